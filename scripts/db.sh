@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# The private PostgreSQL cluster of this work tree.
+#   db.sh start    create the cluster when missing, start it, (re)load the plant
+#                  databases when plantdb/ changed
+#   db.sh stop     stop the cluster
+#   db.sh reload   rebuild the plant databases from plantdb/
+#   db.sh env      print the variables that reach the cluster (source it)
+#   db.sh psql ... psql on the demo database as the cluster's superuser
+source "$(dirname "$0")/lib.sh"
+
+pgctl() { as_postgres "$KALDO_PG_BIN/pg_ctl" -D "$KALDO_PG_DATA" "$@"; }
+
+free_port() {
+  local p
+  for p in $(seq 54330 54429); do
+    if ! (exec 3<>/dev/tcp/127.0.0.1/$p) 2>/dev/null && [ ! -e "$KALDO_PG_SOCK/.s.PGSQL.$p" ]; then
+      echo "$p"; return
+    fi
+  done
+  die "no free port between 54330 and 54429"
+}
+
+random_text() {  # length, character class
+  local out=""
+  while [ ${#out} -lt "$1" ]; do
+    out+=$(head -c 256 /dev/urandom | tr -dc "$2")
+  done
+  printf '%s' "${out:0:$1}"
+}
+
+ensure_settings() {
+  # Installation settings: the KALDO_USER role password and the demo operators'
+  # password, made once per cluster and kept readable by root only.
+  local f=$KALDO_PG_DIR/settings.env
+  if [ ! -f "$f" ]; then
+    umask 077
+    {
+      echo "KALDO_USER_ROLE_PASSWORD=$(random_text 29 'A-Z0-9')"
+      echo "KALDO_DEMO_PASSWORD=$(random_text 8 'a-z0-9')"
+    } > "$f"
+  fi
+  # shellcheck disable=SC1090
+  source "$f"
+}
+
+init_cluster() {
+  id postgres >/dev/null 2>&1 || die "the postgres system user is missing: run scripts/install-deps.sh"
+  mkdir -p "$KALDO_PG_DIR"
+  chmod 755 "$(dirname "$KALDO_PG_DIR")" "$KALDO_PG_DIR"
+  mkdir -p "$KALDO_PG_DATA" "$KALDO_PG_SOCK"
+  chown postgres:postgres "$KALDO_PG_DATA" "$KALDO_PG_SOCK"
+  chmod 700 "$KALDO_PG_DATA"
+  log "creating the cluster in $KALDO_PG_DATA"
+  as_postgres "$KALDO_PG_BIN/initdb" -D "$KALDO_PG_DATA" -U postgres --auth-local=trust \
+    --auth-host=scram-sha-256 -E UTF8 --locale=C.UTF-8 >/dev/null
+  local port; port=$(free_port)
+  as_postgres tee -a "$KALDO_PG_DATA/postgresql.conf" >/dev/null <<CONF
+port = $port
+listen_addresses = '127.0.0.1'
+unix_socket_directories = '$KALDO_PG_SOCK'
+timezone = '$KALDO_TZ'
+log_timezone = '$KALDO_TZ'
+datestyle = 'iso, dmy'
+search_path = '"\$user", public, oracle, pg_catalog'
+password_encryption = 'scram-sha-256'
+max_connections = 200
+fsync = off
+synchronous_commit = off
+full_page_writes = off
+log_min_messages = warning
+log_statement = none
+CONF
+  # Only the cluster's superuser may skip the password, and only on the private socket.
+  as_postgres tee "$KALDO_PG_DATA/pg_hba.conf" >/dev/null <<HBA
+local   all   postgres                trust
+local   all   all                     scram-sha-256
+host    all   all       127.0.0.1/32  scram-sha-256
+HBA
+}
+
+port_of() { sed -n 's/^port = \([0-9]*\)$/\1/p' "$KALDO_PG_DATA/postgresql.conf" | tail -n 1; }
+
+write_env() {
+  cat > "$KALDO_PG_ENV" <<ENV
+export KALDO_PG_DIR='$KALDO_PG_DIR'
+export PGHOST='$KALDO_PG_SOCK'
+export PGPORT='$(port_of)'
+export KALDO_SETTINGS='$KALDO_PG_DIR/settings.env'
+ENV
+}
+
+start() {
+  [ -f "$KALDO_PG_DATA/PG_VERSION" ] || init_cluster
+  ensure_settings
+  if ! pgctl status >/dev/null 2>&1; then
+    chown postgres:postgres "$KALDO_PG_SOCK"
+    # A port taken since the last run moves the cluster to a free one.
+    local port; port=$(port_of)
+    if (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null; then
+      port=$(free_port); as_postgres sed -i "s/^port = .*/port = $port/" "$KALDO_PG_DATA/postgresql.conf"
+    fi
+    pgctl -l "$KALDO_PG_DATA/server.log" -w -t 60 start >/dev/null || { tail -n 20 "$KALDO_PG_DATA/server.log" >&2; die "the cluster did not start"; }
+  fi
+  write_env
+  local want; want=$(plantdb_hash)
+  if [ "$(cat "$KALDO_PG_DIR/plantdb.sha" 2>/dev/null)" != "$want" ]; then
+    load
+  fi
+}
+
+superpsql() {
+  as_postgres env PGOPTIONS="${PGOPTIONS:-}" PGHOST="$KALDO_PG_SOCK" PGPORT="$(port_of)" psql -X -q -v ON_ERROR_STOP=1 -U postgres "$@"
+}
+
+plantdb_hash() { (cd "$KALDO_ROOT/plantdb" && find . -type f -name '*.sql' | sort | xargs sha1sum) | sha1sum | cut -c1-40; }
+
+run_files() {  # database, folder
+  local f
+  for f in $(ls "$2"/*.sql 2>/dev/null | sort); do
+    superpsql -d "$1" -v demo_password="$KALDO_DEMO_PASSWORD" \
+      -v role_password="$KALDO_USER_ROLE_PASSWORD" -f "$f" >/dev/null \
+      || die "loading $(basename "$f") into $1 failed"
+  done
+}
+
+load() {
+  ensure_settings
+  log "loading the plant databases from plantdb/"
+  local d
+  for d in kaldo_demo kaldo_demo_tpl kaldo_tpl; do
+    superpsql -d postgres -c "UPDATE pg_database SET datistemplate = false WHERE datname = '$d'" >/dev/null
+    PGOPTIONS="-c client_min_messages=warning" superpsql -d postgres -c "DROP DATABASE IF EXISTS $d WITH (FORCE)" >/dev/null
+  done
+  # Cluster-wide objects (roles) first: they are shared by every database.
+  superpsql -d postgres -c "CREATE DATABASE kaldo_tpl" >/dev/null
+  run_files kaldo_tpl "$KALDO_ROOT/plantdb/schema"
+  superpsql -d postgres -c "CREATE DATABASE kaldo_demo_tpl TEMPLATE kaldo_tpl" >/dev/null
+  run_files kaldo_demo_tpl "$KALDO_ROOT/plantdb/demo"
+  superpsql -d postgres -c "CREATE DATABASE kaldo_demo TEMPLATE kaldo_demo_tpl" >/dev/null
+  superpsql -d postgres -c "UPDATE pg_database SET datistemplate = true WHERE datname IN ('kaldo_tpl','kaldo_demo_tpl')" >/dev/null
+  plantdb_hash > "$KALDO_PG_DIR/plantdb.sha"
+  log "plant databases ready: kaldo_demo (demo plant), kaldo_tpl and kaldo_demo_tpl (test templates)"
+}
+
+case "${1:-start}" in
+  start) start ;;
+  stop) [ -f "$KALDO_PG_DATA/PG_VERSION" ] && pgctl -m fast stop >/dev/null || true ;;
+  reload) start; load ;;
+  env) start >/dev/null; cat "$KALDO_PG_ENV" ;;
+  psql) shift; start; superpsql -d kaldo_demo "$@" ;;
+  *) die "usage: db.sh start|stop|reload|env|psql" ;;
+esac

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the station builds and runs with. Safe to run again.
+source "$(dirname "$0")/lib.sh"
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-qpa-plugins libqt6sql6
+  libpq-dev postgresql-15 postgresql-15-orafce postgresql-client-15
+  libcups2-dev cups-client
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xauth xvfb
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  log "packages already installed"
+  exit 0
+fi
+[ "$(id -u)" -eq 0 ] || die "installing ${missing[*]} needs root"
+log "installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# Debian's package starts its own cluster; ours is private, the system one is not used.
+log "packages installed"

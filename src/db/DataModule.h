@@ -1,0 +1,44 @@
+#pragma once
+
+#include "db/Database.h"
+
+#include <QString>
+
+namespace db {
+
+// Active interface language: 1 Portuguese, 2 Spanish, 3 English.
+class LanguageDispatcher {
+public:
+    int activeLanguage() const { return m_active; }
+    void setActiveLanguage(int language) { m_active = (language >= 1 && language <= 3) ? language : 1; }
+    // Picks the text of the active language; an empty translation falls back to Portuguese.
+    QString text(const QString& pt, const QString& es = {}, const QString& en = {}) const;
+
+private:
+    int m_active = 1;
+};
+
+// Owns the shared connection "Data_Base" and the language setting for the library.
+class TDataModule_Library {
+public:
+    TDataModule_Library();
+    ~TDataModule_Library();  // detaches from an adopted connection without closing it
+
+    Database Database1{QStringLiteral("Data_Base")};
+    LanguageDispatcher siLangDispatcher_Main;
+
+    // Role password of KALDO_USER for own connections; an installation setting read
+    // from the environment (KALDO_USER_ROLE_PASSWORD) or the settings file.
+    static QString rolePassword();
+
+    void SetEmpresa(double empresa);
+
+private:
+    void DataModuleCreate();
+    void Database1AfterConnect(Database& db);
+};
+
+// The library's one data module, null before start-up and after finish.
+extern TDataModule_Library* DataModule_Library;
+
+}  // namespace db
