@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+
+// The screen side of the station context: what the workflows of the station read
+// and change while the screen is open. The login side (line, process, rights, the
+// device record of the login) stays on the login form and is read from there.
+struct StationContext {
+    // --- identity of the station and of the production
+    QString nomeTerminal;          // terminal name, upper case, set at show
+    QString Origem;                // "P" deboning, else the line's process type
+    QString Operacao = QStringLiteral("PR");
+    double tipo_movimento = 0;     // movement type of production (PRODUCAO)
+    QString v_especieMovimento;
+    QString v_especieReprocessamento;
+    QString v_especieReclassificacao;
+    QVariant utiliza_rendimento = 0;
+    bool v_permite_data_abate_impres_etq = false;
+    bool vHabilitado_UE = false;
+    QString vEmpresaEtiqueta;      // plant code of the line
+    QVariant data_producao;        // production day (date), see AplicaDataProducao
+    QDate p_data;                  // print date last applied
+    QString sqlBuscaLote, sqlBuscaLoteOP;
+
+    // --- mode flags
+    bool producao = false;
+    bool pesagemAtiva = false;
+    bool Nova_Pesagem = false;
+    bool reimpressao = false;
+    bool reprocessa = false;
+    bool reclassifica = false;
+    bool segunda_via = false;
+    bool ultima_etiqueta = false;
+    bool Estorno = false;
+    bool layout_padrao = true;
+    bool multiplas_etiquetas = false;
+    int replicar = 0;
+    bool ler_peso = false;
+    bool verifica_tara = false;
+    bool utilizaControlePC = false;
+    bool DataProducaoDataAbate = false;
+    bool leituraEtiquetaPorcionado = false;
+    bool vUtilizaPrePesagem = false;
+    bool vAumomatizarLeituraPreEtiquetaSaidaProducao = false;
+    double generica = 1;
+    double idioma = 0;
+    bool parametrizado = false;
+    bool AbortaProcesso = true;
+
+    // --- working values of the cycle (reset at show)
+    double vPreEtiquetasID = 0;
+    bool gerandoCaixaEmLoteEspecificadoPeloUsuario = false;
+    int qtdePecaLoteOld = 0;
+    double p_pesoCarretilha = 0;
+    double p_pesoGancheira = 0;
+    double p_tara = 0;
+    QString codigoEAN13Lido, codigoEAN13LidoOld;
+    int contador_botao = 0;
+    QString numero_caixa;
+
+    // --- current order and product (order selection and product entry)
+    double vIdTabelaPcP = 0;
+    bool data_etiqueta_informada_op = false;
+    QString codigo_produto_new, codigo_produto_old;
+    QString id_item_tabela_pcp_new, id_item_tabela_pcp_old;
+    bool v_imprime_data_abate_reprocesso = false;
+    bool vProdutoExigeLeituraEtiqueta = false;
+    double loteSobra = 0;          // the current production lot is a leftover lot (1)
+
+    int teclaPressionada = 0;      // last key seen by the screen
+};

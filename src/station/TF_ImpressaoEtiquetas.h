@@ -1,0 +1,296 @@
+#pragma once
+
+// The station screen "Saída da Produção": where the operator works a whole shift.
+// One class, its methods spread over files named after the workflow they serve:
+//   TF_ImpressaoEtiquetas.cpp        creation, show, close, destroy, resize
+//   ImpressaoEtiquetasTela.cpp       the controls and their layout
+//   ImpressaoEtiquetasProducao.cpp   production start, button states, function keys
+//   ImpressaoEtiquetasDatas.cpp      production day and print-date controls
+//   ImpressaoEtiquetasPesagem.cpp    weighing-mode switches, frame helpers
+//   ImpressaoEtiquetasBalancas.cpp   scale list and selector, connections, status light
+//   ImpressaoEtiquetasOrdem.cpp, ...Lotes.cpp, ...Produto.cpp, ...Saldo.cpp,
+//   ...Parada.cpp                    routines of the later workflows
+// Its state lives in `ctx` (StationContext), which every workflow shares.
+
+#include "access/StationScreenView.h"
+#include "db/Query.h"
+#include "devices/ParametrizacaoPeriferico.h"
+#include "station/StationContext.h"
+#include "ui/common/TF_Single_Form5.h"
+
+#include <QDate>
+#include <QList>
+#include <QLocale>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QDialog;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+class QTcpSocket;
+class QTimer;
+class QToolButton;
+class TF_ImpressaoEtiquetasLogin;
+class TBalanca;
+
+namespace station {
+class Lamp;
+class ScaleConnections;
+}
+
+class TF_ImpressaoEtiquetas : public TF_Single_Form5, public access::StationScreenView {
+    Q_OBJECT
+public:
+    // The login creates the screen and stays alive underneath it.
+    explicit TF_ImpressaoEtiquetas(TF_ImpressaoEtiquetasLogin* login, QWidget* parent = nullptr);
+    ~TF_ImpressaoEtiquetas() override;
+
+    TF_ImpressaoEtiquetasLogin* login() const { return m_login; }
+
+    StationContext ctx;
+
+    // ------------------------------------------------------------------ queries
+    db::Query Q_Parametros;               // production parameters of the line's company
+    db::Query Q_ParametroNumeroEtiqueta;  // label numbering flags
+    db::Query Q_OrdemProducao;            // order selector (order selection workflow)
+    db::Query Q_DetalhesProduto;          // product details (product entry workflow)
+    db::Query Q_BuscaLote;                // lot lookups (lot workflow)
+    db::Query Q_BuscaLoteOP;
+    db::Query qryBalanca;                 // the terminal's scales for the selector
+    db::Query Q_ListaBalanca;             // distinct scale addresses, for the connection list
+
+    // ------------------------------------------------------------------ toolbar
+    QToolButton* B_Producao = nullptr;
+    QToolButton* btnProduto = nullptr;
+    QToolButton* B_UltimaEtiqueta = nullptr;
+    QToolButton* B_SegundaVia = nullptr;
+    QToolButton* B_Estorno = nullptr;
+    QToolButton* b_EstornaUltimaEtiqueta = nullptr;
+    QToolButton* B_Tara = nullptr;
+    QToolButton* B_Lote = nullptr;
+    QToolButton* B_Reprocessamento = nullptr;
+    QFrame* pnlParar = nullptr;
+    QToolButton* b_parar = nullptr;
+    QToolButton* btnLerPreEtiqueta = nullptr;
+    QToolButton* btnCarregarGRF = nullptr;
+    QToolButton* B_SaldoProducao = nullptr;
+    QToolButton* btnEtqPallet = nullptr;
+
+    // ------------------------------------------------------------------ line, process, order
+    QFrame* Panel3 = nullptr;
+    QComboBox* DBLookupComboBox2 = nullptr;  // line: the login's Q_Linha
+    QFrame* pnlProcesso = nullptr;
+    QComboBox* cmbProcessoDetalhe = nullptr; // process: the login's Q_Processo
+    QComboBox* cmbPrioridadeOP = nullptr;    // order: Q_OrdemProducao
+    QFrame* pnlEtiqueta = nullptr;
+    QLineEdit* edtEtiqueta = nullptr;        // order label, "Etiqueta O.P(F7)"
+
+    // ------------------------------------------------------------------ product
+    QLineEdit* Edit2 = nullptr;              // product code
+    QToolButton* SpeedButton1 = nullptr;     // product lookup
+    QLabel* Label5 = nullptr;                // product description
+    QSpinBox* AdrockSpinEdit1 = nullptr;     // pieces
+    QLabel* Label22 = nullptr;               // lot
+    QGroupBox* gbRastreabilidadePc = nullptr;
+    QFrame* pnlEtiquetaExpedida = nullptr;
+    QFrame* pnlTaraRecipienteIndustrial = nullptr;
+    QComboBox* cmbRecipienteIndustrial = nullptr;
+    QLabel* lblTaraRecipiente = nullptr;
+    QLineEdit* edtVaras = nullptr;
+    QLabel* lblTaraVara = nullptr;
+
+    // ------------------------------------------------------------------ dates
+    QLabel* lblDataImpressao = nullptr;      // "&Data Impressão"
+    QCheckBox* Checkbox_Data = nullptr;
+    QDateEdit* AdrockDateTimeEdit1 = nullptr; // print date
+    QLabel* lblFixar = nullptr;              // "&Fixar"
+    QCheckBox* cbDataFixa = nullptr;
+    QFrame* pnlDataAbate = nullptr;
+    QDateEdit* cxDataAbateRep = nullptr;     // slaughter date of reprocessing
+
+    // ------------------------------------------------------------------ weighing
+    QFrame* PnlPesos = nullptr;
+    QLabel* lblPesoBruto = nullptr;
+    QLabel* lblTara = nullptr;
+    QLabel* lblPesoLiq = nullptr;
+    QLabel* lblCarretilha = nullptr;
+    QLabel* lblGancheira = nullptr;
+    QCheckBox* CheckBox5 = nullptr;          // "Peso Padrão"
+    QLineEdit* ndtPesoPadrao = nullptr;      // standard weight
+    QCheckBox* cbPesoPadraoVariavel = nullptr;
+    QCheckBox* CheckBox2 = nullptr;          // "&Pesagem Automática"
+    QCheckBox* CheckBox1 = nullptr;          // "&Múltiplas Etiquetas"
+    QPushButton* BitBtn3 = nullptr;          // print confirmation
+    station::Lamp* LedConfirma = nullptr;
+    QFrame* pnlConfirmaPesagem = nullptr;
+    QLabel* lblConfirmaPesagem = nullptr;
+    QLabel* lblBalanca = nullptr;
+    QComboBox* cmbBalanca = nullptr;         // scale selector: qryBalanca
+    station::Lamp* StatusBalanca = nullptr;  // scale connection light
+    QPushButton* b_Liga = nullptr;           // scale-file reading switch
+
+    // ------------------------------------------------------------------ workflow panels
+    QFrame* pnlLoteAbate = nullptr;          // slaughter lots of the box
+    QLineEdit* dbeNumeroLote = nullptr;
+    QLineEdit* dbeQuantidadePecas = nullptr;
+    QPushButton* b_confirmaLote = nullptr;
+    QTableWidget* DBCtrlGrid3 = nullptr;
+    QFrame* pnlResumoLote = nullptr;
+    QFrame* PnlPallet = nullptr;
+    QPushButton* b_pallet = nullptr;
+    QPushButton* b_reabrirpallet = nullptr;
+    QFrame* pnlProdutosProcessos = nullptr;  // product progress of lines with stages
+    QComboBox* cmbItens = nullptr;           // "Todos" / "Minha Estação"
+    QComboBox* cmbClassificar = nullptr;
+    QTableWidget* ctrlProdutos = nullptr;
+    QProgressBar* pbPercentual = nullptr;
+    QLabel* txtPercentual = nullptr;
+    QFrame* pnlResumo = nullptr;             // production summary of the operator
+    QLabel* lblResumo = nullptr;
+
+    // ------------------------------------------------------------------ status line
+    QLabel* Label15 = nullptr;               // origin
+    QLabel* Label14 = nullptr;               // user
+    QLabel* lblTerminal = nullptr;
+
+    QTimer* Timer1 = nullptr;                // scale status light, 500 ms
+
+    // ------------------------------------------------------------------ satellites
+    QPointer<QDialog> F_ImpressaoEtiquetasTara;
+    QPointer<QDialog> F_ImpressaoEtiquetaSaldoProducao;
+    QPointer<QDialog> F_ImpressaoEtiquetaQuantidade;
+    QPointer<QDialog> F_MensagemPadrao;
+    QPointer<QDialog> F_ControleParadaProducao;
+    bool criouMensagem = false;              // this screen made the station message window
+
+    // ------------------------------------------------------------------ devices
+    TParametrizacaoPeriferico parametroPeriferico;  // record of the selected scale
+    std::unique_ptr<TBalanca> objBalanca;           // frame decoder
+    station::ScaleConnections* devices() const { return m_devices; }
+
+    // ------------------------------------------------------------------ events
+    void FormCreate() override;
+    void FormShow() override;
+    void FormClose();
+    void FormDestroy() override;
+    void FormResize();
+    bool FormKeyDown(QKeyEvent* key) override;
+    bool FormKeyPress(QKeyEvent* key) override { return false; }  // Enter stays where it is
+    void Q_ParametrosAfterOpen();
+    void B_ProducaoClick();
+    void btnProdutoClick();
+    void CheckBox1Click();
+    void Checkbox_DataClick();
+    void lblDataImpressaoClick();
+    void lblFixarClick();
+    void AdrockDateTimeEdit1PropertiesChange();
+    void AdrockDateTimeEdit1Exit();
+
+    // ------------------------------------------------------------------ routines of this screen
+    void Habilita_Desabilita_Botoes(bool situacao);
+    void HabilitaEstornoPorDireito();  // reversal buttons by the operator's rights
+    void AplicaDataProducao();
+    void ConfiguraPesoPadrao(bool chamadoPelaEntradaProduto);
+    bool IdentificaProdutoPorBarra();
+    void AtualizaBotaoPreEtiqueta();
+    static QString RetornaValor(QChar abre, QChar fecha, const QString& texto);
+    static bool TestaReal(const QString& texto);
+    // Reopens Q_Parametros for a company (Q_ParametrosAfterOpen runs).
+    void AbreParametros(double codigoEmpresa);
+    // A column of the login's current line; null when the line or the column is missing.
+    QVariant linha(const QString& coluna) const;
+    double empresaLinha() const;
+    // The production day by the day-start hour of the parameters.
+    QDate diaProducao();
+
+    // ------------------------------------------------------------------ devices
+    void CriaListaBalancas();
+    void ExibeSeletorBalanca();
+    void ConectaBalanca(const TParametrizacaoPeriferico& parametro);
+    void ConectaLeitor();
+    QObject* BalancaDaLista(int indice) const;
+    void cmbBalancaClick();
+    void Timer1Timer();
+    void ConfiguraObjBalanca();
+    void AbreListaBalancas();          // qryBalanca + the no-scale warning
+    void SelecionaPrimeiraBalanca();   // default scale, record, selector, splitter
+    TParametrizacaoPeriferico CarregaParametros(double idItem) const;
+    void LimpaBufferBalanca();
+    void FechaPortasBalanca();
+
+    // ------------------------------------------------------------------ later workflows
+    // Order selection
+    void AbreOrdemProducao();
+    void atualizarGridProdutosProcessos();
+    // Slaughter lots and production lot
+    void BuscaLote();
+    void AjustaPainelLoteAbate();
+    void CarregaLotesAbateOP(double idTabelaPcp);
+    void SugereUltimosLotes();
+    // Product entry
+    bool VerificaEtiquetasInternas();  // true when there were labels to read
+    void ConfiguraRecipienteIndustrial();
+    void SugereRecipienteIndustrial();
+    void CalculaTaraRecipiente();
+    // Balance, pallets, stoppages, corrections, pre-labels, tare
+    void BuscaResumoProducao();
+    void gerenciarParada();
+    void b_pararClick();
+    void b_palletClick();
+    void b_reabrirpalletClick();
+    void b_confirmaLoteClick();
+    void BitBtn3Click();
+    void B_TaraClick();
+    void B_LoteClick();
+    void B_EstornoClick();
+    void b_EstornaUltimaEtiquetaClick();
+    void B_SegundaViaClick();
+    void B_UltimaEtiquetaClick();
+    void btnLerPreEtiquetaClick();
+    void LoteAbateTecla(int key);      // Up/Down inside the lot grid
+
+    // ------------------------------------------------------------------ StationScreenView
+    void setPnlProcessoVisible(bool visible) override;
+    bool pnlProcessoVisible() const override;
+    int pnlProcessoHeight() const override;
+    void setPnlProdutosProcessosVisible(bool visible) override;
+    int pnlProdutosProcessosWidth() const override;
+    void setB_SaldoProducaoVisible(bool visible) override;
+    void setPnlEtiquetaVisible(bool visible) override;
+    bool pnlEtiquetaVisible() const override;
+    int pnlEtiquetaHeight() const override;
+    void setPanel3Height(int height) override;
+    void setScreenWidth(int width) override;
+    void selectProcessoDetalhe(const QVariant& idProcesso) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void montaTela();
+    void montaBarraFerramentas();
+    void montaQueries();
+    void ligaEventos();
+    void preencheLinhas();
+    void preencheProcessos();
+    void corCampo(QWidget* w, bool branco);  // white or button-face background
+    bool focado(QWidget* w) const;
+
+    TF_ImpressaoEtiquetasLogin* m_login = nullptr;
+    station::ScaleConnections* m_devices = nullptr;
+    bool m_fechado = false;
+    bool m_destruido = false;
+};
