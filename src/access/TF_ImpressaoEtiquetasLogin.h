@@ -62,11 +62,11 @@ public:
     access::StationScreenView* stationView() const;
 
     // --- handlers
-    void FormShow();
+    void FormShow() override;
     void FormActivate();
-    bool FormKeyDown(int key);  // true when the key was used
-    void B_OkClick();
-    void B_CancelClick();
+    // Keys: Enter confirms, Esc cancels (the base login's FormKeyDown).
+    void B_OkClick() override;
+    void B_CancelClick() override;
     void DBLookupComboBox2CloseUp();
     void DBLookupComboBox2Exit();
     void Q_LinhaAfterScroll();
@@ -90,9 +90,7 @@ signals:
     void processoAlterado();  // Q_Processo moved or was reopened
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
