@@ -151,7 +151,9 @@ public:
     // Statements that apply the cached edits; ":NAME" is the new value of a column,
     // ":OLD_NAME" its value when the result was read.
     QStringList insertSql, modifySql, deleteSql;
-    void applyUpdates();    // runs the statements for every pending row, in row order
+    // Runs the statements for every pending row (deletions first, then rows in
+    // order) in one transaction, then forgets the pending marks.
+    void applyUpdates();
     void commitUpdates();   // forgets the pending marks
     void cancelUpdates();   // undoes every local edit
 
@@ -162,6 +164,10 @@ public:
     // Called after open, close, scroll and edits while controls are enabled.
     std::function<void()> onChange;
     std::function<void(Query&)> afterOpen;
+
+    // Raw text of a column of the current row (the edit buffer while editing);
+    // null pointer and *null = true when there is no value.
+    const QString* cellAt(int column, bool* null) const;
 
 private:
     friend class Field;
@@ -184,7 +190,6 @@ private:
 
     void reparse();
     void ensureParsed() const;
-    int visibleRowIndex(int visible) const;
     void notify();
     void run(bool keepRows);
     void runUpdate(const QStringList& lines, const Row& row);
@@ -203,6 +208,7 @@ private:
     QVector<Column> m_columns;
     QHash<QString, int> m_index;  // upper-case name -> column
     QVector<Row> m_rows;
+    QVector<Row> m_deleted;  // rows deleted locally, kept for applyUpdates
     int m_row = -1;
     bool m_eof = true;
     bool m_bof = true;

@@ -1,0 +1,67 @@
+#include "db/DataModule.h"
+
+#include "core/Settings.h"
+#include "db/Query.h"
+
+namespace db {
+
+TDataModule_Library* DataModule_Library = nullptr;
+
+QString LanguageDispatcher::text(const QString& pt, const QString& es, const QString& en) const {
+    if (m_active == 2 && !es.isEmpty())
+        return es;
+    if (m_active == 3 && !en.isEmpty())
+        return en;
+    return pt;
+}
+
+TDataModule_Library::TDataModule_Library() {
+    Database1.afterConnect = [this](Database& d) { Database1AfterConnect(d); };
+    DataModuleCreate();
+}
+
+TDataModule_Library::~TDataModule_Library() {
+    // An adopted connection is the host's: only let go of it.
+    Database1.detach();
+    Database1.close();
+}
+
+void TDataModule_Library::DataModuleCreate() {
+    // Control texts come from Qt itself; there is no separate toolkit dictionary to load.
+}
+
+QString TDataModule_Library::rolePassword() { return core::setting(QStringLiteral("KALDO_USER_ROLE_PASSWORD")); }
+
+void TDataModule_Library::SetEmpresa(double empresa) {
+    Query q(Database1);
+    q.setSql(QStringLiteral("SELECT pkg_kaldo.set_empresa(:empresa)"));
+    q.paramByName(QStringLiteral("empresa")).setAsFloat(empresa);
+    q.execSql();
+}
+
+// Prepares a connection the module opened by itself the way the host prepares its own.
+void TDataModule_Library::Database1AfterConnect(Database& d) {
+    auto lock = d.lock();
+    {
+        // Operators reach the plant's objects through KALDO_USER; the role password
+        // of the installation must match before the connection is used.
+        Query q(d);
+        q.setSql(QStringLiteral("SELECT kaldo.confere_senha_role('KALDO_USER', :senha) OK FROM dual"));
+        q.paramByName(QStringLiteral("senha")).setAsString(rolePassword());
+        q.open();
+        if (q.fieldByName(QStringLiteral("OK")).asString() != QLatin1String("True"))
+            throw DbError(QStringLiteral("Senha da role KALDO_USER não confere. Verifique a configuração da instalação."));
+    }
+    Query nls(d);
+    nls.setSql(QStringLiteral("SELECT kaldo.set_nls_parameters()"));
+    nls.execSql();
+
+    bool ok = false;
+    double empresa = d.paramValue(QStringLiteral("DEFAULT COMPANY")).trimmed().toDouble(&ok);
+    Query q(d);
+    q.setSql(QStringLiteral("SELECT pkg_kaldo.set_empresa(:empresa)"));
+    q.paramByName(QStringLiteral("empresa")).setAsFloat(ok ? empresa : 1.0);
+    q.execSql();
+}
+
+}  // namespace db

@@ -1,0 +1,200 @@
+#include "db/Database.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QRegularExpression>
+
+#include <libpq-fe.h>
+
+namespace db {
+
+namespace {
+
+QMutex g_registryMutex;
+QHash<QString, Database*>& registry() {
+    static QHash<QString, Database*> r;
+    return r;
+}
+
+QByteArray quoteValue(const QString& v) {
+    QByteArray b = v.toUtf8();
+    b.replace("\\", "\\\\").replace("'", "\\'");
+    return "'" + b + "'";
+}
+
+}  // namespace
+
+Database::Database(QString aliasName) : m_alias(std::move(aliasName)) {
+    QMutexLocker l(&g_registryMutex);
+    registry().insert(m_alias.toUpper(), this);
+}
+
+Database::~Database() {
+    close();
+    QMutexLocker l(&g_registryMutex);
+    auto it = registry().find(m_alias.toUpper());
+    if (it != registry().end() && it.value() == this)
+        registry().erase(it);
+}
+
+Database* Database::find(const QString& aliasName) {
+    QMutexLocker l(&g_registryMutex);
+    return registry().value(aliasName.toUpper(), nullptr);
+}
+
+Database& Database::byName(const QString& aliasName) {
+    Database* d = find(aliasName);
+    if (!d)
+        throw DbError(QStringLiteral("Banco de dados \"%1\" não encontrado.").arg(aliasName));
+    return *d;
+}
+
+void Database::adopt(PGconn* handle) {
+    auto l = lock();
+    close();
+    m_conn = handle;
+    m_adopted = handle != nullptr;
+    if (!m_conn)
+        return;
+    // Results are read in ISO form whatever the host's session uses.
+    const char* style = PQparameterStatus(m_conn, "DateStyle");
+    if (!style || !QByteArray(style).startsWith("ISO")) {
+        PGresult* r = PQexec(m_conn, "SET DateStyle TO ISO, DMY");
+        PQclear(r);
+    }
+}
+
+void Database::detach() {
+    auto l = lock();
+    if (m_adopted) {
+        m_conn = nullptr;
+        m_adopted = false;
+    }
+}
+
+void Database::close() {
+    auto l = lock();
+    if (m_conn && !m_adopted)
+        PQfinish(m_conn);
+    m_conn = nullptr;
+    m_adopted = false;
+}
+
+bool Database::connected() const {
+    auto l = lock();
+    return m_conn && PQstatus(m_conn) == CONNECTION_OK;
+}
+
+void Database::open() {
+    auto l = lock();
+    if (connected())
+        return;
+    close();
+    QByteArray info = connectionString(m_params);
+    PGconn* c = PQconnectdb(info.constData());
+    // The conninfo may hold a password: wipe our copy at once.
+    info.fill('\0');
+    if (PQstatus(c) != CONNECTION_OK) {
+        QString msg = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+        PQfinish(c);
+        throw DbError(msg, QStringLiteral("08001"));
+    }
+    m_conn = c;
+    m_adopted = false;
+    PGresult* r = PQexec(m_conn, "SET DateStyle TO ISO, DMY");
+    PQclear(r);
+    if (afterConnect) {
+        try {
+            afterConnect(*this);
+        } catch (...) {
+            close();
+            throw;
+        }
+    }
+}
+
+QStringList Database::params() const {
+    auto l = lock();
+    return m_params;
+}
+
+void Database::setParams(const QStringList& lines) {
+    auto l = lock();
+    m_params = lines;
+}
+
+bool Database::hasParam(const QString& name) const {
+    auto l = lock();
+    for (const QString& line : m_params) {
+        int eq = line.indexOf('=');
+        QString key = eq < 0 ? line : line.left(eq);
+        if (key.trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QString Database::paramValue(const QString& name) const {
+    auto l = lock();
+    for (const QString& line : m_params) {
+        int eq = line.indexOf('=');
+        if (eq < 0)
+            continue;
+        if (line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return {};
+}
+
+QByteArray Database::connectionString(const QStringList& lines) {
+    static const QStringList passThrough = {
+        QStringLiteral("host"), QStringLiteral("hostaddr"), QStringLiteral("port"), QStringLiteral("dbname"),
+        QStringLiteral("user"), QStringLiteral("password"), QStringLiteral("passfile"), QStringLiteral("service"),
+        QStringLiteral("sslmode"), QStringLiteral("connect_timeout"), QStringLiteral("application_name"),
+        QStringLiteral("options"), QStringLiteral("target_session_attrs")};
+    QByteArray out;
+    auto add = [&out](const char* key, const QString& value) {
+        if (value.isEmpty())
+            return;
+        if (!out.isEmpty())
+            out += ' ';
+        out += key;
+        out += '=';
+        out += quoteValue(value);
+    };
+    bool haveTimeout = false;
+    for (const QString& line : lines) {
+        int eq = line.indexOf('=');
+        if (eq <= 0)
+            continue;
+        QString key = line.left(eq).trimmed();
+        QString value = line.mid(eq + 1);
+        QString upper = key.toUpper();
+        if (upper == QLatin1String("USER NAME")) {
+            add("user", value);
+        } else if (upper == QLatin1String("PASSWORD")) {
+            add("password", value);
+        } else if (upper == QLatin1String("DATABASE NAME")) {
+            add("dbname", value);
+        } else if (upper == QLatin1String("SERVER NAME")) {
+            // host[:port][/dbname], the way plants write a server address
+            static const QRegularExpression re(QStringLiteral("^([^:/]+)(?::(\\d+))?(?:/(.+))?$"));
+            auto m = re.match(value.trimmed());
+            if (m.hasMatch()) {
+                add("host", m.captured(1));
+                add("port", m.captured(2));
+                add("dbname", m.captured(3));
+            }
+        } else if (passThrough.contains(key.toLower())) {
+            if (key.toLower() == QLatin1String("connect_timeout"))
+                haveTimeout = true;
+            QByteArray k = key.toLower().toUtf8();
+            add(k.constData(), value);
+        }
+    }
+    if (!haveTimeout)
+        add("connect_timeout", QStringLiteral("10"));
+    return out;
+}
+
+}  // namespace db

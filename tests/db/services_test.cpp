@@ -1,0 +1,220 @@
+#include "db/DataModule.h"
+#include "db/Query.h"
+#include "db/Services.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <QThread>
+
+#include <memory>
+
+using namespace db;
+
+namespace {
+
+class Services : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        tdb = std::make_unique<testsupport::TestDatabase>();
+        conn = tdb->connect();
+        module = std::make_unique<TDataModule_Library>();
+        module->Database1.adopt(conn);
+    }
+    static void TearDownTestSuite() {
+        module.reset();
+        PQfinish(conn);
+        tdb.reset();
+    }
+    static std::unique_ptr<testsupport::TestDatabase> tdb;
+    static std::unique_ptr<TDataModule_Library> module;
+    static PGconn* conn;
+};
+std::unique_ptr<testsupport::TestDatabase> Services::tdb;
+std::unique_ptr<TDataModule_Library> Services::module;
+PGconn* Services::conn = nullptr;
+
+TEST_F(Services, CompanyUserAndClock) {
+    EXPECT_EQ(NomeEmpresa(0), QStringLiteral("<Todas>"));
+    EXPECT_EQ(NomeEmpresa(-3), QStringLiteral("<Todas>"));
+    EXPECT_EQ(NomeEmpresa(1), QStringLiteral("FRIGORÍFICO DEMONSTRAÇÃO LTDA"));
+    EXPECT_EQ(NomeEmpresa(99), QString());
+    EXPECT_EQ(UsuarioBanco(), QStringLiteral("postgres"));
+
+    EXPECT_EQ(EmpresaAtual(), 1);
+    module->SetEmpresa(7);
+    EXPECT_EQ(EmpresaAtual(), 7);
+    module->SetEmpresa(1);
+
+    tdb->pinClock(QStringLiteral("2026-03-01 05:59:59"));
+    EXPECT_EQ(DataHoraServidor(), QDateTime(QDate(2026, 3, 1), QTime(5, 59, 59)));
+    tdb->pinClock({});
+    EXPECT_LT(qAbs(DataHoraServidor().secsTo(QDateTime::currentDateTime())), 24 * 3600);
+}
+
+TEST_F(Services, LookupsReturnNullWithoutRow) {
+    EXPECT_EQ(BuscaValor(QStringLiteral("KALDO_FIS.EMPRESA"), QStringLiteral("RAZAO_SOCIAL"),
+                         QStringLiteral("CODIGO_EMPRESA"), 1.0).toString(),
+              QStringLiteral("Frigorífico Demonstração Ltda"));
+    EXPECT_TRUE(BuscaValor(QStringLiteral("KALDO_FIS.EMPRESA"), QStringLiteral("RAZAO_SOCIAL"),
+                           QStringLiteral("CODIGO_EMPRESA"), 1.0, QStringLiteral("CODIGO_PLANTA IS NULL")).isNull());
+    // The key is bound: a hostile key finds nothing and breaks nothing.
+    EXPECT_TRUE(BuscaValor(QStringLiteral("KALDO_FIS.EMPRESA"), QStringLiteral("RAZAO_SOCIAL"),
+                           QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("x' or '1'='1")).isNull());
+    EXPECT_EQ(ValorConfiguracao(QStringLiteral("arquivo_balanca")).toString(), QStringLiteral("N"));
+    tdb->exec(QStringLiteral("DELETE FROM kaldo.config_kaldo"));
+    EXPECT_TRUE(ValorConfiguracao(QStringLiteral("arquivo_balanca")).isNull());
+    tdb->exec(QStringLiteral("INSERT INTO kaldo.config_kaldo DEFAULT VALUES"));
+}
+
+TEST_F(Services, SequencesAndTheirMissingNameMessage) {
+    tdb->exec(QStringLiteral("CREATE SEQUENCE kaldo_pcp.seq_caixa START 41"));
+    EXPECT_EQ(ProximoValorSequencia(QStringLiteral("  KALDO_PCP.SEQ_CAIXA ")), 41.0);
+    EXPECT_EQ(ProximoValorSequencia(QStringLiteral("kaldo_pcp.seq_caixa")), 42.0);
+    try {
+        ProximoValorSequencia(QStringLiteral(" kaldo_pcp.seq_cixa "));
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Sequence kaldo_pcp.seq_cixa não existe!"));
+    }
+}
+
+TEST_F(Services, KeyListColumnsByValueType) {
+    LimpaClausulaIn(5);
+    InsereClausulaIn(5, 12.5);
+    InsereClausulaIn(5, 7);
+    InsereClausulaIn(5, QDate(2026, 12, 15));
+    InsereClausulaIn(5, QStringLiteral("D"));
+    EXPECT_EQ(tdb->scalar(QStringLiteral("select count(*) from kaldo.clausula_in_sessao where chave = 5")), QStringLiteral("4"));
+    Query q;
+    q.setSql(QStringLiteral("select numero, data, caracter from kaldo.clausula_in where chave = 5 order by numero, data, caracter"));
+    q.open();
+    EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("numero")).asFloat(), 7);
+    q.next();
+    EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("numero")).asFloat(), 12.5);
+    q.next();
+    EXPECT_EQ(q.fieldByName(QStringLiteral("data")).asDateTime().date(), QDate(2026, 12, 15));
+    EXPECT_TRUE(q.fieldByName(QStringLiteral("numero")).isNull());
+    q.next();
+    EXPECT_EQ(q.fieldByName(QStringLiteral("caracter")).asString(), QStringLiteral("D"));
+
+    for (const QVariant& bad : {QVariant(true), QVariant(), QVariant(qint64(1) << 40), QVariant(QStringList{"x"})}) {
+        try {
+            InsereClausulaIn(5, bad);
+            FAIL() << bad.typeName();
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Tipo de dado inválido!"));
+        }
+    }
+    LimpaClausulaIn(5);
+    EXPECT_EQ(tdb->scalar(QStringLiteral("select count(*) from kaldo.clausula_in where chave = 5")), QStringLiteral("0"));
+}
+
+TEST_F(Services, KeyListsArePrivateToTheirConnection) {
+    // A second station fills the same key at the same time.
+    PGconn* other = tdb->connect();
+    auto run = [other](const char* sql) {
+        PGresult* r = PQexec(other, sql);
+        QString v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
+        PQclear(r);
+        return v;
+    };
+    LimpaClausulaIn(9);
+    InsereClausulaIn(9, 100.0);
+    run("insert into kaldo.clausula_in (chave, numero) values (9, 200)");
+    EXPECT_EQ(run("select string_agg(numero::text, ',') from kaldo.clausula_in where chave = 9"), QStringLiteral("200"));
+    Query q;
+    q.setSql(QStringLiteral("select numero from kaldo.clausula_in where chave = 9"));
+    q.open();
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("numero")).asInteger(), 100);
+    // clearing one station's list leaves the other's alone
+    LimpaClausulaIn(9);
+    EXPECT_EQ(run("select count(*) from kaldo.clausula_in where chave = 9"), QStringLiteral("1"));
+    const int otherPid = PQbackendPID(other);
+    PQfinish(other);
+    // the server lets the backend go a moment after the client leaves
+    for (int i = 0; i < 500 && tdb->scalar(QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(otherPid)) != QLatin1String("0"); ++i)
+        QThread::msleep(10);
+    // rows of a connection that went away are dropped on the next write
+    InsereClausulaIn(9, 1.0);
+    EXPECT_EQ(tdb->scalar(QStringLiteral("select count(*) from kaldo.clausula_in_sessao where chave = 9")), QStringLiteral("1"));
+}
+
+TEST_F(Services, LayoutUseIsRecorded) {
+    tdb->pinClock(QStringLiteral("2026-12-15 10:00:00"));
+    RegistraUsoLayout(QStringLiteral("data_base"), 1);
+    EXPECT_EQ(tdb->scalar(QStringLiteral("select data_utilizacao from kaldo_ven.layout_exp where id_layout_exp = 1")),
+              QStringLiteral("2026-12-15 10:00:00"));
+    tdb->pinClock({});
+}
+
+TEST(TextServices, TerminalName) {
+    const QString computer = QSysInfo::machineHostName().left(15).toUpper();
+    struct Case { const char* client; QString expected; } cases[] = {
+        {nullptr, computer},       {"", computer},           {"Console", computer},
+        {"MS Sans Serif", computer}, {"abc", computer},      {" ab ", computer},
+        {"term?01", computer},     {"caixa-03", QStringLiteral("CAIXA-03")},
+        {"  linha2  ", QStringLiteral("LINHA2")},
+    };
+    for (const auto& c : cases) {
+        if (c.client)
+            qputenv("ClientName", c.client);
+        else
+            qunsetenv("ClientName");
+        EXPECT_EQ(ObtemNomeTerminal(), c.expected) << (c.client ? c.client : "(unset)");
+    }
+    qputenv("ClientName", QString(QStringLiteral("ab") + QChar(0xFF) + QStringLiteral("cd")).toUtf8());
+    EXPECT_EQ(ObtemNomeTerminal(), computer);
+    qunsetenv("ClientName");
+}
+
+TEST(TextServices, ReplaceAll) {
+    EXPECT_EQ(SubstituiTexto(QStringLiteral("a.b.c"), QStringLiteral("."), QStringLiteral("..")), QStringLiteral("a..b..c"));
+    EXPECT_EQ(SubstituiTexto(QStringLiteral("aaa"), QStringLiteral("aa"), QStringLiteral("b")), QStringLiteral("ba"));
+    EXPECT_EQ(SubstituiTexto(QStringLiteral("Abc"), QStringLiteral("a"), QStringLiteral("x")), QStringLiteral("Abc"));
+    EXPECT_EQ(SubstituiTexto(QStringLiteral("abc"), QString(), QStringLiteral("x")), QStringLiteral("abc"));
+    Query q;
+    q.setSql(QStringList{QStringLiteral("select :p, 'X'"), QStringLiteral("from X")});
+    q.paramByName(QStringLiteral("p")).setAsString(QStringLiteral("kept"));
+    SubstituiNoSQL(q, QStringLiteral("X"), QStringLiteral("dual"));
+    EXPECT_EQ(q.sql(), (QStringList{"select :p, 'dual'", "from dual"}));
+    EXPECT_EQ(q.paramByName(QStringLiteral("p")).value().toString(), QStringLiteral("kept"));
+}
+
+TEST(TextServices, BlockSwitch) {
+    const QString dead = QStringLiteral("select * from t\nwhere 1=1\n/*DESCRICAO(R) and d like ::desc DESCRICAO(R)*/\norder by 1");
+    const QString live = QStringLiteral("select * from t\nwhere 1=1\n/*DESCRICAO(I)*/ and d like :desc /*DESCRICAO(F)*/\norder by 1");
+    EXPECT_EQ(AlternaTrechoSQL(dead, {QStringLiteral("DESCRICAO")}, true), live);
+    EXPECT_EQ(AlternaTrechoSQL(live, {QStringLiteral("DESCRICAO")}, false), dead);
+    // already in the asked state, or another name: unchanged
+    EXPECT_EQ(AlternaTrechoSQL(live, {QStringLiteral("DESCRICAO")}, true), live);
+    EXPECT_EQ(AlternaTrechoSQL(dead, {QStringLiteral("OUTRO")}, true), dead);
+    // two blocks of one name, and two names
+    const QString two = QStringLiteral("/*A(R) x=::a A(R)*/ /*B(R) y=::b B(R)*/ /*A(R) z=::c A(R)*/");
+    EXPECT_EQ(AlternaTrechoSQL(two, {QStringLiteral("A"), QStringLiteral("B")}, true),
+              QStringLiteral("/*A(I)*/ x=:a /*A(F)*/ /*B(I)*/ y=:b /*B(F)*/ /*A(I)*/ z=:c /*A(F)*/"));
+    // the query's parameters follow the switch
+    Query q;
+    q.setSql(dead);
+    EXPECT_TRUE(q.paramNames().isEmpty());
+    AlternaTrechoSQL(q, {QStringLiteral("DESCRICAO")}, true);
+    EXPECT_EQ(q.paramNames(), QStringList{QStringLiteral("desc")});
+}
+
+TEST(TextServices, ValueAfterEqualsAndHex) {
+    EXPECT_EQ(ValorAposIgual(QStringLiteral("ID=1234567890123456789012345")), QStringLiteral("1234567890123456789012"));
+    EXPECT_EQ(ValorAposIgual(QStringLiteral("12345678901234567890123456")), QStringLiteral("1234567890123456789012"));
+    EXPECT_EQ(ValorAposIgual(QStringLiteral("A=12")), QStringLiteral("12"));
+    EXPECT_EQ(ValorAposIgual(QStringLiteral("short")), QStringLiteral("short"));
+    EXPECT_EQ(ValorAposIgual(QStringLiteral("a=b=c")), QStringLiteral("b=c"));
+
+    EXPECT_EQ(HexParaUnicode(QStringLiteral("41004200")), QStringLiteral("AB"));
+    EXPECT_EQ(HexParaUnicode(QStringLiteral("e700e3006f00")), QStringLiteral("ção"));
+    EXPECT_EQ(HexParaUnicode(QStringLiteral("410042")), QStringLiteral("A"));   // odd byte ignored
+    EXPECT_EQ(HexParaUnicode(QStringLiteral("4100420")), QStringLiteral("A"));  // odd digit ignored
+    EXPECT_EQ(HexParaUnicode(QString()), QString());
+}
+
+}  // namespace
