@@ -109,7 +109,7 @@ start() {
 }
 
 superpsql() {
-  as_postgres env PGOPTIONS="${PGOPTIONS:-}" PGHOST="$KALDO_PG_SOCK" PGPORT="$(port_of)" psql -X -q -v ON_ERROR_STOP=1 -U postgres "$@"
+  as_postgres env PGOPTIONS="${PGOPTIONS:--c client_min_messages=warning}" PGHOST="$KALDO_PG_SOCK" PGPORT="$(port_of)" psql -X -q -v ON_ERROR_STOP=1 -U postgres "$@"
 }
 
 plantdb_hash() { (cd "$KALDO_ROOT/plantdb" && find . -type f -name '*.sql' | sort | xargs sha1sum) | sha1sum | cut -c1-40; }

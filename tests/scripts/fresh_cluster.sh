@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds a brand-new cluster with the project's scripts, loads the plant databases
+# into it and checks what a station relies on; removes it again.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+export KALDO_PG_DIR=$(mktemp -d /var/tmp/kaldo-fresh.XXXXXX)
+chmod 755 "$KALDO_PG_DIR"
+cleanup() { "$root/scripts/db.sh" stop >/dev/null 2>&1 || true; rm -rf "$KALDO_PG_DIR"; }
+trap cleanup EXIT
+
+"$root/scripts/db.sh" start
+source "$KALDO_PG_DIR/env"
+q() { runuser -u postgres -- env PGHOST="$PGHOST" PGPORT="$PGPORT" psql -X -qAt -U postgres -d "$1" -c "$2"; }
+
+fail=0
+check() {  # label, expected, actual
+  if [ "$2" == "$3" ]; then echo "ok: $1"; else echo "FAILED: $1: expected '$2', got '$3'"; fail=1; fi
+}
+check "owner schemas" 8 "$(q kaldo_demo "select count(*) from pg_namespace where nspname in ('kaldo','kaldo_pcp','kaldo_ven','kaldo_fis','kaldo_rh','kaldo_mat','kaldo_pec','kaldo_fin')")"
+check "orafce reachable" "2" "$(q kaldo_demo "select nvl(null::int, 2) from dual")"
+check "templates" "kaldo_demo_tpl,kaldo_tpl" "$(q postgres "select string_agg(datname, ',' order by datname) from pg_database where datistemplate and datname like 'kaldo%'")"
+check "demo company" "1" "$(q kaldo_demo "select count(*) from kaldo_fis.empresa")"
+check "operators are login roles" "t" "$(q postgres "select rolcanlogin from pg_roles where rolname = 'OPERADOR'")"
+check "operators use passwords" "f" "$(q postgres "select rolpassword is null from pg_authid where rolname = 'OPERADOR'")"
+check "role password kept only as a hash" "1" "$(q kaldo_demo "select count(*) from kaldo.role_protegida where senha_hash ~ '^[0-9a-f]{64}$'")"
+check "server time zone" "America/Sao_Paulo" "$(q kaldo_demo "show timezone")"
+check "three-argument to_char" "1.234,50" "$(q kaldo_demo "select to_char(1234.5::numeric, 'FM9G990D00', 'NLS_NUMERIC_CHARACTERS='',.''')")"
+# a password is required over the socket for everyone but the superuser
+if runuser -u postgres -- env PGHOST="$PGHOST" PGPORT="$PGPORT" PGPASSWORD=wrong psql -X -qAt -U OPERADOR -d kaldo_demo -c "select 1" >/dev/null 2>&1; then
+  echo "FAILED: wrong password accepted"; fail=1
+else
+  echo "ok: wrong password refused"
+fi
+# reloading keeps working while the cluster runs
+"$root/scripts/db.sh" reload >/dev/null
+check "reload" "1" "$(q kaldo_demo "select count(*) from kaldo_fis.empresa")"
+exit $fail
