@@ -1,0 +1,210 @@
+#include "ui/common/TF_Erro.h"
+
+#include "core/SilentStop.h"
+#include "db/Database.h"
+#include "db/Query.h"
+#include "ui/common/Dialogs.h"
+#include "ui/common/Guard.h"
+#include "ui/common/TF_ProcessarContabilizacaoInconsistencia.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+TF_Erro* F_Erro = nullptr;
+
+TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("F_Erro"));
+    setWindowTitle(QStringLiteral("Erro"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setWindowModality(Qt::ApplicationModal);
+    setStyleSheet(QStringLiteral(
+        "TF_Erro { background: white; }"
+        "#frame { background: white; border: 1px solid #b0b0b0; }"
+        "#header { background: #b3261e; color: white; font-weight: 600; padding: 6px 10px; }"
+        "QPlainTextEdit { border: none; background: white; }"));
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("frame"));
+    outer->addWidget(frame);
+
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(1, 1, 1, 10);
+    layout->setSpacing(8);
+    auto* header = new QLabel(QStringLiteral("Erro"), frame);
+    header->setObjectName(QStringLiteral("header"));
+    layout->addWidget(header);
+
+    auto* body = new QHBoxLayout();
+    body->setContentsMargins(14, 6, 14, 0);
+    body->setSpacing(14);
+    auto* icon = new QLabel(frame);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(48, 48));
+    icon->setAlignment(Qt::AlignTop);
+    body->addWidget(icon);
+
+    Memo1 = new QPlainTextEdit(frame);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Memo1->setMinimumSize(460, 140);
+    QFont f = Memo1->font();
+    f.setPointSize(f.pointSize() + 3);
+    Memo1->setFont(f);
+    Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
+    body->addWidget(Memo1, 1);
+    layout->addLayout(body, 1);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->setContentsMargins(14, 0, 14, 0);
+    buttons->addStretch(1);
+    SpeedButton1 = new QToolButton(frame);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setText(QStringLiteral("&OK"));
+    SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    SpeedButton1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    SpeedButton1->setMinimumWidth(100);
+    buttons->addWidget(SpeedButton1);
+    layout->addLayout(buttons);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Copiarinformaestcnicas1 = PopupMenu1->addAction(QStringLiteral("Copiar informações técnicas"));
+    Copiarinformaestcnicas1->setObjectName(QStringLiteral("Copiarinformaestcnicas1"));
+    Fechar1 = PopupMenu1->addAction(QStringLiteral("Fechar"));
+    Fechar1->setObjectName(QStringLiteral("Fechar1"));
+    Fechar1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    addAction(Fechar1);  // Enter closes while the dialog is open
+    addAction(Copiarinformaestcnicas1);
+
+    ui::connectGuarded(SpeedButton1, &QToolButton::clicked, this, [this] { accept(); });
+    ui::connectGuarded(Fechar1, &QAction::triggered, this, [this] { accept(); });
+    ui::connectGuarded(Copiarinformaestcnicas1, &QAction::triggered, this, [this] { Copiarinformaestcnicas1Click(); });
+    connect(Memo1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu1->popup(Memo1->mapToGlobal(p)); });
+    resize(560, 240);
+}
+
+QString TF_Erro::messageOf(const std::exception& e) {
+    if (auto* dbe = dynamic_cast<const db::DbError*>(&e))
+        return dbe->message();
+    return QString::fromUtf8(e.what());
+}
+
+void TF_Erro::Translate(QObject* sender, const std::exception& e) {
+    if (dynamic_cast<const core::SilentStop*>(&e))
+        return;
+    const QString message = messageOf(e);
+    try {
+        if (message.contains(QStringLiteral("CTB_ONLINE"))) {
+            contabilizacaoOnline();
+            return;
+        }
+        sMensagemTecnica = message;
+        QString shown = message;
+        // When the database cannot translate (connection gone, package missing) the
+        // operator still sees the error's own text.
+        try {
+            db::Query q(databaseName);
+            q.addLine(QStringLiteral("select pkg_erro.mensagem_erro(:1) mensagem from dual"));
+            q.paramByName(QStringLiteral("1")).setAsString(message);
+            q.open();
+            if (!q.isEmpty() && !q.fieldByName(QStringLiteral("mensagem")).asString().trimmed().isEmpty())
+                shown = q.fieldByName(QStringLiteral("mensagem")).asString();
+        } catch (...) {
+        }
+        showTranslated(shown);
+    } catch (const std::exception& again) {
+        qWarning("error dialog failed: %s (original: %s)", again.what(), e.what());
+    } catch (...) {
+        qWarning("error dialog failed (original: %s)", e.what());
+    }
+}
+
+void TF_Erro::showTranslated(const QString& message) {
+    if (isVisible()) {
+        // Another error while this one is on screen: show it in a window of its own.
+        TF_Erro other(parentWidget());
+        other.databaseName = databaseName;
+        other.sMensagemTecnica = sMensagemTecnica;
+        other.showTranslated(message);
+        return;
+    }
+    Memo1->setPlainText(message);
+    if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
+        QRect r = frameGeometry();
+        r.moveCenter(s->availableGeometry().center());
+        move(r.topLeft());
+    }
+    SpeedButton1->setFocus();
+    ui::execModal(this);
+}
+
+void TF_Erro::contabilizacaoOnline() {
+    auto run = [this](const QString& line) {
+        db::Query q(databaseName);
+        q.addLine(line);
+        q.execSql();
+    };
+    std::exception_ptr failure;
+    // Record the inconsistencies of the failed movement.
+    try {
+        run(QStringLiteral("SELECT pkg_inconsistencia_contabil.grava_inconsistencia()"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        auto window = std::make_unique<TF_ProcessarContabilizacaoInconsistencia>(nullptr, databaseName);
+        window->Q_Inconsistencia.close();
+        window->Q_Inconsistencia.open();
+        window->refresh();
+        if (!window->Q_Inconsistencia.isEmpty())
+            ui::execModal(window.get());
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    // The reset runs whatever happened above: the package state and the table are
+    // emptied for the next movement.
+    try {
+        run(QStringLiteral("SELECT pkg_inconsistencia_contabil.zera_inconsistencia()"));
+        run(QStringLiteral("DELETE FROM kaldo_fis.inconsistencia_contabilizacao"));
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            const QString m = messageOf(e);
+            if (!m.contains(QStringLiteral("CTB_ONLINE")))
+                Translate(this, e);
+            else
+                sMensagemTecnica = m, showTranslated(m);
+        }
+    }
+}
+
+QString TF_Erro::informacoesTecnicas() const {
+    return QStringList{QStringLiteral("****** Mensagem Exibida ******"), Memo1->toPlainText(), QString(),
+                       QStringLiteral("****** Mensagem Técnica ******"), sMensagemTecnica}
+        .join(QLatin1Char('\n'));
+}
+
+void TF_Erro::Copiarinformaestcnicas1Click() {
+    if (QClipboard* c = QGuiApplication::clipboard())
+        c->setText(informacoesTecnicas());
+}

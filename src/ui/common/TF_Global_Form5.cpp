@@ -1,0 +1,89 @@
+#include "ui/common/TF_Global_Form5.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QScreen>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+void centreOnScreen(QWidget* w) {
+    QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect r = w->frameGeometry();
+    r.moveCenter(screen->availableGeometry().center());
+    w->move(r.topLeft());
+}
+}  // namespace
+
+TF_Global_Form5::TF_Global_Form5(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("F_Global_Form5"));
+    setWindowTitle(QStringLiteral("<Inserir um Título>"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setSizeGripEnabled(false);
+
+    MainLayout = new QVBoxLayout(this);
+    MainLayout->setContentsMargins(0, 0, 0, 0);
+    MainLayout->setSpacing(0);
+
+    Panel_ToolBar = new QFrame(this);
+    Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
+    Panel_ToolBar->setAutoFillBackground(true);
+    Panel_ToolBar->setStyleSheet(QStringLiteral(
+        "#Panel_ToolBar { background: white; border-bottom: 1px solid #c8c8c8; }"
+        "#Panel_ToolBar QToolButton { padding: 4px 10px; font-weight: 600; }"));
+    auto* barLayout = new QHBoxLayout(Panel_ToolBar);
+    barLayout->setContentsMargins(4, 2, 4, 2);
+    ToolBar1 = new QToolBar(Panel_ToolBar);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ToolBar1->setIconSize(QSize(22, 22));
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    barLayout->addWidget(ToolBar1);
+    MainLayout->addWidget(Panel_ToolBar);
+
+    ClientArea = new QWidget(this);
+    ClientArea->setObjectName(QStringLiteral("ClientArea"));
+    MainLayout->addWidget(ClientArea, 1);
+}
+
+QToolButton* TF_Global_Form5::addToolButton(const QString& objectName, const QString& text,
+                                            const QString& hint, QStyle::StandardPixmap icon) {
+    return insertToolButton(nullptr, objectName, text, hint, icon);
+}
+
+QToolButton* TF_Global_Form5::insertToolButton(QToolButton* before, const QString& objectName,
+                                               const QString& text, const QString& hint,
+                                               QStyle::StandardPixmap icon) {
+    auto* b = new QToolButton(ToolBar1);
+    b->setObjectName(objectName);
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setFocusPolicy(Qt::TabFocus);
+    if (icon != QStyle::SP_CustomBase)
+        b->setIcon(style()->standardIcon(icon));
+    QAction* beforeAction = nullptr;
+    if (before) {
+        for (QAction* a : ToolBar1->actions())
+            if (ToolBar1->widgetForAction(a) == before)
+                beforeAction = a;
+    }
+    if (beforeAction)
+        ToolBar1->insertWidget(beforeAction, b);
+    else
+        ToolBar1->addWidget(b);
+    return b;
+}
+
+void TF_Global_Form5::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_centred) {
+        m_centred = true;
+        centreOnScreen(this);
+    }
+}
