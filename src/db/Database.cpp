@@ -11,8 +11,10 @@ namespace db {
 namespace {
 
 QMutex g_registryMutex;
-QHash<QString, Database*>& registry() {
-    static QHash<QString, Database*> r;
+// Alias -> databases of that name, newest last; the newest answers to the alias and
+// the previous one takes over again when it goes.
+QHash<QString, QVector<Database*>>& registry() {
+    static QHash<QString, QVector<Database*>> r;
     return r;
 }
 
@@ -26,20 +28,24 @@ QByteArray quoteValue(const QString& v) {
 
 Database::Database(QString aliasName) : m_alias(std::move(aliasName)) {
     QMutexLocker l(&g_registryMutex);
-    registry().insert(m_alias.toUpper(), this);
+    registry()[m_alias.toUpper()].append(this);
 }
 
 Database::~Database() {
     close();
     QMutexLocker l(&g_registryMutex);
     auto it = registry().find(m_alias.toUpper());
-    if (it != registry().end() && it.value() == this)
-        registry().erase(it);
+    if (it != registry().end()) {
+        it->removeAll(this);
+        if (it->isEmpty())
+            registry().erase(it);
+    }
 }
 
 Database* Database::find(const QString& aliasName) {
     QMutexLocker l(&g_registryMutex);
-    return registry().value(aliasName.toUpper(), nullptr);
+    auto it = registry().constFind(aliasName.toUpper());
+    return it == registry().constEnd() || it->isEmpty() ? nullptr : it->last();
 }
 
 Database& Database::byName(const QString& aliasName) {

@@ -71,7 +71,7 @@ public:
     DatabaseLock lock() const { return DatabaseLock(m_mutex); }
 
     // Registry of named databases, the way queries reach them by alias.
-    // Names are not case-sensitive.
+    // Names are not case-sensitive; of two databases with one name the newer answers.
     static Database* find(const QString& aliasName);
     static Database& byName(const QString& aliasName);  // throws DbError when unknown
 

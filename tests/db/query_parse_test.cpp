@@ -60,3 +60,13 @@ TEST(QueryParse, ConnectionStringFromParameterLines) {
     EXPECT_EQ(s, QByteArray("host='plant-db' port='5433' dbname='kaldo' user='OPERADOR' password='it\\'s' "
                             "sslmode='require' connect_timeout='10'"));
 }
+
+TEST(QueryParse, NewestDatabaseOfANameAnswersUntilItGoes) {
+    db::Database first(QStringLiteral("Alias_X"));
+    {
+        db::Database second(QStringLiteral("alias_x"));
+        EXPECT_EQ(db::Database::find(QStringLiteral("ALIAS_X")), &second);
+    }
+    EXPECT_EQ(db::Database::find(QStringLiteral("Alias_x")), &first);
+    EXPECT_EQ(db::Database::find(QStringLiteral("nenhum")), nullptr);
+}
