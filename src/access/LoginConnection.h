@@ -9,7 +9,7 @@
 
 typedef struct pg_conn PGconn;
 
-namespace access {
+namespace acesso {
 
 // A separate connection that proves a user's database password: it is opened with the
 // typed user name and password against the server of the host's connection. The
@@ -44,4 +44,4 @@ private:
     QList<QPair<QByteArray, QByteArray>> m_server;  // libpq keyword, value; never user/password
 };
 
-}  // namespace access
+}  // namespace acesso

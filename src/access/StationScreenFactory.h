@@ -5,7 +5,7 @@
 class QDialog;
 class TF_ImpressaoEtiquetasLogin;
 
-namespace access {
+namespace acesso {
 
 // Builds the station screen for a confirmed login. The host sets it at start-up; the
 // screen it returns should implement StationScreenView. The login owns the screen
@@ -16,4 +16,4 @@ void setStationScreenFactory(StationScreenFactory factory);
 // The factory in use; without one set, an empty single-record window.
 QDialog* createStationScreen(TF_ImpressaoEtiquetasLogin* login);
 
-}  // namespace access
+}  // namespace acesso

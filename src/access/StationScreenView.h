@@ -2,7 +2,7 @@
 
 #include <QVariant>
 
-namespace access {
+namespace acesso {
 
 // What the login changes on the station screen while both are open: the station
 // screen implements this, so the login needs nothing of the station library.
@@ -32,4 +32,4 @@ public:
     virtual void selectProcessoDetalhe(const QVariant& idProcesso) = 0;
 };
 
-}  // namespace access
+}  // namespace acesso

@@ -15,6 +15,9 @@ class QDialog;
 class QGroupBox;
 class QLabel;
 
+// Q_Linha and Q_Processo keep their onChange/afterOpen hooks for the login; others
+// follow them through linhaAlterada/processoAlterado.
+//
 // The station login: the operator proves his database password and picks line,
 // process and printer port; then the station screen opens modally on top of it.
 // The station screen reads the queries and the context fields below for as long as
@@ -49,17 +52,17 @@ public:
     QString current_user;      // user proven by the password check
     double codigo_user = 0;    // its USER_ID
     QString arquivo_balanca;   // configuration switch arquivo_balanca
-    TParametrizacaoPeriferico parametroPeriferico;
+    devices::TParametrizacaoPeriferico parametroPeriferico;
     bool UsandoLocalProducao = false;
     double ID_Local_Producao = -1;
     bool conectou = false;
 
     // Check connection ("Database_Login_Etiqueta").
-    access::LoginConnection Database_Login;
+    acesso::LoginConnection Database_Login;
 
     // The station screen while it is open (created through the factory).
     QPointer<QDialog> F_ImpressaoEtiquetas;
-    access::StationScreenView* stationView() const;
+    acesso::StationScreenView* stationView() const;
 
     // --- handlers
     void FormShow() override;
@@ -71,10 +74,14 @@ public:
     void DBLookupComboBox2Exit();
     void Q_LinhaAfterScroll();
     void Q_DireitosUsuarioEstornoBeforeOpen();
+    // Reopens the reversal rights for the current line's company (binds first).
+    void ReabreDireitosUsuarioEstorno();
 
     // Shows or hides the process selector for the current line and adapts the
     // station screen when it exists.
     void AdaptaSeletorProcesso();
+    // The station screen's side of it, for the current line and process.
+    void AdaptaTelaEstacao();
     // UsandoLocalProducao from the company's production parameters.
     void AtualizaUsandoLocalProducao();
 
@@ -95,13 +102,20 @@ protected:
 
 private:
     void montaQueries();
-    void preencheLinhas();
-    void preencheProcessos();
+    void montaControles();
+    void linhaMudou();     // Q_Linha notification
+    void processoMudou();  // Q_Processo notification
+    void preencheSeletor(db::Query& q, QComboBox* combo, const QString& key, const QString& text);
     void abreLinhas();
     void abreProcessos();
     void salvaPortaImpressora();
-    void abreTelaEstacao();
+    bool confereSenha();
+    void exigeOrdemAtiva();
+    bool buscaLocalProducao();
+    QVariant valorLinha(const QString& field) const;  // null without a current line
 
-    QVariant m_linhaAtual;      // line the last scroll notification was for
-    bool m_preenchendo = false; // refilling a selector: its signals are not choices
+    QString m_linhaAtual;           // line the last scroll notification was for
+    bool m_linhasCarregadas = false;
+    bool m_processosCarregados = false;
+    bool m_preenchendo = false;     // refilling a selector: its notifications are not moves
 };
