@@ -6,6 +6,7 @@
 #include "db/Services.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/Guard.h"
+#include "ui/common/TF_MensagemPadrao.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -43,10 +44,6 @@ const QStringList kCondicoesLinha = {
 
 QString texto(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
-// The standard message window (size 27, with the error sound).
-void mensagemPadrao(const QString& text, QWidget* parent) {
-    ui::messageBox(QMessageBox::Warning, text, QMessageBox::Ok, {}, parent);
-}
 
 }  // namespace
 
@@ -487,11 +484,11 @@ void TF_ImpressaoEtiquetasLogin::exigeOrdemAtiva() {
     Q_OrdemAtiva.open();
     if (!Q_OrdemAtiva.isEmpty())
         return;
-    mensagemPadrao(QStringLiteral("Não é possível iniciar a pesagem! ") + QLatin1Char('\n')
-                       + QStringLiteral("Não existe Ordem de Produção ativa  para a linha ")
-                       + texto(valorLinha(QStringLiteral("ID_LINHA_PRODUCAO"))) + QStringLiteral(" - ")
-                       + texto(valorLinha(QStringLiteral("DESCRICAO"))) + QStringLiteral(" !"),
-                   this);
+    ExibeMensagemPadrao(QStringLiteral("Não é possível iniciar a pesagem! ") + QLatin1Char('\n')
+                            + QStringLiteral("Não existe Ordem de Produção ativa  para a linha ")
+                            + texto(valorLinha(QStringLiteral("ID_LINHA_PRODUCAO"))) + QStringLiteral(" - ")
+                            + texto(valorLinha(QStringLiteral("DESCRICAO"))) + QStringLiteral(" !"),
+                        27, true);
     core::silentStop();
 }
 
