@@ -185,7 +185,10 @@ double TBalanca::ExtraiPeso(const QString& s) const {
     if (!campoNumericoValido(campo) || !TextoParaReal(campo, v))
         return FPesoAnterior;
     const double peso = v / FatorDecimal();
-    return std::isfinite(peso) ? peso : FPesoAnterior;
+    if (!std::isfinite(peso))
+        return FPesoAnterior;
+    FPesoLido = true;
+    return peso;
 }
 
 double TBalanca::ExtraiSequenciaPesagem(const QString& s) {
@@ -213,6 +216,7 @@ double TBalanca::ExtraiPesoProtocolo2(const QString& s) {
     double v;
     if (!TextoParaReal(t, v))
         return FPesoAnterior;
+    FPesoLido = true;
     if (v == FPesoAnterior)
         incrementa(QuantidadeVezesPesoVerificado);
     else
@@ -227,6 +231,7 @@ double TBalanca::ExtraiPesoProtocolo2(const QString& s) {
 
 void TBalanca::processarString(const QVariant& frame) {
     FStringProcessada = false;
+    FPesoLido = false;
     QString s = frame.toString();
 
     if (FTamanhoBuffer >= 1 && s.size() > FTamanhoBuffer)

@@ -74,6 +74,9 @@ public:
     bool PesoEstavel() const { return FPesoEstavel; }
     bool StringProcessada() const { return FStringProcessada; }
     void setStringProcessada(bool v) { FStringProcessada = v; }
+    // The last frame's weight field converted (StringProcessada is also set for a
+    // frame whose unreadable field left the previous weight in place).
+    bool PesoLido() const { return FPesoLido; }
     // Network text held while waiting for a complete frame.
     const QString& bufferRede() const { return FStringSerial; }
 
@@ -105,6 +108,7 @@ private:
     bool FPesoEstavel = false;
     bool FStringProcessada = false;
     bool FPesoEstavelAnterior = false;
+    mutable bool FPesoLido = false;
     bool FUtilizaProtocoloPrt1 = false;
     int FProtocoloCapturaPeso = 0;
     QString FStringSerial;

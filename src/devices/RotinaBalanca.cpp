@@ -144,7 +144,7 @@ ResultadoLeitura RotinaBalanca::LeituraGenerica(const QString& f, const Contexto
         ultimaGenerica_ = t;
 
         balanca_.processarString(f);
-        r.lida = balanca_.StringProcessada();
+        r.lida = balanca_.StringProcessada() && balanca_.PesoLido();
         const double w = balanca_.Peso();
         const double liquido = w - ctx.tara.p_tara;
         estado_.Peso_Gravar = liquido;
