@@ -105,8 +105,18 @@ int ScriptedDialogs::handle(QDialog* dialog) {
     m_shown.push_back(rec);
 
     int result = step.result;
-    if (step.action && guard)
-        step.action(dialog);
+    if (step.action && guard) {
+        try {
+            step.action(dialog);
+        } catch (...) {
+            // The failure belongs to the code that opened the dialog, as with exec().
+            if (guard) {
+                dialog->hide();
+                QObject::disconnect(watch);
+            }
+            throw;
+        }
+    }
 
     if (guard) {
         auto* box = qobject_cast<QMessageBox*>(dialog);

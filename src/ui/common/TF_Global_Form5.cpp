@@ -80,6 +80,15 @@ QToolButton* TF_Global_Form5::insertToolButton(QToolButton* before, const QStrin
     return b;
 }
 
+void TF_Global_Form5::setToolButtonVisible(QToolButton* button, bool visible) {
+    for (QAction* a : ToolBar1->actions())
+        if (ToolBar1->widgetForAction(a) == button) {
+            a->setVisible(visible);
+            return;
+        }
+    button->setVisible(visible);
+}
+
 void TF_Global_Form5::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_centred) {

@@ -27,6 +27,9 @@ public:
     QToolButton* insertToolButton(QToolButton* before, const QString& objectName, const QString& text,
                                   const QString& hint, QStyle::StandardPixmap icon = QStyle::SP_CustomBase);
 
+    // A toolbar button is shown or hidden through its toolbar action, not by itself.
+    void setToolButtonVisible(QToolButton* button, bool visible);
+
 protected:
     void showEvent(QShowEvent* event) override;
 

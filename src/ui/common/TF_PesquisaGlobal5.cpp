@@ -201,7 +201,7 @@ bool TF_PesquisaGlobal5::Open(const QString& sql, int colunaResultado, int campo
 
     const bool word = estilo == pgWordSearch;
     pnlPesquisa->setVisible(word);
-    B_Localiza->setVisible(word);
+    setToolButtonVisible(B_Localiza, word);
     Localizar1->setEnabled(word);
     if (word) {
         ComboBox1->clear();

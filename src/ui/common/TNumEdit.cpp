@@ -100,17 +100,22 @@ void TNumEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (c == QLatin1Char('-')) {
-        // Toggles the sign instead of typing it.
+        // Toggles the sign instead of typing it; a selection stays selected so that
+        // the next digit still replaces it.
         const int pos = cursorPosition();
+        const int selStart = selectionStart();
+        const int selLength = selectionLength();
         QString s = text();
-        if (s.startsWith(QLatin1Char('-'))) {
+        const int shift = s.startsWith(QLatin1Char('-')) ? -1 : 1;
+        if (shift < 0)
             s.remove(0, 1);
-            setText(s);
-            setCursorPosition(qMax(0, pos - 1));
-        } else {
-            setText(QLatin1Char('-') + s);
-            setCursorPosition(pos + 1);
-        }
+        else
+            s.prepend(QLatin1Char('-'));
+        setText(s);
+        if (selStart >= 0 && selLength > 0)
+            setSelection(qMax(0, selStart + shift), selLength);
+        else
+            setCursorPosition(qMax(0, pos + shift));
         return;
     }
     ui::beep();
