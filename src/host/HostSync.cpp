@@ -1,0 +1,90 @@
+#include "host/HostSync.h"
+
+#include "core/Prompt.h"
+#include "db/DataModule.h"
+#include "db/Query.h"
+#include "host/Lifecycle.h"
+#include "ui/common/TF_Erro.h"
+
+#if __has_include("ui/common/WidgetPrompter.h")
+#include "ui/common/WidgetPrompter.h"
+#define HOST_HAS_WIDGET_PROMPTER 1
+#endif
+
+#include <memory>
+
+namespace host {
+
+namespace {
+
+const QString kPrefix = QStringLiteral("*BDE*");
+
+void installPrompter() {
+#ifdef HOST_HAS_WIDGET_PROMPTER
+    static std::unique_ptr<ui::WidgetPrompter> prompter;
+    if (!prompter)
+        prompter = std::make_unique<ui::WidgetPrompter>();
+    core::setPrompter(prompter.get());
+#endif
+}
+
+}  // namespace
+
+QStringList consumeHostParams(db::Database& database) {
+    QStringList lines;
+    {
+        db::Query q(database);
+        q.setSql(QStringLiteral("select * from kaldo.kaldo_session where name like '*BDE*%' order by n_value"));
+        q.open();
+        for (q.first(); !q.eof(); q.next()) {
+            QString name = q.fieldByName(QStringLiteral("NAME")).asString();
+            name.remove(kPrefix);
+            lines << name + QLatin1Char('=') + q.fieldByName(QStringLiteral("C_VALUE")).asString();
+        }
+    }
+    db::Query del(database);
+    del.setSql(QStringLiteral("delete from kaldo.kaldo_session where name like '*BDE*%'"));
+    del.execSql();
+    return lines;
+}
+
+int languageOf(const QStringList& params) {
+    for (const QString& line : params) {
+        int eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0 || line.left(eq).trimmed().compare(QLatin1String("LANGUAGE"), Qt::CaseInsensitive) != 0)
+            continue;
+        bool ok = false;
+        int n = line.mid(eq + 1).trimmed().toInt(&ok);
+        return ok && n >= 1 && n <= 3 ? n : 1;
+    }
+    return 1;
+}
+
+void dbSync(PGconn* handle) {
+    if (!startUp())
+        throw std::runtime_error("the station library has been finished or has no GUI application");
+    if (!handle)
+        throw db::DbError(QStringLiteral("DBSync: no database connection was handed over"));
+
+    // From here on every error that escapes a handler is shown translated.
+    core::setErrorHandler([](QObject* sender, const std::exception& e) {
+        if (F_Erro)
+            F_Erro->Translate(sender, e);
+    });
+    installPrompter();
+
+    db::Database& database = db::DataModule_Library->Database1;
+    database.detach();  // an adopted handle is only let go, the host keeps it open
+    database.adopt(handle);
+
+    const QStringList params = consumeHostParams(database);
+
+    // The list is replaced whole: nothing of an earlier one survives.
+    database.detach();
+    database.setParams(params);
+    database.adopt(handle);
+
+    db::DataModule_Library->siLangDispatcher_Main.setActiveLanguage(languageOf(params));
+}
+
+}  // namespace host

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace host {
+
+// Tells the login how to build the station screen once the operator is accepted.
+// Without it the login shows an empty window.
+void registerStationScreen();
+void unregisterStationScreen();
+// True when this build carries the station screen.
+bool hasStationScreen();
+
+}  // namespace host
