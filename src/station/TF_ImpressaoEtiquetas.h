@@ -43,14 +43,18 @@ class QTcpSocket;
 class QTimer;
 class QToolButton;
 class TF_ImpressaoEtiquetasLogin;
+namespace devices {
 class TBalanca;
+class RotinaBalanca;
+struct ResultadoLeitura;
+}
 
 namespace station {
 class Lamp;
 class ScaleConnections;
 }
 
-class TF_ImpressaoEtiquetas : public TF_Single_Form5, public access::StationScreenView {
+class TF_ImpressaoEtiquetas : public TF_Single_Form5, public acesso::StationScreenView {
     Q_OBJECT
 public:
     // The login creates the screen and stays alive underneath it.
@@ -176,8 +180,9 @@ public:
     bool criouMensagem = false;              // this screen made the station message window
 
     // ------------------------------------------------------------------ devices
-    TParametrizacaoPeriferico parametroPeriferico;  // record of the selected scale
-    std::unique_ptr<TBalanca> objBalanca;           // frame decoder
+    devices::TParametrizacaoPeriferico parametroPeriferico;  // record of the selected scale
+    std::unique_ptr<devices::RotinaBalanca> rotinaBalanca;  // reading engine of the scale
+    devices::TBalanca* objBalanca = nullptr;                // its frame decoder
     station::ScaleConnections* devices() const { return m_devices; }
 
     // ------------------------------------------------------------------ events
@@ -218,7 +223,7 @@ public:
     // ------------------------------------------------------------------ devices
     void CriaListaBalancas();
     void ExibeSeletorBalanca();
-    void ConectaBalanca(const TParametrizacaoPeriferico& parametro);
+    void ConectaBalanca(const devices::TParametrizacaoPeriferico& parametro);
     void ConectaLeitor();
     QObject* BalancaDaLista(int indice) const;
     void cmbBalancaClick();
@@ -226,9 +231,12 @@ public:
     void ConfiguraObjBalanca();
     void AbreListaBalancas();          // qryBalanca + the no-scale warning
     void SelecionaPrimeiraBalanca();   // default scale, record, selector, splitter
-    TParametrizacaoPeriferico CarregaParametros(double idItem) const;
+    devices::TParametrizacaoPeriferico CarregaParametros(double idItem) const;
     void LimpaBufferBalanca();
     void FechaPortasBalanca();
+    void ComDataPacketBalancaPacket(const QString& pacote);
+    void ssClientBalancaRead();
+    void MostraLeitura(const devices::ResultadoLeitura& r);
 
     // ------------------------------------------------------------------ later workflows
     // Order selection
@@ -275,7 +283,13 @@ public:
     void setScreenWidth(int width) override;
     void selectProcessoDetalhe(const QVariant& idProcesso) override;
 
+signals:
+    // An operator action began (button or function key); the name is the handler's.
+    // The stoppage control watches it for idle time.
+    void operacaoIniciada(const QString& handler);
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -291,6 +305,7 @@ private:
 
     TF_ImpressaoEtiquetasLogin* m_login = nullptr;
     station::ScaleConnections* m_devices = nullptr;
+    bool m_definindoData = false;  // the program sets a date: not an operator edit
     bool m_fechado = false;
     bool m_destruido = false;
 };
