@@ -15,13 +15,11 @@ class QDialog;
 class QGroupBox;
 class QLabel;
 
-// Q_Linha and Q_Processo keep their onChange/afterOpen hooks for the login; others
-// follow them through linhaAlterada/processoAlterado.
-//
 // The station login: the operator proves his database password and picks line,
 // process and printer port; then the station screen opens modally on top of it.
 // The station screen reads the queries and the context fields below for as long as
-// it is open.
+// it is open. The onChange/afterOpen hooks of Q_Linha and Q_Processo belong to the
+// login; others follow them through linhaAlterada/processoAlterado.
 class TF_ImpressaoEtiquetasLogin : public TCF_Login {
     Q_OBJECT
 public:
