@@ -276,14 +276,6 @@ bool VerificaConexaoSocket(TcpClient* cliente) {
     return false;
 }
 
-QString SomenteDigitos(const QString& texto) {
-    QString r;
-    for (QChar c : texto)
-        if (c >= '0' && c <= '9')
-            r += c;
-    return r;
-}
-
 bool ConexaoBalancaAtiva(const SerialPort* porta, const TcpClient* cliente) {
     return (porta && porta->connected()) || (cliente && cliente->active());
 }

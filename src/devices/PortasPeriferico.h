@@ -68,9 +68,6 @@ void GravaPortaDetectada(const TParametrizacaoPeriferico& parametros, const QStr
 // Gives a network scale's connection a short time to come up; warns when it did not.
 bool VerificaConexaoSocket(TcpClient* cliente);
 
-// The characters "0" to "9" of the text, in order.
-QString SomenteDigitos(const QString& texto);
-
 // The scale status light: on while the scale's serial port is open or its network
 // connection is active. Either may be null.
 bool ConexaoBalancaAtiva(const SerialPort* porta, const TcpClient* cliente);

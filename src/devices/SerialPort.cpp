@@ -5,6 +5,7 @@
 #include "devices/IniFile.h"
 
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace devices {
 
@@ -129,10 +130,18 @@ void SerialPort::setSettings(const SerialSettings& s) {
 void SerialPort::applySettings() {
     if (!m_port.isOpen())
         return;
-    bool ok = m_port.setBaudRate(m_settings.baudRate);
-    ok = ok && m_port.setDataBits(QSerialPort::DataBits(m_settings.dataBits));
+    // Each setting is tried on its own: a line that refuses one (a pseudo-terminal
+    // knows only 8 data bits without parity) keeps working with what it accepted.
+    QStringList refused;
+    auto check = [&](bool ok, const char* what) {
+        if (!ok)
+            refused << QLatin1String(what);
+    };
+    check(m_port.setBaudRate(m_settings.baudRate), "BaudRate");
+    check(m_port.setDataBits(QSerialPort::DataBits(m_settings.dataBits)), "DataBits");
     // Linux terminals know no 1.5 stop bits; two is the nearest the line can do.
-    ok = ok && m_port.setStopBits(m_settings.stopBits == StopBits::One ? QSerialPort::OneStop : QSerialPort::TwoStop);
+    check(m_port.setStopBits(m_settings.stopBits == StopBits::One ? QSerialPort::OneStop : QSerialPort::TwoStop),
+          "StopBits");
     QSerialPort::Parity parity = QSerialPort::NoParity;
     switch (m_settings.parity) {
     case Parity::None: parity = QSerialPort::NoParity; break;
@@ -141,18 +150,15 @@ void SerialPort::applySettings() {
     case Parity::Mark: parity = QSerialPort::MarkParity; break;
     case Parity::Space: parity = QSerialPort::SpaceParity; break;
     }
-    ok = ok && m_port.setParity(parity);
+    check(m_port.setParity(parity), "Parity");
     QSerialPort::FlowControl flow = QSerialPort::NoFlowControl;
     if (m_settings.flowControl == FlowControl::Hardware)
         flow = QSerialPort::HardwareControl;
     else if (m_settings.flowControl == FlowControl::Software)
         flow = QSerialPort::SoftwareControl;
-    ok = ok && m_port.setFlowControl(flow);
-    if (!ok) {
-        const QString why = m_port.errorString();
-        m_port.close();
-        throw SerialPortError(QStringLiteral("A porta %1 recusou a configuração: %2").arg(m_settings.port, why));
-    }
+    check(m_port.setFlowControl(flow), "FlowControl");
+    m_refused = refused;
+    m_port.clearError();
 }
 
 void SerialPort::open() {
@@ -191,20 +197,32 @@ qint64 SerialPort::write(const QByteArray& data) {
 }
 
 QString SerialPort::read(int n, int timeoutMs) {
-    if (!m_port.isOpen())
+    if (!m_port.isOpen() || m_closing)
         throw SerialPortError(QStringLiteral("A porta %1 está fechada.").arg(m_settings.port));
     if (m_port.bytesAvailable() == 0 && timeoutMs > 0) {
         // Direct reads take what arrives; the splitters must not see it first.
         m_directRead = true;
         const bool got = m_port.waitForReadyRead(timeoutMs);
         m_directRead = false;
-        if (!got && !m_port.isOpen())
+        const auto error = m_port.error();
+        if (!got && (!m_port.isOpen() || error == QSerialPort::ReadError || error == QSerialPort::ResourceError))
             throw SerialPortError(QStringLiteral("A porta %1 falhou.").arg(m_settings.port));
     }
     QByteArray data = m_port.read(n);
     if (m_discardNull)
         data.replace('\0', QByteArray());
     return QString::fromLatin1(data);
+}
+
+bool SerialPort::waitForData(int timeoutMs) {
+    if (!m_port.isOpen())
+        return false;
+    if (m_port.bytesAvailable() > 0)
+        return true;
+    m_directRead = true;
+    m_port.waitForReadyRead(timeoutMs);
+    m_directRead = false;
+    return m_port.isOpen() && m_port.bytesAvailable() > 0;
 }
 
 void SerialPort::onReadyRead() {
@@ -223,11 +241,20 @@ void SerialPort::onReadyRead() {
 }
 
 void SerialPort::onError(QSerialPort::SerialPortError e) {
-    if (e == QSerialPort::ResourceError && m_port.isOpen()) {
-        const QString why = m_port.errorString();
+    // A read or resource error on an open line means the device went away (unplugged,
+    // pseudo-terminal closed). Close outside Qt's notifier, once.
+    if ((e != QSerialPort::ReadError && e != QSerialPort::ResourceError) || !m_port.isOpen() || m_closing)
+        return;
+    m_closing = true;
+    const QString why = m_port.errorString();
+    QTimer::singleShot(0, this, [this, why] {
+        m_closing = false;
+        if (!m_port.isOpen())
+            return;
         m_port.close();
+        m_port.clearError();
         emit portLost(why);
-    }
+    });
 }
 
 void SerialPort::attach(DataPacket* packet) {

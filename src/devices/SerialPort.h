@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
+#include <QStringList>
 
 #include <stdexcept>
 
@@ -75,8 +76,11 @@ public:
     SerialSettings settings() const { return m_settings; }
     void setSettings(const SerialSettings& s);
 
-    // Throws SerialPortError when the device is missing, busy or refuses a setting.
+    // Throws SerialPortError when the device is missing or busy.
     void open();
+    // Settings the open device refused (names of the PORT.INI keys); it keeps
+    // working with the rest.
+    QStringList refusedSettings() const { return m_refused; }
     void close();
     bool connected() const { return m_port.isOpen(); }
     // Empties the input and output buffers (what is pending in the device and here).
@@ -88,6 +92,8 @@ public:
     // byte when nothing is there. Empty when nothing came. SerialPortError when the
     // port is closed or failed.
     QString read(int n, int timeoutMs = 0);
+    // Waits up to timeoutMs until something can be read; true when it can.
+    bool waitForData(int timeoutMs);
 
     // Stores / loads the basic settings in an INI file under `section`.
     void storeSettings(const QString& iniFile, const QString& section) const;
@@ -110,6 +116,8 @@ private:
     SerialSettings m_settings;
     bool m_discardNull = false;
     bool m_directRead = false;
+    bool m_closing = false;
+    QStringList m_refused;
     QSerialPort m_port;
     QList<DataPacket*> m_packets;
 };
