@@ -126,7 +126,7 @@ TEST_F(BalancaSimulador, SerialProtocolsOnAPseudoTerminal) {
         rotina.configurar(cfg);
         rotina.estado().pesagemAtiva = true;
         rotina.estado().Nova_Pesagem = true;  // production started
-        Divisor divisor{char(cfg.CaracterInicio), char(cfg.CaracterFim)};
+        Divisor divisor{char(cfg.CaracterInicio), char(cfg.CaracterFim), {}};
         bool confirmavel = false;
         double ultimo = -1;
         QDeadlineTimer prazo(15000);
@@ -159,7 +159,7 @@ TEST_F(BalancaSimulador, RequestDrivenScaleAnswersTheRequestCharacter) {
     rotina.configurar(cfg);
     rotina.estado().pesagemAtiva = true;
     rotina.estado().Nova_Pesagem = true;
-    Divisor divisor{char(cfg.CaracterInicio), char(cfg.CaracterFim)};
+    Divisor divisor{char(cfg.CaracterInicio), char(cfg.CaracterFim), {}};
 
     EXPECT_TRUE(lePty(fd, 100).isEmpty());  // silent until asked
     const char pedido = char(cfg.ComandoLeituraPrix);

@@ -328,7 +328,8 @@ TEST(RotinaBalanca, SimulatorFramesDecodeForEveryProtocol) {
                 rr = parte;
         }
         EXPECT_EQ(rr.exibePeso, c.rede);
-        if (c.rede)
+        if (c.rede) {
             EXPECT_DOUBLE_EQ(rr.pesoLiquido, 23.456);
+        }
     }
 }
