@@ -83,18 +83,19 @@ BEGIN
 END $$;
 
 -- Companies a user may work for: all of them unless the table restricts the user.
+-- 1 allowed, 0 not.
 CREATE TABLE kaldo.usuario_empresa (
   username        varchar(128) NOT NULL,
   codigo_empresa  numeric NOT NULL,
   PRIMARY KEY (username, codigo_empresa)
 );
 CREATE FUNCTION kaldo.permissao_empresa(p_empresa numeric, p_usuario text DEFAULT current_user)
-RETURNS varchar LANGUAGE sql STABLE AS $$
+RETURNS numeric LANGUAGE sql STABLE AS $$
   SELECT CASE
-           WHEN NOT EXISTS (SELECT 1 FROM kaldo.usuario_empresa WHERE username = p_usuario) THEN 'S'
+           WHEN NOT EXISTS (SELECT 1 FROM kaldo.usuario_empresa WHERE username = p_usuario) THEN 1
            WHEN EXISTS (SELECT 1 FROM kaldo.usuario_empresa
-                         WHERE username = p_usuario AND codigo_empresa = p_empresa) THEN 'S'
-           ELSE 'N'
+                         WHERE username = p_usuario AND codigo_empresa = p_empresa) THEN 1
+           ELSE 0
          END
 $$;
 

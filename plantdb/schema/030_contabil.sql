@@ -7,7 +7,11 @@ CREATE TABLE kaldo_fis.empresa (
   codigo_planta   varchar(20)
 );
 
-CREATE TABLE kaldo_fis.inconsistencia_contabilizacao (
+-- The list a station shows after a failed movement is its own: two stations that
+-- fail at once must not see or clear each other's rows, so the table is keyed by the
+-- session and the statements use the view.
+CREATE TABLE kaldo_fis.inconsistencia_contabilizacao_sessao (
+  sessao          text NOT NULL DEFAULT kaldo.sessao_clausula(),
   codigo_empresa  numeric,
   data            timestamp(0),
   chave           varchar(200),
@@ -15,6 +19,12 @@ CREATE TABLE kaldo_fis.inconsistencia_contabilizacao (
   documento       varchar(60),
   descricao_erro  varchar(4000)
 );
+CREATE INDEX inconsistencia_contabilizacao_sessao_i ON kaldo_fis.inconsistencia_contabilizacao_sessao (sessao);
+CREATE VIEW kaldo_fis.inconsistencia_contabilizacao AS
+  SELECT codigo_empresa, data, chave, especie, documento, descricao_erro
+    FROM kaldo_fis.inconsistencia_contabilizacao_sessao
+   WHERE sessao = kaldo.sessao_clausula()
+  WITH CHECK OPTION;
 
 -- The online accounting keeps the inconsistencies of a failed movement in the
 -- session until grava_inconsistencia records them.

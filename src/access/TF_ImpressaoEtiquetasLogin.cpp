@@ -35,7 +35,7 @@ const FlagProcesso kFlags[] = {
 // assignment to the user and a process type the user may label.
 const QStringList kCondicoesLinha = {
     QStringLiteral("   AND L.CODIGO_EMPRESA = :codigo_empresa"),
-    QStringLiteral("   AND KALDO.PERMISSAO_EMPRESA(E.CODIGO_EMPRESA) = 'S'"),
+    QStringLiteral("   AND KALDO.PERMISSAO_EMPRESA(E.CODIGO_EMPRESA) = 1"),
     QStringLiteral("   AND EXISTS (SELECT 1 FROM KALDO_PCP.USUARIO_LINHA_PRODUCAO U"),
     QStringLiteral("                WHERE U.ID_LINHA_PRODUCAO = L.ID_LINHA_PRODUCAO"),
     QStringLiteral("                  AND U.USUARIO = TRIM(USER))"),

@@ -26,7 +26,7 @@ protected:
     void SetUp() override {
         UiDatabase::SetUp();
         core::setErrorHandler([this](QObject* s, const std::exception& e) { erro.Translate(s, e); });
-        tdb->exec(QStringLiteral("DELETE FROM kaldo_fis.inconsistencia_contabilizacao;"
+        tdb->exec(QStringLiteral("DELETE FROM kaldo_fis.inconsistencia_contabilizacao_sessao;"
                                  "DELETE FROM kaldo_fis.inconsistencia_pendente;"));
     }
     void TearDown() override {
@@ -144,7 +144,7 @@ TEST_F(ErroDialog, AccountingErrorOpensTheInconsistencyListAndResets) {
     EXPECT_TRUE(dialogs.last().contains(QStringLiteral("Total: 3")));
     EXPECT_EQ(gridRows, 3);
     EXPECT_TRUE(header.startsWith(QStringLiteral("FRIGORÍFICO DEMONSTRAÇÃO LTDA|")));
-    EXPECT_EQ(count(QStringLiteral("kaldo_fis.inconsistencia_contabilizacao")), 0);
+    EXPECT_EQ(count(QStringLiteral("kaldo_fis.inconsistencia_contabilizacao_sessao")), 0);
     EXPECT_EQ(count(QStringLiteral("kaldo_fis.inconsistencia_pendente")), 0);
 }
 
@@ -165,7 +165,7 @@ TEST_F(ErroDialog, ResetRunsEvenWhenTheInconsistencyWindowFails) {
     ASSERT_EQ(dialogs.count(), 2);
     EXPECT_EQ(dialogs.at(1).className, QStringLiteral("TF_Erro"));
     EXPECT_TRUE(dialogs.at(1).contains(QStringLiteral("Falha ao montar a lista")));
-    EXPECT_EQ(count(QStringLiteral("kaldo_fis.inconsistencia_contabilizacao")), 0);
+    EXPECT_EQ(count(QStringLiteral("kaldo_fis.inconsistencia_contabilizacao_sessao")), 0);
     EXPECT_EQ(count(QStringLiteral("kaldo_fis.inconsistencia_pendente")), 0);
 }
 
