@@ -6,10 +6,7 @@
 #include "host/Lifecycle.h"
 #include "ui/common/TF_Erro.h"
 
-#if __has_include("ui/common/WidgetPrompter.h")
 #include "ui/common/WidgetPrompter.h"
-#define HOST_HAS_WIDGET_PROMPTER 1
-#endif
 
 #include <memory>
 
@@ -20,12 +17,10 @@ namespace {
 const QString kPrefix = QStringLiteral("*BDE*");
 
 void installPrompter() {
-#ifdef HOST_HAS_WIDGET_PROMPTER
     static std::unique_ptr<ui::WidgetPrompter> prompter;
     if (!prompter)
         prompter = std::make_unique<ui::WidgetPrompter>();
     core::setPrompter(prompter.get());
-#endif
 }
 
 }  // namespace

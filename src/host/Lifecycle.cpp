@@ -7,22 +7,10 @@
 #include "ui/common/Dialogs.h"
 #include "ui/common/TF_Erro.h"
 
-#if __has_include("ui/common/TF_PesquisaGlobal.h")
 #include "ui/common/TF_PesquisaGlobal.h"
-#define HOST_HAS_PESQUISA_GLOBAL 1
-#endif
-#if __has_include("ui/common/TF_PesquisaGlobal2.h")
 #include "ui/common/TF_PesquisaGlobal2.h"
-#define HOST_HAS_PESQUISA_GLOBAL2 1
-#endif
-#if __has_include("ui/common/TF_PesquisaGlobal5.h")
 #include "ui/common/TF_PesquisaGlobal5.h"
-#define HOST_HAS_PESQUISA_GLOBAL5 1
-#endif
-#if __has_include("ui/common/TF_PesquisaGlobal5Report.h")
 #include "ui/common/TF_PesquisaGlobal5Report.h"
-#define HOST_HAS_PESQUISA_GLOBAL5_REPORT 1
-#endif
 
 #include <QApplication>
 #include <QDialog>
@@ -41,7 +29,6 @@ State g_state = State::Loaded;
 
 // The application object we had to make ourselves, if any.
 QApplication* g_ownApp = nullptr;
-QVector<QWidget*> g_lookups;  // in creation order
 QVector<QPointer<QDialog>> g_logins;
 
 // Before DBSync: the plain error box of the platform, not the translating dialog.
@@ -64,9 +51,12 @@ bool ensureApplication() {
     return true;
 }
 
+// Empties the global first, then frees: nothing can reach a half-freed object.
 template <typename T>
-void makeLookup() {
-    g_lookups.push_back(new T(nullptr));
+void release(T*& global) {
+    T* gone = global;
+    global = nullptr;
+    delete gone;
 }
 
 }  // namespace
@@ -80,18 +70,10 @@ bool startUp() {
     printLock();  // made now so that it exists before any worker could want it
 
     // Order matters: the lookup dialogs, then the error dialog, then the data module.
-#ifdef HOST_HAS_PESQUISA_GLOBAL
-    makeLookup<TF_PesquisaGlobal>();
-#endif
-#ifdef HOST_HAS_PESQUISA_GLOBAL2
-    makeLookup<TF_PesquisaGlobal2>();
-#endif
-#ifdef HOST_HAS_PESQUISA_GLOBAL5
-    makeLookup<TF_PesquisaGlobal5>();
-#endif
-#ifdef HOST_HAS_PESQUISA_GLOBAL5_REPORT
-    makeLookup<TF_PesquisaGlobal5Report>();
-#endif
+    F_PesquisaGlobal = new TF_PesquisaGlobal(nullptr);
+    F_PesquisaGlobal2 = new TF_PesquisaGlobal2(nullptr);
+    F_PesquisaGlobal5 = new TF_PesquisaGlobal5(nullptr);
+    F_PesquisaGlobal5Report = new TF_PesquisaGlobal5Report(nullptr);
     F_Erro = new TF_Erro(nullptr);
     db::DataModule_Library = new db::TDataModule_Library();
 
@@ -136,20 +118,12 @@ void finish() {
         delete l.data();
     g_logins.clear();
 
-    for (QWidget*& w : g_lookups) {
-        QWidget* gone = w;
-        w = nullptr;
-        delete gone;
-    }
-    g_lookups.clear();
-
-    TF_Erro* erro = F_Erro;
-    F_Erro = nullptr;
-    delete erro;
-
-    db::TDataModule_Library* dm = db::DataModule_Library;
-    db::DataModule_Library = nullptr;
-    delete dm;  // detaches from the host's connection, never closes it
+    release(F_PesquisaGlobal);
+    release(F_PesquisaGlobal2);
+    release(F_PesquisaGlobal5);
+    release(F_PesquisaGlobal5Report);
+    release(F_Erro);
+    release(db::DataModule_Library);  // detaches from the host's connection, never closes it
 
     if (g_ownApp) {
         delete g_ownApp;

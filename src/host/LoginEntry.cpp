@@ -5,13 +5,9 @@
 #include "host/Lifecycle.h"
 #include "ui/common/Dialogs.h"
 
-#if __has_include("access/TF_ImpressaoEtiquetasLogin.h")
 #include "access/TF_ImpressaoEtiquetasLogin.h"
+
 using StationLogin = TF_ImpressaoEtiquetasLogin;
-#else
-#include "ui/common/TCF_Login.h"
-using StationLogin = TCF_Login;
-#endif
 
 #include <QPointer>
 #include <QScopeGuard>

@@ -6,7 +6,5 @@ namespace host {
 // Without it the login shows an empty window.
 void registerStationScreen();
 void unregisterStationScreen();
-// True when this build carries the station screen.
-bool hasStationScreen();
 
 }  // namespace host
