@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# Runs the label station against the demo plant with a simulated serial scale.
+#
+#   scripts/run.sh [--offscreen] [--no-build] [-- <kaldo-station options>]
+#
+# Installs what is missing, builds, starts the private database cluster, starts the
+# scale simulator on a pseudo-terminal and points the demo terminal ESTACAO-SERIAL's
+# scale at it, then starts kaldo-station as the demo operator OPERADOR. Without a
+# display (no DISPLAY / WAYLAND_DISPLAY) a virtual X server is started; --offscreen
+# runs without any screen at all (a smoke run).
+source "$(dirname "$0")/lib.sh"
+
+OFFSCREEN=0
+BUILD=1
+HOST_ARGS=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --offscreen) OFFSCREEN=1 ;;
+    --no-build) BUILD=0 ;;
+    -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --) shift; HOST_ARGS=("$@"); break ;;
+    *) die "unknown option $1 (see --help)" ;;
+  esac
+  shift
+done
+
+"$KALDO_ROOT/scripts/install-deps.sh"
+[ "$BUILD" = 1 ] && "$KALDO_ROOT/scripts/build.sh"
+"$KALDO_ROOT/scripts/db.sh" start
+# shellcheck disable=SC1090
+source "$KALDO_PG_DIR/env"
+
+HOST_BIN=$KALDO_BUILD_DIR/apps/host/kaldo-station
+[ -x "$HOST_BIN" ] || die "$HOST_BIN is missing: the build did not produce the host program"
+
+# Everything this run makes lives here and goes when it ends.
+RUN_DIR=$(mktemp -d "${TMPDIR:-/tmp}/kaldo-run.XXXXXX")
+chmod 700 "$RUN_DIR"
+SIM_PID=""
+XVFB_PID=""
+HOST_PID=""
+SCALE_ITEM=1011   # the serial scale of ESTACAO-SERIAL (plantdb/demo/100_parametro_balanca.sql)
+
+demo_sql() { "$KALDO_ROOT/scripts/db.sh" psql -v ON_ERROR_STOP=1 -c "$1" >/dev/null; }
+
+cleanup() {
+  local rc=$?
+  [ -n "$HOST_PID" ] && kill "$HOST_PID" 2>/dev/null && wait "$HOST_PID" 2>/dev/null
+  [ -n "$SIM_PID" ] && kill "$SIM_PID" 2>/dev/null && wait "$SIM_PID" 2>/dev/null
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+  if [ -n "$SIM_PID" ]; then
+    demo_sql "UPDATE kaldo_pcp.parametro_balanca_item SET porta = 'COM1' WHERE id_parametro_balanca_item = $SCALE_ITEM" || true
+  fi
+  rm -rf "$RUN_DIR"
+  exit "$rc"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# --- the scale simulator on a pseudo-terminal
+SIM_BIN=""
+for c in "$KALDO_BUILD_DIR/apps/scale-sim/scale-sim" "$KALDO_BUILD_DIR/apps/scale-sim"; do
+  [ -f "$c" ] && [ -x "$c" ] && { SIM_BIN=$c; break; }
+done
+if [ -z "$SIM_BIN" ]; then
+  log "note: no scale simulator in $KALDO_BUILD_DIR/apps/scale-sim; the station runs without a scale"
+else
+  # The demo's generic frame: STX, status E (stable) / O (oscillating), six digits
+  # with three decimals, CR.
+  printf '%s\n' '0.000 s x5' '12.345 m x5' '12.345 s' > "$RUN_DIR/readings"
+  mkfifo "$RUN_DIR/scale-in"
+  exec 3<>"$RUN_DIR/scale-in"   # kept open so the simulator never sees the end of its input
+  "$SIM_BIN" --protocol generic --start 2 --end 13 --stab-pos 2 --weight-pos 3 --weight-len 6 \
+    --decimals 3 --stable-char E --osc-char O --script "$RUN_DIR/readings" \
+    <"$RUN_DIR/scale-in" >"$RUN_DIR/scale.out" 2>"$RUN_DIR/scale.err" &
+  SIM_PID=$!
+  PTY=""
+  for _ in $(seq 100); do
+    PTY=$(sed -n '1s/^PTY \(.*\)$/\1/p' "$RUN_DIR/scale.out" 2>/dev/null)
+    [ -n "$PTY" ] && break
+    kill -0 "$SIM_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [[ ! "$PTY" =~ ^/dev/pts/[0-9]+$ ]]; then
+    cat "$RUN_DIR/scale.err" >&2 || true
+    die "the scale simulator did not report its pseudo-terminal"
+  fi
+  demo_sql "UPDATE kaldo_pcp.parametro_balanca_item SET porta = '$PTY' WHERE id_parametro_balanca_item = $SCALE_ITEM"
+  log "scale simulator on $PTY (terminal ESTACAO-SERIAL); change the weight with e.g.:"
+  log "    echo '15.250 s' > $RUN_DIR/scale-in      ('m' = oscillating)"
+fi
+
+# --- the screen
+if [ "$OFFSCREEN" = 1 ]; then
+  export QT_QPA_PLATFORM=offscreen
+  log "offscreen run: no window is visible"
+elif [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  command -v Xvfb >/dev/null || die "no display and no Xvfb: install xvfb or use --offscreen"
+  n=99
+  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$RUN_DIR/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 100); do
+    [ -e "/tmp/.X11-unix/X$n" ] && break
+    kill -0 "$XVFB_PID" 2>/dev/null || die "Xvfb did not start: $(tail -n 3 "$RUN_DIR/xvfb.log")"
+    sleep 0.1
+  done
+  export DISPLAY=":$n"
+  export QT_QPA_PLATFORM=xcb
+  log "no display: the station runs on the virtual X display $DISPLAY. To look at it:"
+  log "    xwd -root -silent -display $DISPLAY | xwdtopnm | pnmtopng > /tmp/station.png   (packages x11-apps, netpbm)"
+fi
+
+# --- who is at the screen
+DEMO_PASSWORD=$(sed -n 's/^KALDO_DEMO_PASSWORD=//p' "$KALDO_SETTINGS")
+[ -n "$DEMO_PASSWORD" ] || die "no KALDO_DEMO_PASSWORD in $KALDO_SETTINGS"
+log "demo operators: OPERADOR, SUPERVISOR, CONSULTA; demo password: $DEMO_PASSWORD"
+log "the station opens as OPERADOR on terminal ESTACAO-SERIAL (database kaldo_demo)"
+
+# The password reaches libpq through a private password file, never the command line.
+PASSFILE=$RUN_DIR/pgpass
+( umask 077; printf '*:*:kaldo_demo:OPERADOR:%s\n' "$(printf '%s' "$DEMO_PASSWORD" | sed 's/[\\:]/\\&/g')" > "$PASSFILE" )
+chmod 600 "$PASSFILE"
+unset DEMO_PASSWORD
+
+# Server and station read the same wall clock: the login refuses clocks hours apart.
+export TZ=$KALDO_TZ
+export ClientName=ESTACAO-SERIAL
+export PGPASSFILE=$PASSFILE
+# In the background and waited for, so that Ctrl-C or a TERM still cleans up.
+"$HOST_BIN" --db "dbname=kaldo_demo user=OPERADOR" "${HOST_ARGS[@]}" &
+HOST_PID=$!
+set +e
+wait "$HOST_PID"
+rc=$?
+set -e
+HOST_PID=""
+exit "$rc"
