@@ -125,6 +125,9 @@ unset DEMO_PASSWORD
 
 # Server and station read the same wall clock: the login refuses clocks hours apart.
 export TZ=$KALDO_TZ
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  mkdir -m 700 "$RUN_DIR/xdg" && export XDG_RUNTIME_DIR=$RUN_DIR/xdg
+fi
 export ClientName=ESTACAO-SERIAL
 export PGPASSFILE=$PASSFILE
 # In the background and waited for, so that Ctrl-C or a TERM still cleans up.
