@@ -8,7 +8,7 @@ PACKAGES=(
   libpq-dev postgresql-15 postgresql-15-orafce postgresql-client-15
   libcups2-dev cups-client
   libgtest-dev libgmock-dev libbenchmark-dev
-  xauth xvfb
+  xauth xvfb x11-apps netpbm
 )
 
 missing=()
