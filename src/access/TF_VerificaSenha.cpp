@@ -31,6 +31,7 @@ TF_VerificaSenha::TF_VerificaSenha(QWidget* parent)
     Senha = new QLineEdit(ClientArea);
     Senha->setObjectName(QStringLiteral("Senha"));
     Senha->setEchoMode(QLineEdit::Password);
+    Senha->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // "*" as in the login
     Senha->setValidator(new acesso::CaseValidator(acesso::CaseValidator::Case::Lower, Senha));
     lblUsuario = new QLabel(QStringLiteral("Usuário"), ClientArea);
     lblUsuario->setBuddy(Usuario);

@@ -161,6 +161,7 @@ TEST_F(LoginTest, CapitalsTypedIntoThePasswordArriveInLowerCase) {
     auto login = abreLogin();
     QTest::keyClicks(login->Edit2, QStringLiteral("MINHA Senha 7"));
     EXPECT_EQ(login->Edit2->text(), QStringLiteral("minha senha 7"));
+    EXPECT_EQ(login->Edit2->displayText(), QString(13, QLatin1Char('*')));
 
     ui::ScriptedDialogs dialogs;
     dialogs.run([](QDialog* d) { d->accept(); });

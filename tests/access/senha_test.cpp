@@ -47,6 +47,7 @@ TEST_F(SenhaTest, EscInThePasswordRunsTheCheck) {
     w.Senha->setFocus();
     QTest::keyClicks(w.Senha, QStringLiteral("SEGREDO 12"));
     EXPECT_EQ(w.Senha->text(), QStringLiteral("segredo 12"));
+    EXPECT_EQ(w.Senha->displayText(), QString(10, QLatin1Char('*')));
     QTest::keyClick(w.Senha, Qt::Key_Escape);
     EXPECT_TRUE(w.Conectou);
     EXPECT_EQ(w.result(), QDialog::Accepted);

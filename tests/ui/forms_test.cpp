@@ -85,6 +85,9 @@ TEST(BaseForms, LoginTextsAndKeys) {
     EXPECT_EQ(login.Label1->text(), QStringLiteral("Usuário"));
     EXPECT_EQ(login.Label2->text(), QStringLiteral("Senha"));
     EXPECT_EQ(login.Edit2->echoMode(), QLineEdit::Password);
+    login.Edit2->setText(QStringLiteral("abc"));
+    EXPECT_EQ(login.Edit2->displayText(), QStringLiteral("***"));  // masked with "*"
+    login.Edit2->clear();
     EXPECT_EQ(login.SpeedButton2->toolTip(), QStringLiteral("Loga o usuário"));
     EXPECT_EQ(login.SpeedButton1->toolTip(), QStringLiteral("Fecha a tela"));
     ui::ScriptedDialogs dialogs;

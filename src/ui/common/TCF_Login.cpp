@@ -44,6 +44,8 @@ TCF_Login::TCF_Login(QWidget* parent) : TFilter5(parent) {
     Edit2 = new QLineEdit(ClientArea);
     Edit2->setObjectName(QStringLiteral("Edit2"));
     Edit2->setEchoMode(QLineEdit::Password);
+    // The plant's logins mask the password with "*", not the style's bullet.
+    Edit2->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     Label1 = new QLabel(QStringLiteral("Usuário"), ClientArea);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setBuddy(Edit1);
