@@ -61,6 +61,10 @@ void TF_ImpressaoEtiquetas::B_ProducaoClick() {
 
     ctx.Operacao = QStringLiteral("PR");
     ctx.producao = true;
+    // Back from a reprint or a reprocessing: none of the special operations goes on.
+    if (ctx.reimpressao || ctx.reprocessa)
+        ctx.reimpressao = ctx.reprocessa = ctx.reclassifica = ctx.segunda_via = ctx.ultima_etiqueta =
+            ctx.Estorno = false;
     ctx.codigo_produto_new.clear();
     ctx.id_item_tabela_pcp_new.clear();
     BuscaLote();
