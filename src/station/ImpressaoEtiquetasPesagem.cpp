@@ -8,7 +8,6 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QLocale>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -135,8 +134,7 @@ QString TF_ImpressaoEtiquetas::RetornaValor(QChar abre, QChar fecha, const QStri
 }
 
 bool TF_ImpressaoEtiquetas::TestaReal(const QString& texto) {
-    // In the station's number format (the default locale while the screen is open).
-    bool ok = false;
-    QLocale().toDouble(texto.trimmed(), &ok);
-    return ok;
+    // The same test the scale routines apply: "." decimals and no thousands
+    // separator, so "1,250" from a scale is refused rather than read as 1250 kg.
+    return devices::TestaReal(texto);
 }
