@@ -13,12 +13,14 @@
 #include "station/ScaleConnections.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/Guard.h"
+#include "ui/common/TF_MensagemPadrao.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -26,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -154,7 +157,11 @@ bool TF_ImpressaoEtiquetas::eventFilter(QObject* watched, QEvent* event) {
             ui::guarded(this, [this] { lblFixarClick(); });
     } else if (event->type() == QEvent::FocusOut &&
                (watched == AdrockDateTimeEdit1 || watched == cxDataAbateRep)) {
-        ui::guarded(this, [this] { AdrockDateTimeEdit1Exit(); });
+        // Only leaving the field for another control counts: its calendar popup or a
+        // message box over the screen (the refusal below opens one) leaves it in edit.
+        const Qt::FocusReason motivo = static_cast<QFocusEvent*>(event)->reason();
+        if (motivo != Qt::PopupFocusReason && motivo != Qt::ActiveWindowFocusReason)
+            ui::guarded(this, [this] { AdrockDateTimeEdit1Exit(); });
     }
     return TF_Single_Form5::eventFilter(watched, event);
 }
@@ -178,7 +185,11 @@ void TF_ImpressaoEtiquetas::FormCreate() {
         satelite("F_ImpressaoEtiquetaSaldoProducao", QStringLiteral("Saldo Produção"));
     F_ImpressaoEtiquetaQuantidade =
         satelite("F_ImpressaoEtiquetaQuantidade", QStringLiteral("Informe a Quantidade de Etiquetas....."));
-    F_MensagemPadrao = satelite("F_MensagemPadrao", QString());
+    F_MensagemPadrao = new TF_MensagemPadrao(this);
+    if (!F_ImpressaoEtiquetasMensagem) {
+        F_ImpressaoEtiquetasMensagem = new TF_ImpressaoEtiquetasMensagem(this);
+        criouMensagem = true;
+    }
     F_ControleParadaProducao = satelite("F_ControleParadaProducao", QStringLiteral("Controle Parada Produção"));
     rotinaBalanca = std::make_unique<devices::RotinaBalanca>();
     objBalanca = &rotinaBalanca->objBalanca();
@@ -396,6 +407,15 @@ void TF_ImpressaoEtiquetas::Q_ParametrosAfterOpen() {
 
 // ---------------------------------------------------------------------------- close, destroy, resize
 
+void TF_ImpressaoEtiquetas::showEvent(QShowEvent* event) {
+    // Restoring the minimised screen is no new show: the shift goes on where it was.
+    if (event->spontaneous()) {
+        TF_Global_Form5::showEvent(event);
+        return;
+    }
+    TF_Single_Form5::showEvent(event);
+}
+
 void TF_ImpressaoEtiquetas::closeEvent(QCloseEvent* event) {
     ui::guarded(this, [this] { FormClose(); });
     TF_Single_Form5::closeEvent(event);
@@ -417,6 +437,10 @@ void TF_ImpressaoEtiquetas::FormDestroy() {
     delete F_ImpressaoEtiquetaSaldoProducao;
     delete F_ImpressaoEtiquetaQuantidade;
     delete F_MensagemPadrao;
+    if (criouMensagem)
+        delete F_ImpressaoEtiquetasMensagem;
+    F_MensagemPadrao = nullptr;
+    F_ImpressaoEtiquetasMensagem = nullptr;
     delete F_ControleParadaProducao;
     objBalanca = nullptr;
     rotinaBalanca.reset();

@@ -17,6 +17,7 @@
 #include "devices/ParametrizacaoPeriferico.h"
 #include "station/StationContext.h"
 #include "ui/common/TF_Single_Form5.h"
+#include "ui/common/TF_ImpressaoEtiquetasMensagem.h"
 
 #include <QDate>
 #include <QList>
@@ -176,6 +177,7 @@ public:
     QPointer<QDialog> F_ImpressaoEtiquetaSaldoProducao;
     QPointer<QDialog> F_ImpressaoEtiquetaQuantidade;
     QPointer<QDialog> F_MensagemPadrao;
+    QPointer<TF_ImpressaoEtiquetasMensagem> F_ImpressaoEtiquetasMensagem;  // reused for every message
     QPointer<QDialog> F_ControleParadaProducao;
     bool criouMensagem = false;              // this screen made the station message window
 
@@ -290,6 +292,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

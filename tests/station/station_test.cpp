@@ -9,6 +9,7 @@
 #include "support/TestDatabase.h"
 #include "ui/common/Guard.h"
 #include "ui/common/ScriptedDialogs.h"
+#include "ui/common/TF_MensagemPadrao.h"
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QLineEdit>
 #include <QLocale>
@@ -83,6 +85,9 @@ TEST_F(StationTest, ShowsStationAndWritesPicture) {
     EXPECT_FALSE(s->Edit2->isEnabled());
     EXPECT_EQ(s->B_Producao->text(), QStringLiteral("<F1> Pr&odução"));
     EXPECT_EQ(s->B_Tara->toolTip(), QStringLiteral("Alterar Tara Recipiente"));
+    ASSERT_TRUE(s->F_ImpressaoEtiquetasMensagem);  // one station message window, reused
+    EXPECT_EQ(s->F_ImpressaoEtiquetasMensagem->parent(), s);
+    EXPECT_TRUE(qobject_cast<TF_MensagemPadrao*>(s->F_MensagemPadrao.data()));
     QTest::qWait(0);
     const QPixmap p = s->grab();
     EXPECT_GT(p.width(), 0);
@@ -164,6 +169,92 @@ TEST_F(StationTest, FuturePrintDateIsRefusedAndReset) {
     EXPECT_FALSE(ui::guarded(s, [&] { s->AdrockDateTimeEdit1Exit(); }));
     EXPECT_TRUE(dialogs.last().contains(QStringLiteral("Data Não Pode Ser Maior Que A Atual !")));
     EXPECT_EQ(s->AdrockDateTimeEdit1->date(), QDate(2024, 3, 10));
+}
+
+TEST_F(StationTest, PrintDateIsCheckedOnlyWhenLeftForAnotherControl) {
+    // The calendar popup and a window over the screen leave the date in edit: no
+    // check and the scale stays stopped; moving to another control checks it.
+    struct Caso { Qt::FocusReason motivo; bool verifica; };
+    const Caso casos[] = {
+        {Qt::PopupFocusReason, false},
+        {Qt::ActiveWindowFocusReason, false},
+        {Qt::TabFocusReason, true},
+        {Qt::MouseFocusReason, true},
+    };
+    tdb->pinClock(QStringLiteral("2024-03-10 12:00:00"));
+    ui::ScriptedDialogs dialogs;
+    auto* s = abre();
+    login->arquivo_balanca.clear();  // weights from the port: leaving the date resumes weighing
+    for (const auto& c : casos) {
+        dialogs.clear();
+        s->AdrockDateTimeEdit1->setDate(QDate(2024, 3, 11));
+        ASSERT_FALSE(s->ctx.pesagemAtiva);
+        if (c.verifica)
+            dialogs.answer(QMessageBox::Ok);
+        QFocusEvent saida(QEvent::FocusOut, c.motivo);
+        QCoreApplication::sendEvent(s->AdrockDateTimeEdit1, &saida);
+        EXPECT_EQ(dialogs.count(), c.verifica ? 1 : 0) << int(c.motivo);
+        EXPECT_EQ(s->AdrockDateTimeEdit1->date(), c.verifica ? QDate(2024, 3, 10) : QDate(2024, 3, 11)) << int(c.motivo);
+        EXPECT_EQ(s->ctx.pesagemAtiva, c.verifica) << int(c.motivo);
+    }
+    EXPECT_EQ(dialogs.unexpected(), 0);
+}
+
+TEST_F(StationTest, ProductionStartEndsReprintAndReprocessing) {
+    // Coming back from a reprint or a reprocessing clears every special operation;
+    // otherwise production start leaves them as they are.
+    struct Caso { bool reimpressao, reprocessa, segunda_via, Estorno; bool limpa; };
+    const Caso casos[] = {
+        {true, false, true, true, true},
+        {false, true, true, false, true},
+        {false, false, true, true, false},
+    };
+    for (const auto& c : casos) {
+        ui::ScriptedDialogs dialogs;
+        auto* s = abre();
+        s->ctx.reimpressao = c.reimpressao;
+        s->ctx.reprocessa = c.reprocessa;
+        s->ctx.reclassifica = true;
+        s->ctx.segunda_via = c.segunda_via;
+        s->ctx.ultima_etiqueta = true;
+        s->ctx.Estorno = c.Estorno;
+        ASSERT_TRUE(ui::guarded(s, [&] { s->B_ProducaoClick(); }));
+        ASSERT_TRUE(s->ctx.producao);
+        EXPECT_EQ(s->ctx.reimpressao, c.reimpressao && !c.limpa);
+        EXPECT_EQ(s->ctx.reprocessa, c.reprocessa && !c.limpa);
+        EXPECT_EQ(s->ctx.reclassifica, !c.limpa);
+        EXPECT_EQ(s->ctx.segunda_via, c.segunda_via && !c.limpa);
+        EXPECT_EQ(s->ctx.ultima_etiqueta, !c.limpa);
+        EXPECT_EQ(s->ctx.Estorno, c.Estorno && !c.limpa);
+        screen.reset();
+    }
+}
+
+TEST_F(StationTest, RestoringTheMinimisedScreenKeepsProductionGoing) {
+    ui::ScriptedDialogs dialogs;
+    auto* s = abre();
+    ASSERT_TRUE(ui::guarded(s, [&] { s->B_ProducaoClick(); }));
+    s->Edit2->setText(QStringLiteral("1001"));
+    s->setWindowState(Qt::WindowMinimized);
+    s->setWindowState(Qt::WindowNoState);
+    EXPECT_TRUE(s->ctx.producao);
+    EXPECT_TRUE(s->ctx.pesagemAtiva);
+    EXPECT_TRUE(s->Edit2->isEnabled());
+    EXPECT_EQ(s->Edit2->text(), QStringLiteral("1001"));
+    EXPECT_FALSE(s->B_Producao->isEnabled());
+}
+
+TEST_F(StationTest, NumberTestUsesTheStationFormat) {
+    ui::ScriptedDialogs dialogs;
+    abre();
+    struct Caso { const char* texto; bool real; };
+    const Caso casos[] = {
+        {"12.345", true}, {" 0.500 ", true}, {"-3", true},
+        {"1,250", false},  // a thousands separator is no weight
+        {"1,5", false}, {"12 5", false}, {"", false}, {"kg", false},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(TF_ImpressaoEtiquetas::TestaReal(QString::fromLatin1(c.texto)), c.real) << c.texto;
 }
 
 TEST_F(StationTest, ReversalButtonsFollowRights) {
