@@ -356,6 +356,7 @@ void TF_ImpressaoEtiquetasLogin::ReabreDireitosUsuarioEstorno() {
 
 void TF_ImpressaoEtiquetasLogin::FormShow() {
     ID_Local_Producao = -1;
+    m_ativacaoFalhou = false;
 
     // Process types the operator may label go to key list 0 for the line queries.
     Q_Direitos.close();
@@ -397,8 +398,11 @@ void TF_ImpressaoEtiquetasLogin::FormActivate() {
 
 void TF_ImpressaoEtiquetasLogin::changeEvent(QEvent* event) {
     TCF_Login::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible() && !F_ImpressaoEtiquetas)
-        ui::guarded(this, [this] { FormActivate(); });
+    // A failed activation is reported once: closing its error activates the login
+    // again, and failing again every time would leave the operator no way out.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible() && !F_ImpressaoEtiquetas
+        && !m_ativacaoFalhou)
+        m_ativacaoFalhou = !ui::guarded(this, [this] { FormActivate(); });
 }
 
 bool TF_ImpressaoEtiquetasLogin::eventFilter(QObject* watched, QEvent* event) {

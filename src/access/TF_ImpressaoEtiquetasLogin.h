@@ -116,4 +116,5 @@ private:
     bool m_linhasCarregadas = false;
     bool m_processosCarregados = false;
     bool m_preenchendo = false;     // refilling a selector: its notifications are not moves
+    bool m_ativacaoFalhou = false;  // activation failed since the last show: not retried
 };

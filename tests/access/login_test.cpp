@@ -9,6 +9,7 @@
 #include "ui/common/Dialogs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -306,4 +307,31 @@ TEST_F(LoginTest, LinesInStagesOfferTheirHandWeighedProcesses) {
     emit login->DBLookupComboBox2->activated(login->DBLookupComboBox2->findText(QStringLiteral("Tendal")));
     EXPECT_TRUE(login->cmbProcessos->isHidden());
     EXPECT_EQ(login->v_origem, QStringLiteral("T"));
+}
+
+// With the host's connection gone, activating the login fails: the error is shown
+// once, and closing it (which activates the login again) does not bring it back, so
+// the operator can still cancel.
+TEST_F(LoginTest, LostConnectionOnActivationIsReportedOnce) {
+    hostAsDemo(QStringLiteral("OPERADOR"));
+    auto login = abreLogin();
+    login->activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(login->isActiveWindow());
+
+    tdb->exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(PQbackendPID(host)));
+    ui::ScriptedDialogs dialogs;
+    dialogs.answer(QMessageBox::Ok);
+    for (int i = 0; i < 3; ++i) {
+        login->activateWindow();
+        QApplication::processEvents();
+        QEvent activated(QEvent::ActivationChange);
+        QCoreApplication::sendEvent(login.get(), &activated);
+    }
+    EXPECT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.unexpected(), 0);
+
+    login->Cancel1->trigger();
+    EXPECT_FALSE(login->isVisible());
+    EXPECT_EQ(created, 0);
 }
