@@ -407,15 +407,6 @@ void TF_ImpressaoEtiquetas::Q_ParametrosAfterOpen() {
 
 // ---------------------------------------------------------------------------- close, destroy, resize
 
-void TF_ImpressaoEtiquetas::showEvent(QShowEvent* event) {
-    // Restoring the minimised screen is no new show: the shift goes on where it was.
-    if (event->spontaneous()) {
-        TF_Global_Form5::showEvent(event);
-        return;
-    }
-    TF_Single_Form5::showEvent(event);
-}
-
 void TF_ImpressaoEtiquetas::closeEvent(QCloseEvent* event) {
     ui::guarded(this, [this] { FormClose(); });
     TF_Single_Form5::closeEvent(event);

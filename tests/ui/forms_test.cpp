@@ -1,3 +1,4 @@
+#include "core/SilentStop.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/HabilitaControles.h"
 #include "ui/common/TCF_Login.h"
@@ -54,6 +55,47 @@ TEST(BaseForms, SingleFormEnterMovesOnEscCloses) {
     });
     EXPECT_EQ(ui::execModal(&form), QDialog::Rejected);
     EXPECT_EQ(dialogs.unexpected(), 0);
+}
+
+// A screen whose key handler stops on F2 and counts its shows.
+class StoppingForm : public TF_Single_Form5 {
+public:
+    int shows = 0;
+    void FormShow() override { ++shows; }
+    bool FormKeyDown(QKeyEvent* key) override {
+        if (key->key() == Qt::Key_F2)
+            core::silentStop();
+        return false;
+    }
+};
+
+TEST(BaseForms, RestoreIsNoNewShowAndAStoppedKeyStaysWithTheForm) {
+    StoppingForm form;
+    auto* l = new QVBoxLayout(form.ClientArea);
+    auto* edit = new QLineEdit(form.ClientArea);
+    l->addWidget(edit);
+    bool editSawF2 = false;
+    struct Spy : QObject {
+        bool* saw;
+        explicit Spy(bool* s) : saw(s) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F2)
+                *saw = true;
+            return false;
+        }
+    } spy(&editSawF2);
+    edit->installEventFilter(&spy);
+
+    form.show();
+    EXPECT_EQ(form.shows, 1);
+    form.setWindowState(Qt::WindowMinimized);
+    form.setWindowState(Qt::WindowNoState);
+    EXPECT_EQ(form.shows, 1);
+
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_F2);
+    EXPECT_FALSE(editSawF2);
+    form.hide();
 }
 
 TEST(BaseForms, FilterOkCompletesThePendingEditFirst) {

@@ -30,8 +30,9 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event) {
     if (w->window() != m_window || !m_window->isVisible())
         return false;
     bool consumed = false;
-    guarded(m_window, [&] { consumed = m_handler(static_cast<QKeyEvent*>(event)); });
-    return consumed;
+    // A handler that stopped has dealt with the key: the control must not act on it too.
+    const bool ran = guarded(m_window, [&] { consumed = m_handler(static_cast<QKeyEvent*>(event)); });
+    return consumed || !ran;
 }
 
 bool moveOnEnter(QWidget* window, bool gridsMoveColumns) {

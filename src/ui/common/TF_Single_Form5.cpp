@@ -49,5 +49,8 @@ bool TF_Single_Form5::FormKeyPress(QKeyEvent* key) {
 
 void TF_Single_Form5::showEvent(QShowEvent* event) {
     TF_Global_Form5::showEvent(event);
+    // Restoring a minimised window is no new show: the screen goes on where it was.
+    if (event->spontaneous())
+        return;
     ui::guarded(this, [this] { FormShow(); });
 }
