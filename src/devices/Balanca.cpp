@@ -11,15 +11,6 @@ namespace devices {
 
 namespace {
 
-// Substring by 1-based position, forgiving like the frame layouts expect: a start
-// before the text counts from its first character, anything past its end is empty.
-QString copia(const QString& s, qint64 indice, qint64 quantidade) {
-    if (indice < 1)
-        indice = 1;
-    if (quantidade <= 0 || indice > s.size())
-        return {};
-    return s.mid(indice - 1, qMin<qint64>(quantidade, s.size() - indice + 1));
-}
 
 QString semQuebras(QString s) {
     s.remove(QLatin1Char('\r'));
@@ -331,6 +322,14 @@ QString TBalanca::geraStringLeitura(const QString& recebido) {
     if (FStringSerial.size() > TamanhoMaximoBufferRede)
         FStringSerial.remove(0, FStringSerial.size() - TamanhoMaximoBufferRede);
     return quadro;
+}
+
+QString copia(const QString& s, qint64 indice, qint64 quantidade) {
+    if (indice < 1)
+        indice = 1;
+    if (quantidade <= 0 || indice > s.size())
+        return {};
+    return s.mid(indice - 1, qMin<qint64>(quantidade, s.size() - indice + 1));
 }
 
 }  // namespace devices

@@ -9,6 +9,10 @@ namespace devices {
 // The characters "0" to "9" of the text, in order.
 QString SomenteDigitos(const QString& texto);
 
+// Substring by 1-based position, forgiving like the frame layouts expect: a start
+// before the text counts from its first character, anything past its end is empty.
+QString copia(const QString& s, qint64 indice, qint64 quantidade);
+
 // Content of the last complete pair abre...fecha in the text; empty when there is
 // none. A closing character before an opening one is skipped.
 QString RetornaValor(QChar abre, QChar fecha, const QString& texto);

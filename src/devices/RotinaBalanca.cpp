@@ -9,13 +9,6 @@ namespace devices {
 
 namespace {
 
-QString copia(const QString& s, qint64 indice, qint64 quantidade) {
-    if (indice < 1)
-        indice = 1;
-    if (quantidade <= 0 || indice > s.size())
-        return {};
-    return s.mid(indice - 1, qMin<qint64>(quantidade, s.size() - indice + 1));
-}
 
 // 1-based position of a text in another, 0 when absent; an empty text is never found.
 qint64 posicao(const QString& oque, const QString& onde) {
