@@ -1,5 +1,6 @@
 #include "ui/common/TF_Erro.h"
 
+#include "ui/common/FormParts.h"
 #include "core/SilentStop.h"
 #include "db/Database.h"
 #include "db/Query.h"
@@ -143,11 +144,7 @@ void TF_Erro::showTranslated(const QString& message) {
         return;
     }
     Memo1->setPlainText(message);
-    if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
-        QRect r = frameGeometry();
-        r.moveCenter(s->availableGeometry().center());
-        move(r.topLeft());
-    }
+    ui::centreOnScreen(this);
     SpeedButton1->setFocus();
     ui::execModal(this);
 }

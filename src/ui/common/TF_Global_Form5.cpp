@@ -1,5 +1,7 @@
 #include "ui/common/TF_Global_Form5.h"
 
+#include "ui/common/FormParts.h"
+
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -8,16 +10,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-void centreOnScreen(QWidget* w) {
-    QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QRect r = w->frameGeometry();
-    r.moveCenter(screen->availableGeometry().center());
-    w->move(r.topLeft());
-}
-}  // namespace
 
 TF_Global_Form5::TF_Global_Form5(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("F_Global_Form5"));
@@ -29,22 +21,7 @@ TF_Global_Form5::TF_Global_Form5(QWidget* parent) : QDialog(parent) {
     MainLayout->setContentsMargins(0, 0, 0, 0);
     MainLayout->setSpacing(0);
 
-    Panel_ToolBar = new QFrame(this);
-    Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
-    Panel_ToolBar->setAutoFillBackground(true);
-    Panel_ToolBar->setStyleSheet(QStringLiteral(
-        "#Panel_ToolBar { background: white; border-bottom: 1px solid #c8c8c8; }"
-        "#Panel_ToolBar QToolButton { padding: 4px 10px; font-weight: 600; }"));
-    auto* barLayout = new QHBoxLayout(Panel_ToolBar);
-    barLayout->setContentsMargins(4, 2, 4, 2);
-    ToolBar1 = new QToolBar(Panel_ToolBar);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    ToolBar1->setIconSize(QSize(22, 22));
-    ToolBar1->setMovable(false);
-    ToolBar1->setFloatable(false);
-    barLayout->addWidget(ToolBar1);
-    MainLayout->addWidget(Panel_ToolBar);
+    ToolBar1 = ui::addToolBarPanel(this, MainLayout, &Panel_ToolBar);
 
     ClientArea = new QWidget(this);
     ClientArea->setObjectName(QStringLiteral("ClientArea"));
@@ -93,6 +70,6 @@ void TF_Global_Form5::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_centred) {
         m_centred = true;
-        centreOnScreen(this);
+        ui::centreOnScreen(this);
     }
 }

@@ -1,5 +1,6 @@
 #include "ui/common/TF_ImpressaoEtiquetasMensagem.h"
 
+#include "ui/common/FormParts.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/ErrorSound.h"
 #include "ui/common/Guard.h"
@@ -141,11 +142,7 @@ void TF_ImpressaoEtiquetasMensagem::showEvent(QShowEvent* event) {
     resultado = 0;
     Label1->setVisible(!Label1->text().isEmpty());
     adjustSize();
-    if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
-        QRect r = frameGeometry();
-        r.moveCenter(s->availableGeometry().center());
-        move(r.topLeft());
-    }
+    ui::centreOnScreen(this);
     // The first visible answer button takes the focus: Yes for a question, OK for a notice.
     if (SpeedButton2->isVisibleTo(this))
         SpeedButton2->setFocus();

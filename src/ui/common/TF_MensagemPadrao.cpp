@@ -1,5 +1,6 @@
 #include "ui/common/TF_MensagemPadrao.h"
 
+#include "ui/common/FormParts.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/ErrorSound.h"
 #include "ui/common/Guard.h"
@@ -55,11 +56,7 @@ TF_MensagemPadrao::TF_MensagemPadrao(QWidget* parent) : QDialog(parent) {
 void TF_MensagemPadrao::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     adjustSize();
-    if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
-        QRect r = frameGeometry();
-        r.moveCenter(s->availableGeometry().center());
-        move(r.topLeft());
-    }
+    ui::centreOnScreen(this);
     if (DisparaSomErro)
         ui::playErrorSound();
     // Paint the text now, while the sound plays.

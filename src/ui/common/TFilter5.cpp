@@ -1,5 +1,6 @@
 #include "ui/common/TFilter5.h"
 
+#include "ui/common/FormParts.h"
 #include "ui/common/Guard.h"
 #include "ui/common/KeyPreview.h"
 
@@ -33,20 +34,7 @@ TFilter5::TFilter5(QWidget* parent) : QDialog(parent) {
     MainLayout->setContentsMargins(0, 0, 0, 0);
     MainLayout->setSpacing(0);
 
-    Panel_ToolBar = new QFrame(this);
-    Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
-    Panel_ToolBar->setAutoFillBackground(true);
-    Panel_ToolBar->setStyleSheet(QStringLiteral(
-        "#Panel_ToolBar { background: white; border-bottom: 1px solid #c8c8c8; }"
-        "#Panel_ToolBar QToolButton { padding: 4px 10px; font-weight: 600; }"));
-    auto* barLayout = new QHBoxLayout(Panel_ToolBar);
-    barLayout->setContentsMargins(4, 2, 4, 2);
-    ToolBar1 = new QToolBar(Panel_ToolBar);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setIconSize(QSize(22, 22));
-    ToolBar1->setMovable(false);
-    barLayout->addWidget(ToolBar1);
-    MainLayout->addWidget(Panel_ToolBar);
+    ToolBar1 = ui::addToolBarPanel(this, MainLayout, &Panel_ToolBar);
 
     SpeedButton2 = toolButton(ToolBar1, QStringLiteral("SpeedButton2"), QStringLiteral("&OK"), QStyle::SP_DialogOkButton);
     SpeedButton1 = toolButton(ToolBar1, QStringLiteral("SpeedButton1"), QStringLiteral("&Cancela"),
@@ -90,11 +78,7 @@ void TFilter5::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_centred) {
         m_centred = true;
-        if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
-            QRect r = frameGeometry();
-            r.moveCenter(s->availableGeometry().center());
-            move(r.topLeft());
-        }
+        ui::centreOnScreen(this);
     }
     ui::guarded(this, [this] { FormShow(); });
 }
