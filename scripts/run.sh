@@ -45,6 +45,8 @@ demo_sql() { "$KALDO_ROOT/scripts/db.sh" psql -v ON_ERROR_STOP=1 -c "$1" >/dev/n
 
 cleanup() {
   local rc=$?
+  # A child that was killed reports a failure: that must not cut the clean-up short.
+  set +e
   [ -n "$HOST_PID" ] && kill "$HOST_PID" 2>/dev/null && wait "$HOST_PID" 2>/dev/null
   [ -n "$SIM_PID" ] && kill "$SIM_PID" 2>/dev/null && wait "$SIM_PID" 2>/dev/null
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null

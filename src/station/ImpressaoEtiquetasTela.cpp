@@ -101,6 +101,8 @@ void TF_ImpressaoEtiquetas::montaBarraFerramentas() {
     auto* h = new QHBoxLayout(barra);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(2);
+    // Thirteen captions must stay readable on the 1024-pixel screens of the lines.
+    barra->setStyleSheet(QStringLiteral("QToolButton { font-weight: normal; font-size: 8pt; padding: 2px 3px; }"));
     auto botao = [&](const char* name, const QString& text, const QString& hint, QStyle::StandardPixmap icon) {
         auto* b = new QToolButton(barra);
         b->setObjectName(QString::fromLatin1(name));

@@ -33,6 +33,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
+#include <QScreen>
 #include <QToolButton>
 
 using core::silentStop;
@@ -49,6 +50,11 @@ TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(TF_ImpressaoEtiquetasLogin* login, 
     Timer1->start();
     // The base ran its own creation step; ours runs once the controls exist.
     ui::guarded(this, [this] { FormCreate(); });
+    // The station fills the screen for the whole shift. Without a window manager to
+    // honour the maximised state (kiosk displays) the screen's area is taken directly.
+    if (QScreen* tela = screen())
+        setGeometry(tela->availableGeometry());
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 TF_ImpressaoEtiquetas::~TF_ImpressaoEtiquetas() {
