@@ -246,15 +246,32 @@ void RotinaBalanca::confirmacaoToledo(ResultadoLeitura& r, double leitura, const
     }
 }
 
-ResultadoLeitura RotinaBalanca::LeituraToledo(const QString& f, const ContextoPesagem& ctx) {
-    ResultadoLeitura r;
+// Brand routines read only while weighing is on; with no product shown the kept
+// readings are cleared.
+bool RotinaBalanca::prontaParaLer(const ContextoPesagem& ctx) {
     if (!estado_.pesagemAtiva)
-        return r;
-    EstadoPesagem& e = estado_;
+        return false;
     if (!ctx.produtoExibido) {
         zeraLeituras(0, 0, 0);
-        return r;
+        return false;
     }
+    return true;
+}
+
+// An empty scale, or a weight under the product's limit, starts a new weighing.
+void RotinaBalanca::reiniciaSeVazia(double leitura, const ContextoPesagem& ctx) {
+    if (leitura == 0 || (leitura < ctx.limite_peso && ctx.validaPesoMinimoMaximo)) {
+        estado_.Nova_Pesagem = true;
+        estado_.contador2 = 0;
+        zeraLeituras(1, 2, 3);
+    }
+}
+
+ResultadoLeitura RotinaBalanca::LeituraToledo(const QString& f, const ContextoPesagem& ctx) {
+    ResultadoLeitura r;
+    if (!prontaParaLer(ctx))
+        return r;
+    EstadoPesagem& e = estado_;
     const qint64 a = f.indexOf(caractere(cfg_.CaracterInicio)) + 1;
     const qint64 b = f.indexOf(caractere(cfg_.CaracterFim)) + 1;
     e.Linha = b > a ? copia(f, a + 2, b - a - 2) : QString();
@@ -276,11 +293,7 @@ ResultadoLeitura RotinaBalanca::LeituraToledo(const QString& f, const ContextoPe
         if (TextoParaReal(campo.trimmed(), v)) {
             const double leitura = escala(v, cfg_.NumeroDecimais);
             r.lida = true;
-            if (leitura == 0 || (ctx.limite_peso > leitura && ctx.validaPesoMinimoMaximo)) {
-                e.Nova_Pesagem = true;
-                e.contador2 = 0;
-                zeraLeituras(1, 2, 3);
-            }
+            reiniciaSeVazia(leitura, ctx);
             if (campo.size() == 6) {
                 e.Peso_Gravar = leitura - ctx.tara.p_tara;
                 exibe(r, leitura, ctx);
@@ -295,13 +308,9 @@ ResultadoLeitura RotinaBalanca::LeituraToledo(const QString& f, const ContextoPe
 
 ResultadoLeitura RotinaBalanca::LeituraLibraTek(const QString& f, const ContextoPesagem& ctx) {
     ResultadoLeitura r;
-    if (!estado_.pesagemAtiva)
+    if (!prontaParaLer(ctx))
         return r;
     EstadoPesagem& e = estado_;
-    if (!ctx.produtoExibido) {
-        zeraLeituras(0, 0, 0);
-        return r;
-    }
     const qint64 a = f.indexOf(caractere(cfg_.CaracterInicio)) + 1;
     const qint64 b = f.indexOf(caractere(cfg_.CaracterFim)) + 1;
     e.Linha = b > a ? copia(f, a + 1, b - 2) : QString();
@@ -310,11 +319,7 @@ ResultadoLeitura RotinaBalanca::LeituraLibraTek(const QString& f, const Contexto
     if (e.Linha.size() == 25 && posicao(cfg_.CaracterEstab, e.Linha) > 0
         && TextoParaReal(copia(e.Linha, 19, 7).trimmed(), c)) {
         r.lida = true;
-        if (c == 0 || (c < ctx.limite_peso && ctx.validaPesoMinimoMaximo)) {
-            e.Nova_Pesagem = true;
-            e.contador2 = 0;
-            zeraLeituras(1, 2, 3);
-        }
+        reiniciaSeVazia(c, ctx);
         e.Peso_Gravar = c - ctx.tara.p_tara;
         exibe(r, c, ctx);
         if (c <= 0)
@@ -328,13 +333,9 @@ ResultadoLeitura RotinaBalanca::LeituraLibraTek(const QString& f, const Contexto
 
 ResultadoLeitura RotinaBalanca::LeituraDigitron(const QString& f, const ContextoPesagem& ctx) {
     ResultadoLeitura r;
-    if (!estado_.pesagemAtiva)
+    if (!prontaParaLer(ctx))
         return r;
     EstadoPesagem& e = estado_;
-    if (!ctx.produtoExibido) {
-        zeraLeituras(0, 0, 0);
-        return r;
-    }
     const qint64 a = f.indexOf(caractere(cfg_.CaracterInicio)) + 1;
     const qint64 b = f.indexOf(caractere(cfg_.CaracterFim)) + 1;
     if (b > a)
@@ -357,11 +358,7 @@ ResultadoLeitura RotinaBalanca::LeituraDigitron(const QString& f, const Contexto
     }
     if (!e.Linha.isEmpty() && posicao(cfg_.CaracterEstab, e.Linha) > 0 && converte) {
         r.lida = true;
-        if (leitura == 0 || (ctx.limite_peso > leitura && ctx.validaPesoMinimoMaximo)) {
-            e.Nova_Pesagem = true;
-            e.contador2 = 0;
-            zeraLeituras(1, 2, 3);
-        }
+        reiniciaSeVazia(leitura, ctx);
         if (campo.size() == cfg_.TamanhoString) {
             e.Peso_Gravar = leitura - ctx.tara.p_tara;
             exibe(r, leitura, ctx);

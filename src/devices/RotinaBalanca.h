@@ -135,6 +135,8 @@ private:
     void exibe(ResultadoLeitura& r, double leitura, const ContextoPesagem& ctx, int minInteiros = 1) const;
     void rearma(double leitura, const ContextoPesagem& ctx);
     void zeraLeituras(double v1, double v2, double v3);
+    bool prontaParaLer(const ContextoPesagem& ctx);
+    void reiniciaSeVazia(double leitura, const ContextoPesagem& ctx);
     void confirmacaoToledo(ResultadoLeitura& r, double leitura, const ContextoPesagem& ctx);
     QDateTime agora() const;
 
