@@ -175,7 +175,6 @@ bool TF_ImpressaoEtiquetas::eventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------------------------- creation
 
 void TF_ImpressaoEtiquetas::FormCreate() {
-    TF_Single_Form5::FormCreate();
     ctx.vPreEtiquetasID = 0;
     ctx.gerandoCaixaEmLoteEspecificadoPeloUsuario = false;
 
