@@ -1,0 +1,130 @@
+// printer-sim: a raw network label printer for the label station without hardware.
+#include "SimuladorImpressora.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cstdio>
+
+namespace {
+
+const char* kAjuda = R"(Accepts raw jobs on 127.0.0.1 like a network label printer (port 9100) and
+keeps the bytes of each connection as one job file in the folder: job-000001.zpl,
+job-000002.zpl, ..., with a line in index.txt (time, sender, size, file). The job
+is stored before the printer closes its side of the connection, so a sender that
+waits for that close knows its label arrived.
+
+Standard output, one line each:
+  listening on 127.0.0.1:<port>     always the first line
+  jobs in <folder>
+  job <n>: <size> bytes from <sender> -> <file>
+With --preview every label of a job (^XA ... ^XZ) is drawn beside the job file
+(job-000001-1.png, job-000001-2.png, ...) by render-zpl.mjs and the npm package
+zpl-renderer-js (installed by the project's scripts/install-deps.sh):
+  picture <file>
+  no picture for job <n> label <m>: <reason>   (the job file stays)
+  previews of job <n> done
+
+Test modes: --refuse (connections are refused), --reset-after N (the connection
+is cut with a reset after N bytes), --stop-reading (connections are accepted and
+never read, nor closed).)";
+
+QString renderizadorPadrao() {
+    const QString aqui = QCoreApplication::applicationDirPath() + QStringLiteral("/render-zpl.mjs");
+    if (QFileInfo::exists(aqui))
+        return aqui;
+    return QStringLiteral(KALDO_PRINTER_SIM_SOURCE_DIR "/render-zpl.mjs");
+}
+
+bool tamanho(const QString& texto, double& largura, double& altura) {
+    static const QRegularExpression re(QStringLiteral("^\\s*([0-9]+(?:\\.[0-9]+)?)\\s*[xX]\\s*([0-9]+(?:\\.[0-9]+)?)\\s*$"));
+    const auto m = re.match(texto);
+    if (!m.hasMatch())
+        return false;
+    largura = m.captured(1).toDouble();
+    altura = m.captured(2).toDouble();
+    return largura > 0 && altura > 0 && largura <= 1000 && altura <= 1000;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("printer-sim"));
+
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("Virtual label printer for the label station.\n\n") + QString::fromUtf8(kAjuda));
+    p.addHelpOption();
+    p.addOptions({
+        {QStringLiteral("port"), QStringLiteral("TCP port on 127.0.0.1 (default 9100; 0: any free port)."), QStringLiteral("n"), QStringLiteral("9100")},
+        {QStringLiteral("dir"), QStringLiteral("Folder of the job files (default ./printer-jobs)."), QStringLiteral("folder"), QStringLiteral("printer-jobs")},
+        {QStringLiteral("preview"), QStringLiteral("Draw each label to a PNG beside its job.")},
+        {QStringLiteral("label-size"), QStringLiteral("Label size in mm when the label does not give it (default 101.6x152.4)."), QStringLiteral("WxH")},
+        {QStringLiteral("dpmm"), QStringLiteral("Print resolution in dots per mm (default 8)."), QStringLiteral("n"), QStringLiteral("8")},
+        {QStringLiteral("node"), QStringLiteral("Node program for the previews (default node)."), QStringLiteral("path"), QStringLiteral("node")},
+        {QStringLiteral("renderer"), QStringLiteral("Renderer script (default render-zpl.mjs of this app)."), QStringLiteral("path")},
+        {QStringLiteral("refuse"), QStringLiteral("Test mode: refuse every connection.")},
+        {QStringLiteral("reset-after"), QStringLiteral("Test mode: reset each connection after N bytes."), QStringLiteral("n")},
+        {QStringLiteral("stop-reading"), QStringLiteral("Test mode: accept connections and never read them.")},
+    });
+    p.process(app);
+
+    SimuladorImpressora::Opcoes o;
+    bool ok = false;
+    const int porta = p.value(QStringLiteral("port")).toInt(&ok);
+    if (!ok || porta < 0 || porta > 65535) {
+        std::fprintf(stderr, "printer-sim: bad --port\n");
+        return 2;
+    }
+    o.porta = quint16(porta);
+    o.pasta = p.value(QStringLiteral("dir"));
+    o.preview = p.isSet(QStringLiteral("preview"));
+    o.node = p.value(QStringLiteral("node"));
+    o.renderizador = p.isSet(QStringLiteral("renderer")) ? p.value(QStringLiteral("renderer")) : renderizadorPadrao();
+    if (p.isSet(QStringLiteral("label-size")) && !tamanho(p.value(QStringLiteral("label-size")), o.larguraMm, o.alturaMm)) {
+        std::fprintf(stderr, "printer-sim: --label-size needs WxH in millimetres, e.g. 100x150\n");
+        return 2;
+    }
+    o.dpmm = p.value(QStringLiteral("dpmm")).toInt(&ok);
+    if (!ok || o.dpmm < 1 || o.dpmm > 48) {
+        std::fprintf(stderr, "printer-sim: bad --dpmm\n");
+        return 2;
+    }
+    int modos = 0;
+    if (p.isSet(QStringLiteral("refuse"))) {
+        o.modo = SimuladorImpressora::Modo::Recusa;
+        ++modos;
+    }
+    if (p.isSet(QStringLiteral("stop-reading"))) {
+        o.modo = SimuladorImpressora::Modo::ParaDeLer;
+        ++modos;
+    }
+    if (p.isSet(QStringLiteral("reset-after"))) {
+        o.resetApos = p.value(QStringLiteral("reset-after")).toLongLong(&ok);
+        if (!ok || o.resetApos < 0) {
+            std::fprintf(stderr, "printer-sim: bad --reset-after\n");
+            return 2;
+        }
+        ++modos;
+    }
+    if (modos > 1) {
+        std::fprintf(stderr, "printer-sim: choose one test mode\n");
+        return 2;
+    }
+
+    SimuladorImpressora sim(o);
+    QString erro;
+    if (!sim.iniciar(erro)) {
+        std::fprintf(stderr, "printer-sim: %s\n", qPrintable(erro));
+        return 1;
+    }
+    std::printf("listening on 127.0.0.1:%u\n", unsigned(sim.porta()));
+    std::printf("jobs in %s\n", qPrintable(QDir::toNativeSeparators(sim.pasta())));
+    std::fflush(stdout);
+    if (o.modo == SimuladorImpressora::Modo::Recusa)
+        std::fprintf(stderr, "printer-sim: refusing every connection\n");
+    return app.exec();
+}

@@ -1,0 +1,210 @@
+#include "labels/ImpressoraSaida.h"
+
+#include "labels/CupsSpooler.h"
+#include "labels/PrinterOutput.h"
+#include "labels/Windows1252.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+#include <memory>
+
+namespace labels {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcPrinter, "kaldo.printer")
+
+constexpr int kFonteMensagem = 20;
+const QByteArray kFimLinha = QByteArrayLiteral("\r\n");
+
+QString msgAcessarArquivo(const QString& arquivo) {
+    return QStringLiteral("Problemas ao acessar o arquivo de impressão \"%1\"!").arg(arquivo);
+}
+QString msgLerArquivo(const QString& arquivo) {
+    return QStringLiteral("Problemas ao ler o arquivo de impressão \"%1\"!").arg(arquivo);
+}
+QString msgAbrirPorta(const QString& porta) {
+    return QStringLiteral("Problemas ao abrir a porta ") + porta + QStringLiteral(" da impressora !");
+}
+const QString kMsgEnviar = QStringLiteral("Problemas ao enviar dados para a impressora !");
+const QString kMsgFechar = QStringLiteral("Problemas ao fechar a conexão com a impressora !");
+QString msgAbrirConexao(const QString& porta) {
+    return QStringLiteral("Problemas ao abrir conexão com a porta ") + porta + QStringLiteral(" da impressora !");
+}
+
+// Open, write, finish and close one output. The output is closed whatever failed
+// before; each failed step is reported (a failed write and a failed close both).
+struct Resultado {
+    bool abrir = true;
+    bool enviar = true;
+    bool fechar = true;
+    bool ok() const { return abrir && enviar && fechar; }
+};
+
+Resultado envia(PrinterOutput& saida, const QByteArray& dados, const QString& porta) {
+    Resultado r;
+    if (!saida.open()) {
+        qCWarning(lcPrinter, "printer port %s: cannot open: %s", qPrintable(porta), qPrintable(saida.error()));
+        r.abrir = false;
+        return r;
+    }
+    if (!saida.write(dados) || !saida.finish()) {
+        qCWarning(lcPrinter, "printer port %s: cannot send: %s", qPrintable(porta), qPrintable(saida.error()));
+        r.enviar = false;
+    }
+    if (!saida.close()) {
+        qCWarning(lcPrinter, "printer port %s: cannot close: %s", qPrintable(porta), qPrintable(saida.error()));
+        r.fechar = false;
+    }
+    return r;
+}
+
+std::unique_ptr<PrinterOutput> saidaDaRota(RotaImpressora rota, const QString& porta, const PrinterTimeouts& prazos) {
+    switch (rota) {
+    case RotaImpressora::DispositivoTexto:
+    case RotaImpressora::ImpressoraSistema: {
+        QString erro;
+        const QString fila = spooler::currentPrinter(prazos, erro);
+        if (fila.isEmpty())
+            qCWarning(lcPrinter, "printer port %s: %s", qPrintable(porta), qPrintable(erro));
+        if (rota == RotaImpressora::DispositivoTexto)
+            return spooler::jobOutput(fila, spooler::JobFormat::Text, spooler::kTextDocumentName, prazos);
+        return spooler::jobOutput(fila, spooler::JobFormat::Raw, spooler::kRawDocumentName, prazos);
+    }
+    case RotaImpressora::Porta:
+    case RotaImpressora::Spooler:
+        break;
+    }
+    return portOutput(porta, prazos);
+}
+
+// Reads the whole label file; false with the operator's message when it could not
+// be read whole.
+bool leArquivo(const QString& arquivo, QByteArray& conteudo, QString& mensagem) {
+    const QFileInfo info(arquivo);
+    if (info.isDir()) {
+        mensagem = msgAcessarArquivo(arquivo);
+        qCWarning(lcPrinter, "label file %s is a folder", qPrintable(arquivo));
+        return false;
+    }
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        mensagem = msgLerArquivo(arquivo);
+        qCWarning(lcPrinter, "label file %s: %s", qPrintable(arquivo), qPrintable(f.errorString()));
+        return false;
+    }
+    char buf[16384];
+    for (;;) {
+        const qint64 n = f.read(buf, sizeof buf);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            mensagem = msgLerArquivo(arquivo);
+            qCWarning(lcPrinter, "label file %s: %s", qPrintable(arquivo), qPrintable(f.errorString()));
+            return false;
+        }
+        conteudo.append(buf, n);
+    }
+    return true;
+}
+
+// The file's lines joined with nothing between them.
+QString juntaLinhas(const QByteArray& conteudo) {
+    QString texto = fromWindows1252(conteudo);
+    texto.remove(QLatin1Char('\r'));
+    texto.remove(QLatin1Char('\n'));
+    return texto;
+}
+
+}  // namespace
+
+RotaImpressora rotaArquivo(const QString& porta) {
+    if (porta.compare(QLatin1String("GENERIC"), Qt::CaseInsensitive) == 0)
+        return RotaImpressora::Spooler;
+    if (porta == QLatin1String("TSPRN") || porta == QLatin1String("PRN"))
+        return RotaImpressora::DispositivoTexto;
+    return RotaImpressora::Porta;
+}
+
+RotaImpressora rotaTexto(const QString& porta) {
+    if (porta == QLatin1String("PRN"))
+        return RotaImpressora::ImpressoraSistema;
+    return rotaArquivo(porta);
+}
+
+bool EnviaArquivoPorta(const QString& arquivo, const QString& porta, bool& disparaSomErro,
+                       const MensagemOperador& mostra) {
+    disparaSomErro = false;
+    const auto falha = [&](const QString& mensagem) {
+        disparaSomErro = true;
+        if (mostra)
+            mostra(mensagem, kFonteMensagem, true);
+    };
+
+    if (!QFileInfo::exists(arquivo)) {
+        qCWarning(lcPrinter, "label file %s is missing", qPrintable(arquivo));
+        disparaSomErro = true;
+        return false;
+    }
+    QByteArray conteudo;
+    QString mensagem;
+    if (!leArquivo(arquivo, conteudo, mensagem)) {
+        // Part of a label would print as a wrong label: nothing is sent.
+        falha(mensagem);
+        return false;
+    }
+    const QString texto = juntaLinhas(conteudo);
+    if (texto.isEmpty())
+        return true;
+
+    const RotaImpressora rota = rotaArquivo(porta);
+    if (rota == RotaImpressora::Spooler) {
+        if (!EnviaRawImpressora(porta, texto))
+            falha(msgAbrirConexao(porta));
+        return !disparaSomErro;
+    }
+    const PrinterTimeouts prazos = PrinterTimeouts::fromSettings();
+    // The text device prints characters; a port takes the code page's bytes.
+    const QByteArray dados = rota == RotaImpressora::DispositivoTexto ? texto.toUtf8() + kFimLinha
+                                                                      : toWindows1252(texto) + kFimLinha;
+    const auto saida = saidaDaRota(rota, porta, prazos);
+    const Resultado r = envia(*saida, dados, porta);
+    if (!r.abrir)
+        falha(msgAbrirPorta(porta));
+    if (!r.enviar)
+        falha(kMsgEnviar);
+    if (!r.fechar)
+        falha(kMsgFechar);
+    return !disparaSomErro;
+}
+
+void EnviaTextoImpressora(const QString& texto, const QString& porta) {
+    if (texto.trimmed().isEmpty())
+        return;
+    const RotaImpressora rota = rotaTexto(porta);
+    bool ok;
+    if (rota == RotaImpressora::Spooler) {
+        ok = EnviaRawImpressora(QStringLiteral("Generic"), texto);
+    } else {
+        const auto saida = saidaDaRota(rota, porta, PrinterTimeouts::fromSettings());
+        ok = envia(*saida, texto.toUtf8() + kFimLinha, porta).ok();
+    }
+    if (!ok)
+        throw ImpressoraErro(msgAbrirConexao(porta));
+}
+
+bool EnviaRawImpressora(const QString& fragmento, const QString& texto) {
+    const PrinterTimeouts prazos = PrinterTimeouts::fromSettings();
+    QString erro;
+    const QString fila = spooler::selectPrinter(fragmento, prazos, erro);
+    if (fila.isEmpty()) {
+        qCWarning(lcPrinter, "raw job for \"%s\": %s", qPrintable(fragmento), qPrintable(erro));
+        return false;
+    }
+    const auto saida = spooler::jobOutput(fila, spooler::JobFormat::Raw, spooler::kRawDocumentName, prazos);
+    return envia(*saida, texto.toUtf8(), fila).ok();
+}
+
+}  // namespace labels

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <stdexcept>
+
+namespace labels {
+
+// The label worker's message step: shows a text to the operator with its font size
+// and, when asked, the error sound; it runs on the screen thread and returns once
+// the operator closed the message. May be empty (nothing shown).
+using MensagemOperador = std::function<void(const QString& texto, int tamanhoFonte, bool somErro)>;
+
+// A printer output that failed where the caller has to handle it.
+class ImpressoraErro : public std::runtime_error {
+public:
+    explicit ImpressoraErro(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Where a port name sends a label.
+enum class RotaImpressora {
+    Spooler,           // raw job on a queue chosen by name
+    DispositivoTexto,  // text job on the current printer
+    ImpressoraSistema, // raw job on the current printer, unfiltered
+    Porta,             // network printer, device or file opened by name
+};
+// For a label file: "GENERIC" in any letter case the spooler; "TSPRN" and "PRN"
+// (exactly so) the text device; any other name a port.
+RotaImpressora rotaArquivo(const QString& porta);
+// For a label text: as for a file, except that "PRN" is the system's printer.
+RotaImpressora rotaTexto(const QString& porta);
+
+// Everything here runs under the print lock the label worker holds for its whole
+// run: one label at a time in the process, and the process's current printer
+// (which a spooler job may change) changes under it. Every wait is bounded by the
+// printer time-outs of the installation settings.
+
+// Sends a rendered label file: its lines (8-bit code page) joined with nothing
+// between them, followed by CR LF on the port and text-device routes. A missing file
+// fails silently; every other failure is shown through `mostra` (font 20, error
+// sound). `disparaSomErro` is the worker's flag: cleared at the start, set by any
+// failure. A file that cannot be read whole sends nothing. True when all went well
+// (an empty file sends nothing and succeeds).
+bool EnviaArquivoPorta(const QString& arquivo, const QString& porta, bool& disparaSomErro,
+                       const MensagemOperador& mostra);
+
+// Sends a label text as UTF-8 (followed by CR LF except on the spooler route); a
+// blank text sends nothing. Throws ImpressoraErro "Problemas ao abrir conexão com a
+// porta <porta> da impressora !" on any failure.
+void EnviaTextoImpressora(const QString& texto, const QString& porta);
+
+// Submits the text's UTF-8 bytes as one raw spooler job ("Spooler Document Name").
+// The first queue whose name contains the fragment (ignoring case) becomes the
+// process's current printer; with none, the current printer stays. False when the
+// spooler could not be asked or the job was not accepted whole.
+bool EnviaRawImpressora(const QString& fragmento, const QString& texto);
+
+}  // namespace labels

@@ -1,0 +1,85 @@
+#include "support/VirtualPrinter.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <stdexcept>
+
+namespace testsupport {
+
+QString printerSimProgram() {
+    QStringList candidates;
+    const QString bin = qEnvironmentVariable("KALDO_BINARY_DIR");
+    if (!bin.isEmpty())
+        candidates << bin + QStringLiteral("/apps/printer-sim/printer-sim");
+    candidates << QCoreApplication::applicationDirPath() + QStringLiteral("/../apps/printer-sim/printer-sim");
+    for (const QString& c : candidates)
+        if (QFileInfo(c).isExecutable())
+            return QFileInfo(c).absoluteFilePath();
+    return {};
+}
+
+VirtualPrinter::VirtualPrinter(const QStringList& options) {
+    const QString program = printerSimProgram();
+    if (program.isEmpty())
+        throw std::runtime_error("printer-sim is not built");
+    if (!m_dir.isValid())
+        throw std::runtime_error("no temporary folder for the virtual printer");
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(program, QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--dir"), m_dir.path()} + options);
+    if (!m_process.waitForStarted(10000))
+        throw std::runtime_error("printer-sim did not start");
+    static const QRegularExpression first(QStringLiteral("^listening on 127\\.0\\.0\\.1:(\\d+)$"));
+    const auto m = first.match(waitLine(QStringLiteral("listening on ")));
+    if (!m.hasMatch())
+        throw std::runtime_error("printer-sim did not say where it listens");
+    m_port = quint16(m.captured(1).toUInt());
+}
+
+VirtualPrinter::~VirtualPrinter() {
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+QString VirtualPrinter::portName() const { return QStringLiteral("tcp://127.0.0.1:%1").arg(m_port); }
+
+QString VirtualPrinter::waitLine(const QString& prefix, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        qsizetype end;
+        while ((end = m_buffer.indexOf('\n')) >= 0) {
+            const QString line = QString::fromUtf8(m_buffer.left(end)).trimmed();
+            m_buffer.remove(0, end + 1);
+            if (line.startsWith(prefix))
+                return line;
+        }
+        if (deadline.hasExpired() || m_process.state() != QProcess::Running)
+            return {};
+        if (m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+            m_buffer += m_process.readAllStandardOutput();
+    }
+}
+
+std::optional<QByteArray> VirtualPrinter::nextJob(int timeoutMs) {
+    static const QRegularExpression job(QStringLiteral("^job \\d+: \\d+ bytes from \\S+ -> (.+?)( \\(reset\\))?$"));
+    const auto m = job.match(waitLine(QStringLiteral("job "), timeoutMs));
+    if (!m.hasMatch())
+        return std::nullopt;
+    QFile f(m.captured(1));
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return f.readAll();
+}
+
+int VirtualPrinter::jobCount() const {
+    return int(QDir(m_dir.path()).entryList({QStringLiteral("job-??????.zpl")}, QDir::Files).size());
+}
+
+}  // namespace testsupport

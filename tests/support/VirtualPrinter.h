@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <optional>
+
+namespace testsupport {
+
+// The printer-sim program of the build (empty when it was not built).
+QString printerSimProgram();
+
+// A virtual label printer (printer-sim) on a free port of 127.0.0.1, keeping its jobs
+// in a temporary folder of its own; stopped at the end.
+class VirtualPrinter {
+public:
+    // Extra options: "--preview", "--refuse", "--reset-after", "N", "--stop-reading".
+    // Throws std::runtime_error when the program is missing or does not start.
+    explicit VirtualPrinter(const QStringList& options = {});
+    ~VirtualPrinter();
+    VirtualPrinter(const VirtualPrinter&) = delete;
+    VirtualPrinter& operator=(const VirtualPrinter&) = delete;
+
+    quint16 port() const { return m_port; }
+    // The station's port name for this printer: "tcp://127.0.0.1:<port>".
+    QString portName() const;
+    QString folder() const { return m_dir.path(); }
+
+    // The next line the printer prints that starts with prefix (earlier lines that do
+    // not are skipped); empty when none came within the time.
+    QString waitLine(const QString& prefix, int timeoutMs = 10000);
+    // The bytes of the next job the printer stored; nothing when none came in time.
+    std::optional<QByteArray> nextJob(int timeoutMs = 10000);
+    // Jobs stored so far (job-*.zpl files).
+    int jobCount() const;
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    quint16 m_port = 0;
+    QByteArray m_buffer;
+};
+
+}  // namespace testsupport
