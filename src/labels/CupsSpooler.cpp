@@ -107,11 +107,13 @@ public:
             return true;
         }
         const ipp_status_t s = cupsFinishDocument(m_conn.http, m_queue.toUtf8().constData());
-        m_conn.reset();
         if (failed(s)) {
             m_error = QStringLiteral("submit job %1 on %2: %3").arg(m_job).arg(m_queue, lastCupsError());
+            // A job the spooler turned down would wait there without its document.
+            abandon();
             return false;
         }
+        m_conn.reset();
         return true;
     }
 

@@ -49,6 +49,7 @@ struct JobInfo {
     QString queue;
     QString title;
     QString format;
+    ipp_jstate_t state = IPP_JSTATE_PENDING;
 };
 
 // The newest job of the spooler named by CUPS_SERVER.
@@ -66,6 +67,7 @@ inline JobInfo lastJob() {
             info.queue = QString::fromUtf8(jobs[i].dest);
             info.title = QString::fromUtf8(jobs[i].title);
             info.format = QString::fromUtf8(jobs[i].format);
+            info.state = jobs[i].state;
         }
     }
     cupsFreeJobs(n, jobs);
