@@ -38,6 +38,7 @@ VirtualPrinter::VirtualPrinter(const QStringList& options) {
     if (!m.hasMatch())
         throw std::runtime_error("printer-sim did not say where it listens");
     m_port = quint16(m.captured(1).toUInt());
+    waitLine(QStringLiteral("jobs in "));
 }
 
 VirtualPrinter::~VirtualPrinter() {
@@ -51,17 +52,23 @@ VirtualPrinter::~VirtualPrinter() {
 QString VirtualPrinter::portName() const { return QStringLiteral("tcp://127.0.0.1:%1").arg(m_port); }
 
 QString VirtualPrinter::waitLine(const QString& prefix, int timeoutMs) {
+    const QStringList lines = linesUntil(prefix, timeoutMs);
+    return !lines.isEmpty() && lines.last().startsWith(prefix) ? lines.last() : QString();
+}
+
+QStringList VirtualPrinter::linesUntil(const QString& prefix, int timeoutMs) {
+    QStringList lines;
     QDeadlineTimer deadline(timeoutMs);
     for (;;) {
         qsizetype end;
         while ((end = m_buffer.indexOf('\n')) >= 0) {
-            const QString line = QString::fromUtf8(m_buffer.left(end)).trimmed();
+            lines << QString::fromUtf8(m_buffer.left(end)).trimmed();
             m_buffer.remove(0, end + 1);
-            if (line.startsWith(prefix))
-                return line;
+            if (lines.last().startsWith(prefix))
+                return lines;
         }
         if (deadline.hasExpired() || m_process.state() != QProcess::Running)
-            return {};
+            return lines;
         if (m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
             m_buffer += m_process.readAllStandardOutput();
     }

@@ -32,6 +32,9 @@ public:
     // The next line the printer prints that starts with prefix (earlier lines that do
     // not are skipped); empty when none came within the time.
     QString waitLine(const QString& prefix, int timeoutMs = 10000);
+    // Every line up to and including the next one that starts with prefix; the lines
+    // so far (without such a line) when none came within the time.
+    QStringList linesUntil(const QString& prefix, int timeoutMs = 10000);
     // The bytes of the next job the printer stored; nothing when none came in time.
     std::optional<QByteArray> nextJob(int timeoutMs = 10000);
     // Jobs stored so far (job-*.zpl files).
