@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -185,9 +184,18 @@ int SimuladorImpressora::guarda(const QByteArray& dados, const QString& par, con
     const int numero = ++ultimo_;
     const QString nome = nomeTrabalho(numero) + QStringLiteral(".zpl");
     const QString caminho = pasta_ + QLatin1Char('/') + nome;
-    QSaveFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly) || f.write(dados) != dados.size() || !f.commit()) {
+    // Written aside and renamed: whoever watches the folder never sees half a job. Not
+    // synced to disk: a test printer needs no more, and a sync per job costs
+    // milliseconds.
+    QFile f(caminho + QStringLiteral(".part"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(dados) != dados.size() || !f.flush()) {
         std::fprintf(stderr, "printer-sim: cannot store %s: %s\n", qPrintable(caminho), qPrintable(f.errorString()));
+        f.remove();
+        return 0;
+    }
+    f.close();
+    if (std::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(caminho).constData()) != 0) {
+        std::fprintf(stderr, "printer-sim: cannot store %s: %s\n", qPrintable(caminho), std::strerror(errno));
         return 0;
     }
     QFile indice(pasta_ + QStringLiteral("/index.txt"));

@@ -13,6 +13,7 @@
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -50,7 +51,7 @@ int waitFor(int fd, short events, int timeoutMs) {
 
 // Writes everything to a non-blocking descriptor; a descriptor that takes nothing for
 // timeoutMs fails. Sockets never raise SIGPIPE.
-bool writeAll(int fd, const QByteArray& data, int timeoutMs, bool socket, QString& error) {
+bool writeAll(int fd, const QByteArray& data, int timeoutMs, bool socket, QString& error, qsizetype* written = nullptr) {
     const char* p = data.constData();
     qsizetype left = data.size();
     while (left > 0) {
@@ -58,6 +59,8 @@ bool writeAll(int fd, const QByteArray& data, int timeoutMs, bool socket, QStrin
         if (n > 0) {
             p += n;
             left -= n;
+            if (written)
+                *written += n;
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -100,12 +103,18 @@ public:
         // plain file under /dev.
         int flags = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
         if (!m_device)
-            flags |= O_CREAT | O_TRUNC;
+            flags |= O_CREAT;
         m_fd = ::open(m_path.toLocal8Bit().constData(), flags, 0666);
         if (m_fd < 0) {
             m_error = systemError(qPrintable(m_path));
             return false;
         }
+        // A plain file is cut to what was written when it is closed, not emptied here:
+        // ext4 flushes a file emptied and written again on close, which costs
+        // milliseconds per label.
+        struct stat st {};
+        m_regular = ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode);
+        m_written = 0;
         // A serial line would turn LF into CR LF; printer bytes go out as they are.
         termios t{};
         if (::isatty(m_fd) && ::tcgetattr(m_fd, &t) == 0 && (t.c_oflag & OPOST)) {
@@ -116,7 +125,12 @@ public:
     }
 
     bool write(const QByteArray& data) override {
-        return m_fd >= 0 && writeAll(m_fd, data, m_writeMs, false, m_error);
+        if (m_fd < 0)
+            return false;
+        qsizetype done = 0;
+        const bool ok = writeAll(m_fd, data, m_writeMs, false, m_error, &done);
+        m_written += done;
+        return ok;
     }
 
     bool close() override {
@@ -124,11 +138,16 @@ public:
             return true;
         const int fd = m_fd;
         m_fd = -1;
+        bool ok = true;
+        if (m_regular && ::ftruncate(fd, off_t(m_written)) != 0) {
+            m_error = systemError("truncate");
+            ok = false;
+        }
         if (::close(fd) != 0 && errno != EINTR) {
             m_error = systemError("close");
-            return false;
+            ok = false;
         }
-        return true;
+        return ok;
     }
 
 private:
@@ -136,6 +155,8 @@ private:
     bool m_device;
     int m_writeMs;
     int m_fd = -1;
+    bool m_regular = false;
+    qint64 m_written = 0;
 };
 
 // A raw network printer (the plants' port 9100). The kernel takes a label's bytes

@@ -113,6 +113,8 @@ TEST_F(PrinterRoutes, LabelFileGoesWhereItsPortNameSays) {
     };
     const QString arquivo = path(QStringLiteral("etiqueta.prn"));
     writeFile(arquivo, kArquivo);
+    // An earlier, longer label in the output file is replaced whole.
+    writeFile(path(QStringLiteral("etiqueta.out")), QByteArray(10000, 'z'));
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         labels::spooler::setCurrentPrinter({});

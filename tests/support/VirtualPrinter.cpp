@@ -85,6 +85,12 @@ std::optional<QByteArray> VirtualPrinter::nextJob(int timeoutMs) {
     return f.readAll();
 }
 
+void VirtualPrinter::discardOutput() {
+    m_process.waitForReadyRead(0);
+    m_process.readAllStandardOutput();
+    m_buffer.clear();
+}
+
 int VirtualPrinter::jobCount() const {
     return int(QDir(m_dir.path()).entryList({QStringLiteral("job-??????.zpl")}, QDir::Files).size());
 }

@@ -37,6 +37,9 @@ public:
     QStringList linesUntil(const QString& prefix, int timeoutMs = 10000);
     // The bytes of the next job the printer stored; nothing when none came in time.
     std::optional<QByteArray> nextJob(int timeoutMs = 10000);
+    // Drops what the printer has printed so far without waiting (a long run must keep
+    // its output pipe from filling up).
+    void discardOutput();
     // Jobs stored so far (job-*.zpl files).
     int jobCount() const;
 
