@@ -92,6 +92,54 @@ else
   log "    echo '15.250 s' > $RUN_DIR/scale-in      ('m' = oscillating)"
 fi
 
+# --- the virtual label printer: raw jobs on tcp://127.0.0.1:9100 (the demo terminals'
+#     printer port), each label kept with its picture. When 9100 is taken it takes a
+#     free port, written into porta_impressora_1 of the demo terminals and put back at
+#     exit by its own clean-up, chained before the common one.
+PRINTER_BIN=$KALDO_BUILD_DIR/apps/printer-sim/printer-sim
+PRINTER_DIR=${KALDO_PRINTER_DIR:-$KALDO_BUILD_DIR/printer-jobs}
+PRINTER_DEMO_URL=tcp://127.0.0.1:9100
+PRINTER_PID=""
+PRINTER_TERMINALS=""
+printer_sim_stop() {
+  [ -n "$PRINTER_PID" ] && kill "$PRINTER_PID" 2>/dev/null && wait "$PRINTER_PID" 2>/dev/null
+  if [ -n "$PRINTER_TERMINALS" ]; then
+    demo_sql "UPDATE kaldo_pcp.parametro_balanca SET porta_impressora_1 = '$PRINTER_DEMO_URL' WHERE id_parametro_balanca IN ($PRINTER_TERMINALS)"
+  fi
+}
+trap 'printer_rc=$?; set +e; printer_sim_stop; (exit "$printer_rc"); cleanup' EXIT
+printer_sim_start() {  # port; sets PRINTER_PORT to the port it listens on, or empty
+  PRINTER_PORT=""
+  "$PRINTER_BIN" --port "$1" --dir "$PRINTER_DIR" --preview >"$RUN_DIR/printer.out" 2>"$RUN_DIR/printer.err" &
+  PRINTER_PID=$!
+  for _ in $(seq 100); do
+    PRINTER_PORT=$(sed -n '1s/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$RUN_DIR/printer.out" 2>/dev/null || true)
+    [ -n "$PRINTER_PORT" ] && return 0
+    kill -0 "$PRINTER_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$PRINTER_PID" 2>/dev/null || true
+  wait "$PRINTER_PID" 2>/dev/null || true
+  PRINTER_PID=""
+}
+if [ ! -x "$PRINTER_BIN" ]; then
+  log "note: no virtual printer in $KALDO_BUILD_DIR/apps/printer-sim; labels go nowhere"
+else
+  printer_sim_start 9100
+  if [ -z "$PRINTER_PORT" ] && grep -q "is taken" "$RUN_DIR/printer.err" 2>/dev/null; then
+    printer_sim_start 0
+    if [ -n "$PRINTER_PORT" ]; then
+      PRINTER_TERMINALS=$("$KALDO_ROOT/scripts/db.sh" psql -At -v ON_ERROR_STOP=1 -c \
+        "UPDATE kaldo_pcp.parametro_balanca SET porta_impressora_1 = 'tcp://127.0.0.1:$PRINTER_PORT'
+          WHERE porta_impressora_1 = '$PRINTER_DEMO_URL' RETURNING id_parametro_balanca" | grep -E '^[0-9]+$' | paste -sd, - || true)
+      log "port 9100 is taken: the virtual printer is on $PRINTER_PORT, the demo terminals print there"
+    fi
+  fi
+  [ -n "$PRINTER_PORT" ] || { cat "$RUN_DIR/printer.err" >&2 || true; die "the virtual printer did not start"; }
+  log "virtual label printer on tcp://127.0.0.1:$PRINTER_PORT; labels and their pictures land in"
+  log "    $PRINTER_DIR   (job-NNNNNN.zpl, job-NNNNNN-1.png, index.txt)"
+fi
+
 # --- the screen
 if [ "$OFFSCREEN" = 1 ]; then
   export QT_QPA_PLATFORM=offscreen
