@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -117,10 +118,12 @@ public:
         m_written = 0;
         // A serial line would turn LF into CR LF; printer bytes go out as they are.
         termios t{};
-        if (::isatty(m_fd) && ::tcgetattr(m_fd, &t) == 0 && (t.c_oflag & OPOST)) {
+        m_tty = ::isatty(m_fd);
+        if (m_tty && ::tcgetattr(m_fd, &t) == 0 && (t.c_oflag & OPOST)) {
             t.c_oflag &= ~tcflag_t(OPOST);
             ::tcsetattr(m_fd, TCSANOW, &t);
         }
+        m_finished = false;
         return true;
     }
 
@@ -133,11 +136,33 @@ public:
         return ok;
     }
 
+    // A serial line has the label once it left the port's queue; a line held by flow
+    // control fails instead of holding the print lock.
+    bool finish() override {
+        if (m_fd < 0)
+            return false;
+        const auto deadline = Clock::now() + std::chrono::milliseconds(m_writeMs);
+        int pending = 0;
+        while (m_tty && ::ioctl(m_fd, TIOCOUTQ, &pending) == 0 && pending > 0) {
+            if (Clock::now() >= deadline) {
+                m_error = QStringLiteral("the printer took no data for %1 ms").arg(m_writeMs);
+                return false;
+            }
+            ::poll(nullptr, 0, 10);
+        }
+        m_finished = true;
+        return true;
+    }
+
     bool close() override {
         if (m_fd < 0)
             return true;
         const int fd = m_fd;
         m_fd = -1;
+        // Closing a serial line waits for its queue to drain: an abandoned job's bytes
+        // are dropped so the close cannot hang.
+        if (m_tty && !m_finished)
+            ::tcflush(fd, TCOFLUSH);
         bool ok = true;
         if (m_regular && ::ftruncate(fd, off_t(m_written)) != 0) {
             m_error = systemError("truncate");
@@ -156,6 +181,8 @@ private:
     int m_writeMs;
     int m_fd = -1;
     bool m_regular = false;
+    bool m_tty = false;
+    bool m_finished = false;
     qint64 m_written = 0;
 };
 

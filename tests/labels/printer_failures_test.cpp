@@ -3,6 +3,8 @@
 // half-sent.
 #include "printer_fixture.h"
 
+#include "support/Pty.h"
+
 #include <QElapsedTimer>
 #include <QFileInfo>
 
@@ -163,9 +165,15 @@ TEST_F(PrinterFailures, NetworkPrinterThatRefusesResetsOrStopsReading) {
         confere(f);
 }
 
-TEST_F(PrinterFailures, WriteFailureStillClosesThePort) {
+TEST_F(PrinterFailures, WriteFailuresStillCloseThePort) {
     // /dev/full opens and refuses every byte.
     confere({"device full", [] { return QStringLiteral("/dev/full"); }, {kEnviar}});
+    // A serial printer that takes nothing (its side of the line is never read).
+    testsupport::Pty linha;
+    qputenv("KALDO_COM4", linha.slavePath().toLocal8Bit());
+    const QByteArray grande = "^XA^FO20,20^GFA,0,0,0," + QByteArray(1024 * 1024, 'F') + "^FS^XZ";
+    confere({"serial printer that stops reading", [] { return QStringLiteral("COM4"); }, {kEnviar}, grande});
+    qunsetenv("KALDO_COM4");
 }
 
 TEST_F(PrinterFailures, SpoolerThatCannotBeReached) {

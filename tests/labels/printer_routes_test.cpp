@@ -2,6 +2,7 @@
 // devices, the spooler's raw and text jobs, and the current printer a raw job leaves.
 #include "printer_fixture.h"
 
+#include "labels/PrinterOutput.h"
 #include "labels/Windows1252.h"
 #include "support/Pty.h"
 
@@ -234,6 +235,26 @@ TEST(PrinterCodePage, EightBitRouteTakesWindows1252) {
         todos.append(char(b));
     EXPECT_EQ(toWindows1252(fromWindows1252(todos)), todos);
     EXPECT_EQ(fromWindows1252("\x80\xE7"), QString::fromUtf8("€ç"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PrinterPorts, ParallelPortDevices) {
+    qunsetenv("KALDO_LPT1");
+    qunsetenv("KALDO_LPT3");
+    qputenv("KALDO_LPT2", "/dev/usb/lp7");
+    const struct {
+        const char* porta;
+        const char* device;
+    } casos[] = {
+        {"LPT1", "/dev/usb/lp0"}, {"lpt3", "/dev/usb/lp2"}, {"LPT2", "/dev/usb/lp7"},
+        {"LPT0", ""},             {"LPT1:", ""},            {"LPT", ""},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(str(lptDevicePath(QString::fromLatin1(c.porta))), c.device) << c.porta;
+    qunsetenv("KALDO_LPT2");
 }
 
 }  // namespace
