@@ -34,8 +34,7 @@ QString msgAbrirConexao(const QString& porta) {
     return QStringLiteral("Problemas ao abrir conexão com a porta ") + porta + QStringLiteral(" da impressora !");
 }
 
-// Open, write, finish and close one output. The output is closed whatever failed
-// before; each failed step is reported (a failed write and a failed close both).
+// Which steps of one output went wrong.
 struct Resultado {
     bool abrir = true;
     bool enviar = true;
@@ -43,6 +42,8 @@ struct Resultado {
     bool ok() const { return abrir && enviar && fechar; }
 };
 
+// Open, write, finish and close one output. The output is closed whatever failed
+// before; each failed step is reported (a failed write and a failed close both).
 Resultado envia(PrinterOutput& saida, const QByteArray& dados, const QString& porta) {
     Resultado r;
     if (!saida.open()) {
