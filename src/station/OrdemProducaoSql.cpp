@@ -19,8 +19,8 @@ QStringList controleProducao(const QString& utiliza, const QString& ordem) {
 
 // Product "0" is any product; process 0 is any process.
 const QStringList kFiltroProdutoProcesso = {
-    QStringLiteral("   AND pr.codigo_produto = decode(:codigo_produto, '0', pr.codigo_produto, :codigo_produto)"),
-    QStringLiteral("   AND nvl(i.id_processo,0) = decode(:id_processo,0,nvl( i.id_processo,0) , :id_processo )"),
+    QStringLiteral("   AND pr.codigo_produto = decode(CAST(:codigo_produto AS varchar), '0', pr.codigo_produto, CAST(:codigo_produto AS varchar))"),
+    QStringLiteral("   AND nvl(i.id_processo,0) = decode(:id_processo,CAST(0 AS numeric),nvl( i.id_processo,0) , :id_processo )"),
 };
 
 }  // namespace
@@ -81,7 +81,7 @@ QStringList prioridadeOP() {
         QStringLiteral("   AND t.situacao = 'A'"),
         QStringLiteral("   AND pr.codigo_produto = :codigo_produto"),
         QStringLiteral("   AND t.id_linha_producao = :id_linha_producao"),
-        QStringLiteral("   AND nvl(i.id_processo,0) = decode(:id_processo,0,nvl( i.id_processo,0) , :id_processo )"),
+        QStringLiteral("   AND nvl(i.id_processo,0) = decode(:id_processo,CAST(0 AS numeric),nvl( i.id_processo,0) , :id_processo )"),
         QStringLiteral("   AND nvl(pkg_linha_producao.visualizaopturno(t.id_tabela_pcp, t.id_linha_producao, 'I'), 1) = 1"),
     };
     s << controleProducao(QStringLiteral("nvl(p.utiliza_controle_producao,0)"), QStringLiteral("t.id_tabela_pcp"));
@@ -210,7 +210,7 @@ QStringList saldoProducao() {
         QStringLiteral("SELECT /*PRG# 4902*/ TMP.*"),
         QStringLiteral("  FROM (SELECT s.*,"),
         QStringLiteral("               CASE WHEN s.situacao_item = 'C' THEN 100"),
-        QStringLiteral("                    ELSE round(s.peso_produzido / decode(s.peso_produzir, 0, 1, s.peso_produzir) * 100, 2)"),
+        QStringLiteral("                    ELSE round(s.peso_produzido / decode(s.peso_produzir, CAST(0 AS numeric), CAST(1 AS numeric), s.peso_produzir) * 100, 2)"),
         QStringLiteral("               END percentual_produzido,"),
         QStringLiteral("               to_char(s.peso_produzido, 'FM999G990D0') || ' / ' ||"),
         QStringLiteral("               to_char(s.peso_produzir, 'FM999G990D0') || ' KG' descricao_percentual"),

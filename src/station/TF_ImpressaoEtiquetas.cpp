@@ -36,6 +36,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QScreen>
+#include <QSet>
 #include <QToolButton>
 
 using core::silentStop;
@@ -465,6 +466,15 @@ double TF_ImpressaoEtiquetas::empresaLinha() const {
 namespace {
 // Fills a selector from the rows of a query, keeping the query on its row.
 void preencheSeletor(QComboBox* combo, db::Query& q, const QString& chave, const QString& texto) {
+    // Walking the rows notifies the login, which announces a move back to us.
+    static QSet<QComboBox*> preenchendo;
+    if (preenchendo.contains(combo))
+        return;
+    preenchendo.insert(combo);
+    struct Fim {
+        QComboBox* c;
+        ~Fim() { preenchendo.remove(c); }
+    } fim{combo};
     QSignalBlocker bloqueio(combo);
     combo->clear();
     if (!q.active() || q.isEmpty())
