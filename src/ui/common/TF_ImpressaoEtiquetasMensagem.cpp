@@ -118,6 +118,9 @@ void TF_ImpressaoEtiquetasMensagem::setFontColor(QWidget* w, const QColor& color
         f.setPointSize(pointSize);
     f.setBold(true);
     w->setFont(f);
+    // Style sheets of the window's owner (the station screen sizes all its text) would
+    // otherwise win over the font: the message's own size is set the same way.
+    w->setStyleSheet(QStringLiteral("font-size: %1pt; font-weight: bold;").arg(f.pointSize()));
     QPalette p = w->palette();
     p.setColor(QPalette::WindowText, color);
     w->setPalette(p);

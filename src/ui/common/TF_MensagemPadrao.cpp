@@ -70,6 +70,8 @@ void exibe(const QString& texto, int tamanhoFonte, bool disparaSomErro) {
     if (tamanhoFonte > 0)
         f.setPointSize(tamanhoFonte);
     window->lblMsg->setFont(f);
+    // The owner's style sheet (the station screen sizes all its text) must not win.
+    window->lblMsg->setStyleSheet(QStringLiteral("font-size: %1pt;").arg(f.pointSize()));
     window->lblMsg->setText(texto.trimmed());
     window->DisparaSomErro = disparaSomErro;
     window->btnSim->hide();
