@@ -89,14 +89,6 @@ void TF_ImpressaoEtiquetas::ligaEventosOrdem() {
     };
     aoEntrar(DBLookupComboBox2, &TF_ImpressaoEtiquetas::DBLookupComboBox2Enter);
     aoEntrar(cmbProcessoDetalhe, &TF_ImpressaoEtiquetas::cmbProcessoDetalheEnter);
-    // Leaving the product field for another control ends the entry; a window opening
-    // over the screen or a popup does not.
-    new station::EventHook(Edit2, QEvent::FocusOut, [this](QEvent* e) {
-        const Qt::FocusReason motivo = static_cast<QFocusEvent*>(e)->reason();
-        if (motivo != Qt::PopupFocusReason && motivo != Qt::ActiveWindowFocusReason && Edit2->isEnabled())
-            ui::guarded(this, [this] { Edit2Exit(); });
-    });
-
     TimerLeitorUSB = new QTimer(this);
     TimerLeitorUSB->setObjectName(QStringLiteral("TimerLeitorUSB"));
     TimerLeitorUSB->setInterval(200);

@@ -124,7 +124,8 @@ bool TF_ImpressaoEtiquetas::IdentificaProdutoPorBarra() {
 void TF_ImpressaoEtiquetas::AtualizaBotaoPreEtiqueta() {
     if (!btnLerPreEtiqueta->isHidden())
         btnLerPreEtiqueta->setEnabled(ctx.pesagemAtiva);
-    AdrockSpinEdit1->setReadOnly(ctx.vUtilizaPrePesagem);
+    // A count the product entry fixed (internal labels, portioned label) stays fixed.
+    AdrockSpinEdit1->setReadOnly(ctx.vUtilizaPrePesagem || ctx.pecasSomenteLeitura);
 }
 
 void TF_ImpressaoEtiquetas::CheckBox1Click() { ctx.replicar = CheckBox1->isChecked() ? 1 : 0; }

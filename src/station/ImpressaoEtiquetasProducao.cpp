@@ -218,7 +218,7 @@ bool TF_ImpressaoEtiquetas::FormKeyDown(QKeyEvent* e) {
                 dbeQuantidadePecas->setFocus();
             else
                 dbeNumeroLote->setFocus();
-        } else if (!VerificaEtiquetasInternas()) {
+        } else if (!VerificaEtiquetasInternas(true)) {
             AdrockSpinEdit1->setFocus();
         }
         return true;

@@ -48,7 +48,7 @@ QCheckBox::indicator { width: 20px; height: 20px; }
 #lblPesoBruto, #lblTara { font-size: 34pt; }
 #lblCarretilha, #lblGancheira { color: #d8e0e8; font-size: 11pt; }
 #Label5 { font-size: 20pt; font-weight: 700; color: #10324f; }
-#Label22 { font-size: 14pt; font-weight: 700; color: #10324f; }
+#Label22, #Label16, #Label17 { font-size: 14pt; font-weight: 700; color: #10324f; }
 #BitBtn3 { font-size: 16pt; font-weight: 700; min-height: 56px; padding: 0 18px;
            background: #1f7a3a; color: white; border-radius: 6px; }
 #BitBtn3:disabled { background: #aeb7bf; color: #eef1f4; }
@@ -263,10 +263,23 @@ void TF_ImpressaoEtiquetas::montaTela() {
     Label22 = new QLabel(gbProduto);
     Label22->setObjectName(QStringLiteral("Label22"));
     gp->addWidget(caption(QStringLiteral("Lote")), 2, 2, Qt::AlignRight);
-    gp->addWidget(Label22, 2, 3);
+    auto* linhaLote = new QHBoxLayout;
+    linhaLote->addWidget(Label22);
+    Label17 = new QLabel(gbProduto);
+    Label17->setObjectName(QStringLiteral("Label17"));
+    linhaLote->addWidget(Label17, 1);
+    gp->addLayout(linhaLote, 2, 3);
+    Label16 = new QLabel(gbProduto);
+    Label16->setObjectName(QStringLiteral("Label16"));
+    Label16->setWordWrap(true);
+    gp->addWidget(Label16, 3, 2, 1, 2);
     esquerda->addWidget(gbProduto);
 
-    pnlTaraRecipienteIndustrial = panel("pnlTaraRecipienteIndustrial", ClientArea);
+    // Tares of the box; the industrial-container panel shows for products weighed in one.
+    GroupBox2 = new QGroupBox(QStringLiteral("Taras"), ClientArea);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    auto* gt = new QVBoxLayout(GroupBox2);
+    pnlTaraRecipienteIndustrial = panel("pnlTaraRecipienteIndustrial", GroupBox2);
     auto* pt = new QHBoxLayout(pnlTaraRecipienteIndustrial);
     pt->setContentsMargins(0, 0, 0, 0);
     cmbRecipienteIndustrial = new QComboBox(pnlTaraRecipienteIndustrial);
@@ -285,7 +298,8 @@ void TF_ImpressaoEtiquetas::montaTela() {
     pt->addWidget(edtVaras);
     pt->addWidget(lblTaraVara);
     pnlTaraRecipienteIndustrial->setVisible(false);
-    esquerda->addWidget(pnlTaraRecipienteIndustrial);
+    gt->addWidget(pnlTaraRecipienteIndustrial);
+    esquerda->addWidget(GroupBox2);
 
     gbRastreabilidadePc = new QGroupBox(QStringLiteral("Rastreabilidade por Peça"), ClientArea);
     gbRastreabilidadePc->setObjectName(QStringLiteral("gbRastreabilidadePc"));

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "devices/CodigosLidos.h"
+
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -80,4 +83,23 @@ struct StationContext {
     double loteSobra = 0;          // the current production lot is a leftover lot (1)
 
     int teclaPressionada = 0;      // last key seen by the screen
+
+    // --- product entry
+    QString codigo_produto_new_pecas, codigo_produto_old_pecas;  // product the piece count was set for
+    QString id_tabela_pcp_new;                 // order of the last entry
+    QString codigoProtudoEtiquetaInternaOLD;   // internal-label digits last used
+    bool v_lerQRCODE = false;                  // QR-code reading in progress
+    bool v_utilizaQRCODE = false;              // a QR code is in use
+    TEtiquetaPorcionado etiquetaPorcionado;    // valid while leituraEtiquetaPorcionado
+    QList<TEtiquetaInterna> etiquetaInterna;   // internal labels read for the box
+    double peso_maximo = 0, peso_minimo = 0;   // weight limits of the box, kg
+    double parametro_lote = 0;
+    QString operacao_lote;
+    double idioma_padrao = 0;                  // label language of the item
+    bool permite_alterar_data_impressa = false;
+    double vtaraVara = 0;                      // tare of one rod
+    double vTaraTotalRecipiente = 0;           // rods and industrial container
+    double vTaraTotalVara = 0;                 // rods alone
+    QString DadosEntrada;                      // last packet of the serial reader
+    bool pecasSomenteLeitura = false;          // the entry fixed the piece count
 };

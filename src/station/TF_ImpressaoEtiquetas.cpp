@@ -106,6 +106,7 @@ void TF_ImpressaoEtiquetas::montaQueries() {
     Q_ListaBalanca.paramByName(QStringLiteral("CODIGO_EMPRESA")).setType(db::ParamType::Integer);
     Q_ListaBalanca.paramByName(QStringLiteral("NOME_ESTACAO")).setType(db::ParamType::Text);
     montaQueriesOrdem();
+    montaQueriesProduto();
 }
 
 void TF_ImpressaoEtiquetas::ligaEventos() {
@@ -145,6 +146,7 @@ void TF_ImpressaoEtiquetas::ligaEventos() {
                        [this] { preencheProcessos(); });
     }
     ligaEventosOrdem();
+    ligaEventosProduto();
     for (QWidget* w : {static_cast<QWidget*>(lblDataImpressao), static_cast<QWidget*>(lblFixar),
                        static_cast<QWidget*>(AdrockDateTimeEdit1), static_cast<QWidget*>(cxDataAbateRep)})
         w->installEventFilter(this);
@@ -366,7 +368,7 @@ void TF_ImpressaoEtiquetas::FormShow() {
     lblConfirmaPesagem->setText(QStringLiteral("Pesagem\nRealizada"));
 
     // 20. industrial containers, pre-label button
-    ConfiguraRecipienteIndustrial();
+    ConfiguraRecipienteIndustrial(Edit2->text().trimmed());
     SugereRecipienteIndustrial();
     CalculaTaraRecipiente();
     AtualizaBotaoPreEtiqueta();

@@ -286,9 +286,6 @@ public:
     void SpeedButton1Click();
 
     // ------------------------------------------------------------------ later workflows
-    // Product entry
-    void Edit2Exit();
-    void Edit2Enter();
     // Pallets
     void habilitarPallet(int ativa);
     // Slaughter lots and production lot
@@ -296,11 +293,6 @@ public:
     void AjustaPainelLoteAbate();
     void CarregaLotesAbateOP(double idTabelaPcp);
     void SugereUltimosLotes();
-    // Product entry
-    bool VerificaEtiquetasInternas();  // true when there were labels to read
-    void ConfiguraRecipienteIndustrial();
-    void SugereRecipienteIndustrial();
-    void CalculaTaraRecipiente();
     // Balance, pallets, stoppages, corrections, pre-labels, tare
     void BuscaResumoProducao(const QString& NomeUser, double vIdOp);
     void gerenciarParada();
@@ -317,6 +309,46 @@ public:
     void B_UltimaEtiquetaClick();
     void btnLerPreEtiquetaClick();
     void LoteAbateTecla(int key);      // Up/Down inside the lot grid
+
+    // ------------------------------------------------------------------ product entry
+    // (ImpressaoEtiquetasProduto.cpp, ...Leitura.cpp, ...Recipiente.cpp, ...EtiquetasInternas.cpp)
+    db::Query Q_RecipienteIndustrial;     // industrial containers
+    db::Query Q_BuscaOP;                  // order label lookup
+    db::Query qEtq;                       // internal labels read for the box: local, never written
+    QLabel* Label16 = nullptr;            // lot description
+    QLabel* Label17 = nullptr;            // lot caption
+    QGroupBox* GroupBox2 = nullptr;       // tares; holds the industrial-container panel
+    QTimer* TimerEtiquetaLida = nullptr;  // hides pnlEtiquetaExpedida, 4000 ms
+    void Edit2Exit();                     // the product entry
+    void Edit2Enter();
+    void Edit2Change();
+    bool Edit2KeyDown(QKeyEvent* key);    // true when the key was used up
+    bool Edit2KeyPress(QKeyEvent* key);
+    void TimerLeitorUSBTimer();
+    void LeBarraGTIN(const QString& codigo);
+    void DataPacketLeitorPacket(const QString& pacote);
+    void RecebePacoteLeitor();
+    void edtEtiquetaExit();
+    bool edtEtiquetaKeyPress(QKeyEvent* key);
+    void TimerEtiquetaLidaTimer();
+    void AjustaDataImpressao();
+    // Reading of the internal labels of the box; returns whether the product requires them.
+    bool VerificaEtiquetasInternas(bool forcar);
+    void ConfiguraRecipienteIndustrial(const QString& codigoProduto);
+    void SugereRecipienteIndustrial();
+    void CalculaTaraRecipiente();
+    void edtVarasEnter();
+    void edtVarasExit();
+    bool edtVarasKeyDown(QKeyEvent* key);
+    bool edtVarasKeyPress(QKeyEvent* key);
+    void cmbRecipienteIndustrialCloseUp();
+    // Called by the product entry; their workflows give them their content.
+    void Atualiza_Tara();
+    void AtualizaPesoPadrao();
+    void ndtPesoPadraoExit();
+    void AdrockSpinEdit1Exit();
+    void AtualizaRastreabilidade(const QString& codigoProduto, double idItemTabelaPcp);
+    void ReabreGRF();
 
     // ------------------------------------------------------------------ StationScreenView
     void setPnlProcessoVisible(bool visible) override;
@@ -358,6 +390,23 @@ private:
     void ajustaEntradaAposTroca();     // entry state after a line or process change
     void corCampo(QWidget* w, bool branco);  // white or button-face background
     bool focado(QWidget* w) const;
+
+    // product entry
+    void montaQueriesProduto();
+    void ligaEventosProduto();
+    bool carregaProduto();                 // steps of a new entry; false when refused
+    void concluiEntrada(bool comProduto);  // what every entry ends with
+    void definePecas();
+    void pecasSomenteLeitura(bool somenteLeitura);
+    void leDestinoAbate();
+    void recusaProduto(const QString& texto, int tamanhoFonte, bool limpaSeletor);
+    void limpaCaptionsLote();
+    void focaProduto();
+    void abreEtiquetasLidas();
+    void selecionaRecipiente(const QVariant& idRecipiente);
+    int m_entradaProduto = 0;              // depth of Edit2Exit
+    bool m_saindoEtiqueta = false;         // edtEtiquetaExit running
+    bool m_saindoVaras = false;            // edtVarasExit running
 
     acesso::LoginContext* m_login = nullptr;
     station::ScaleConnections* m_devices = nullptr;

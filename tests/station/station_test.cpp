@@ -233,8 +233,8 @@ TEST_F(StationTest, ProductionStartEndsReprintAndReprocessing) {
 TEST_F(StationTest, RestoringTheMinimisedScreenKeepsProductionGoing) {
     ui::ScriptedDialogs dialogs;
     auto* s = abre();
+    s->Edit2->setText(QStringLiteral("1001"));  // typing stops weighing; production start resumes it
     ASSERT_TRUE(ui::guarded(s, [&] { s->B_ProducaoClick(); }));
-    s->Edit2->setText(QStringLiteral("1001"));
     s->setWindowState(Qt::WindowMinimized);
     s->setWindowState(Qt::WindowNoState);
     EXPECT_TRUE(s->ctx.producao);

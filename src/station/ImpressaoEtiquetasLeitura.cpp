@@ -1,0 +1,391 @@
+// Reading codes into the product field: keystrokes (with internal labels and QR
+// codes collected on the way), the keyboard-wedge reader and its 200 ms rule, GTIN-13
+// lookup in barcode mode, the serial reader, and the order label of "Etiqueta O.P(F7)".
+#include "station/TF_ImpressaoEtiquetas.h"
+
+#include "devices/CodigosLidos.h"
+#include "devices/DataPacket.h"
+#include "devices/SerialPort.h"
+#include "station/EventHook.h"
+#include "station/Lamp.h"
+#include "station/ProdutoSql.h"
+#include "station/ScaleConnections.h"
+#include "ui/common/Guard.h"
+#include "ui/common/TF_MensagemPadrao.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTimer>
+
+using db::ParamType;
+
+namespace {
+
+// Sees the key presses of one control before it does; the handler returns true to
+// keep the key from the control.
+class KeyHook : public QObject {
+public:
+    KeyHook(QWidget* watched, std::function<bool(QKeyEvent*)> handler)
+        : QObject(watched), m_handler(std::move(handler)) {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        return e->type() == QEvent::KeyPress && m_handler(static_cast<QKeyEvent*>(e));
+    }
+
+private:
+    std::function<bool(QKeyEvent*)> m_handler;
+};
+
+bool ehEnter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
+
+// Leaving a field for another control of the screen; a window opening over the
+// screen or a popup is no exit.
+bool saidaParaOutroControle(QEvent* e) {
+    const Qt::FocusReason motivo = static_cast<QFocusEvent*>(e)->reason();
+    return motivo != Qt::PopupFocusReason && motivo != Qt::ActiveWindowFocusReason;
+}
+
+bool podeFocar(QWidget* w) {
+    return w && w->isEnabled() && w->isVisibleTo(w->window()) && w->focusPolicy() != Qt::NoFocus;
+}
+
+}  // namespace
+
+void TF_ImpressaoEtiquetas::montaQueriesProduto() {
+    Q_RecipienteIndustrial.setSql(station::sql::recipienteIndustrial());
+    Q_BuscaOP.setSql(station::sql::buscaOP());
+    Q_BuscaOP.paramByName(QStringLiteral("ID_TABELA_PCP")).setType(ParamType::Real);
+    Q_BuscaOP.paramByName(QStringLiteral("ID_PROCESSO")).setType(ParamType::Real);
+    Q_BuscaOP.paramByName(QStringLiteral("TIPO_ETIQUETA")).setType(ParamType::Text);
+    Q_BuscaOP.paramByName(QStringLiteral("CODIGO_PRODUTO")).setType(ParamType::Text);
+    qEtq.setSql(station::sql::etiquetasLidas());
+    qEtq.setCachedUpdates(true);
+}
+
+void TF_ImpressaoEtiquetas::ligaEventosProduto() {
+    using ui::connectGuarded;
+    // The product field: leaving it ends the entry, entering it remembers what it held.
+    // Neither runs again from inside the entry (its messages, its own focus moves).
+    new station::EventHook(Edit2, QEvent::FocusOut, [this](QEvent* e) {
+        if (saidaParaOutroControle(e) && Edit2->isEnabled() && m_entradaProduto == 0)
+            ui::guarded(this, [this] { Edit2Exit(); });
+    });
+    new station::EventHook(Edit2, QEvent::FocusIn, [this](QEvent* e) {
+        if (saidaParaOutroControle(e) && m_entradaProduto == 0)
+            ui::guarded(this, [this] { Edit2Enter(); });
+    });
+    new KeyHook(Edit2, [this](QKeyEvent* k) {
+        bool usada = true;
+        ui::guarded(this, [&] { usada = Edit2KeyDown(k) || Edit2KeyPress(k); });
+        return usada;
+    });
+    connectGuarded(Edit2, &QLineEdit::textChanged, this, &TF_ImpressaoEtiquetas::Edit2Change);
+    // Only keystrokes start the wedge timer: a code the station writes into the field
+    // itself (reader, GTIN, lookup, grid) is complete and must stay.
+    connectGuarded(Edit2, &QLineEdit::textEdited, this, [this] {
+        if (IdentificaProdutoPorBarra() && !TimerLeitorUSB->isActive())
+            TimerLeitorUSB->start();
+    });
+    connectGuarded(TimerLeitorUSB, &QTimer::timeout, this, &TF_ImpressaoEtiquetas::TimerLeitorUSBTimer);
+
+    // The serial reader.
+    connectGuarded(devices()->DataPacketLeitor, &devices::DataPacket::packet, this,
+                   &TF_ImpressaoEtiquetas::DataPacketLeitorPacket);
+
+    // The order label.
+    new station::EventHook(edtEtiqueta, QEvent::FocusOut, [this](QEvent* e) {
+        if (saidaParaOutroControle(e) && !m_saindoEtiqueta)
+            ui::guarded(this, [this] { edtEtiquetaExit(); });
+    });
+    new KeyHook(edtEtiqueta, [this](QKeyEvent* k) {
+        bool usada = true;
+        ui::guarded(this, [&] { usada = edtEtiquetaKeyPress(k); });
+        return usada;
+    });
+    TimerEtiquetaLida = new QTimer(this);
+    TimerEtiquetaLida->setObjectName(QStringLiteral("TimerEtiquetaLida"));
+    TimerEtiquetaLida->setInterval(4000);
+    connectGuarded(TimerEtiquetaLida, &QTimer::timeout, this, &TF_ImpressaoEtiquetas::TimerEtiquetaLidaTimer);
+
+    // Industrial containers.
+    new station::EventHook(edtVaras, QEvent::FocusIn, [this](QEvent* e) {
+        if (saidaParaOutroControle(e))
+            ui::guarded(this, [this] { edtVarasEnter(); });
+    });
+    new station::EventHook(edtVaras, QEvent::FocusOut, [this](QEvent* e) {
+        if (saidaParaOutroControle(e) && !m_saindoVaras)
+            ui::guarded(this, [this] { edtVarasExit(); });
+    });
+    new KeyHook(edtVaras, [this](QKeyEvent* k) {
+        bool usada = true;
+        ui::guarded(this, [&] { usada = edtVarasKeyDown(k) || edtVarasKeyPress(k); });
+        return usada;
+    });
+    connectGuarded(cmbRecipienteIndustrial, &QComboBox::activated, this, [this](int i) {
+        if (Q_RecipienteIndustrial.active() && i >= 0 && i < Q_RecipienteIndustrial.recordCount())
+            Q_RecipienteIndustrial.moveTo(i);
+        cmbRecipienteIndustrialCloseUp();
+    });
+}
+
+// ---------------------------------------------------------------------------- keystrokes
+
+bool TF_ImpressaoEtiquetas::Edit2KeyDown(QKeyEvent* key) {
+    ctx.teclaPressionada = key->key();
+    if (ehEnter(key) && IdentificaProdutoPorBarra()) {
+        LeBarraGTIN(ctx.codigoEAN13Lido);
+        TimerLeitorUSB->stop();
+    }
+    return false;
+}
+
+bool TF_ImpressaoEtiquetas::Edit2KeyPress(QKeyEvent* key) {
+    // Keys that type nothing (arrows, function keys) are the field's own business.
+    const QString texto = key->text();
+    if (texto.isEmpty() && !ehEnter(key))
+        return false;
+    const QChar c = texto.isEmpty() ? QChar(u'\r') : texto.at(0);
+    const bool digito = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+
+    // In barcode mode only digits reach the field; they make up the GTIN.
+    if (IdentificaProdutoPorBarra()) {
+        if (!digito)
+            return true;
+        ctx.codigoEAN13Lido += c;
+    }
+    // A QR code comes between "=" and "&".
+    if (c == QLatin1Char('=') && ctx.codigoProtudoEtiquetaInterna.isEmpty()) {
+        ctx.v_lerQRCODE = true;
+        ctx.v_utilizaQRCODE = true;
+    } else if (c == QLatin1Char('&')) {
+        ctx.v_lerQRCODE = false;
+    }
+    if (digito && (ctx.v_lerQRCODE || !ctx.v_utilizaQRCODE))
+        ctx.codigoProtudoEtiquetaInterna += c;
+
+    if (!ehEnter(key))
+        return false;
+    // An internal label: its product is entered, unless the box already holds
+    // labels of another product.
+    if (const auto interna = devices::DecodificaEtiquetaInterna(ctx.codigoProtudoEtiquetaInterna)) {
+        const QString produto = QString::number(interna->codigoProduto);
+        if (!ctx.etiquetaInterna.isEmpty() && ctx.etiquetaInterna.first().CODIGO_PRODUTO != interna->codigoProduto) {
+            ExibeMensagemPadrao(QStringLiteral("Etiqueta pertence ao produto (") + produto +
+                                    QStringLiteral("), diferente do produto da produção!"),
+                                20, false);
+            Edit2->setText(QString::number(ctx.etiquetaInterna.first().CODIGO_PRODUTO, 'f', 0));
+            ctx.codigoProtudoEtiquetaInterna.clear();
+            return true;
+        }
+        Edit2->setText(produto);
+        Edit2Exit();
+        ctx.codigoProtudoEtiquetaInterna.clear();
+        return true;
+    }
+    if (podeFocar(AdrockSpinEdit1))
+        AdrockSpinEdit1->setFocus();
+    else
+        Edit2Exit();
+    return true;
+}
+
+void TF_ImpressaoEtiquetas::Edit2Change() {
+    ctx.pesagemAtiva = false;
+    cbDataFixa->setChecked(false);
+    if (parametroPeriferico.trocarProdBalancaZerada == 1) {
+        BitBtn3->setEnabled(false);
+        LedConfirma->setOn(false);
+        ctx.Nova_Pesagem = false;
+    }
+    LimpaBufferBalanca();
+}
+
+void TF_ImpressaoEtiquetas::TimerLeitorUSBTimer() {
+    // A scan ends with Enter within 200 ms of its first character; anything slower
+    // was typed by hand and is thrown away, with what was collected from it.
+    if (IdentificaProdutoPorBarra()) {
+        ctx.codigo_produto_old.clear();
+        ctx.codigoEAN13LidoOld.clear();
+        ctx.codigoEAN13Lido.clear();
+        ctx.codigoProtudoEtiquetaInterna.clear();
+        Edit2->clear();
+    }
+    TimerLeitorUSB->stop();
+}
+
+// ---------------------------------------------------------------------------- GTIN-13
+
+void TF_ImpressaoEtiquetas::LeBarraGTIN(const QString& codigo) {
+    if (codigo.isEmpty())
+        return;
+    struct Fim {
+        QString& lido;
+        ~Fim() { lido.clear(); }
+    } fim{ctx.codigoEAN13Lido};
+
+    db::Query q;
+    q.setSql(station::sql::produtoGtin13());
+    q.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresaLinha());
+    q.paramByName(QStringLiteral("codigo_ean")).setAsString(codigo);
+    q.open();
+    if (!q.isEmpty()) {
+        if (Edit2->text().trimmed().isEmpty())
+            ctx.codigoEAN13LidoOld.clear();
+        Edit2->setText(q.fieldByName(QStringLiteral("codigo_produto")).asString());
+        if (ctx.codigoEAN13LidoOld != codigo)
+            ctx.codigoEAN13LidoOld.clear();
+        ctx.codigoEAN13Lido = codigo;
+        Edit2Exit();
+        ctx.codigoEAN13LidoOld = codigo;
+        return;
+    }
+    Edit2->clear();
+    // Desliga();
+    MensagemEstacao(QStringLiteral("Produto não localizado. Verifique o código GTIN-13 informado."), 15);
+    Label17->clear();
+    Label22->clear();
+    Label16->clear();
+    Edit2Exit();
+    if (podeFocar(Edit2))
+        Edit2->setFocus();
+    ctx.codigoEAN13LidoOld.clear();
+}
+
+// ---------------------------------------------------------------------------- serial reader
+
+void TF_ImpressaoEtiquetas::DataPacketLeitorPacket(const QString& pacote) {
+    b_Liga->setChecked(false);
+    Edit2->clear();
+    Label5->clear();
+    AdrockSpinEdit1->setValue(0);
+    ctx.DadosEntrada = pacote.trimmed();
+    struct Fim {
+        QString& dados;
+        ~Fim() { dados.clear(); }
+    } fim{ctx.DadosEntrada};
+    if (ctx.DadosEntrada.isEmpty())
+        return;
+    // Readers pad with NULs; the reader's own port drops them while the code is used.
+    devices::SerialPort* porta = devices()->ComPortLeitor;
+    porta->setDiscardNull(true);
+    struct Libera {
+        devices::SerialPort* p;
+        ~Libera() {
+            try {
+                if (p->connected())
+                    p->clearBuffers();
+            } catch (...) {
+            }
+            p->setDiscardNull(false);
+        }
+    } libera{porta};
+    RecebePacoteLeitor();
+}
+
+void TF_ImpressaoEtiquetas::RecebePacoteLeitor() {
+    if (ctx.DadosEntrada.isEmpty() || !Edit2->isEnabled())
+        return;
+    if (IdentificaProdutoPorBarra()) {
+        ctx.codigo_produto_old.clear();
+        LeBarraGTIN(ctx.DadosEntrada);
+        TimerLeitorUSB->stop();
+    } else {
+        Edit2->setText(ctx.DadosEntrada.trimmed());
+        Edit2Exit();
+    }
+}
+
+// ---------------------------------------------------------------------------- order label
+
+bool TF_ImpressaoEtiquetas::edtEtiquetaKeyPress(QKeyEvent* key) {
+    if (!ehEnter(key))
+        return false;
+    // Enter hands over to the product field; leaving this one reads the label.
+    if (podeFocar(Edit2))
+        Edit2->setFocus();
+    else
+        edtEtiquetaExit();
+    return true;
+}
+
+void TF_ImpressaoEtiquetas::edtEtiquetaExit() {
+    const QString texto = edtEtiqueta->text().trimmed();
+    if (texto.isEmpty())
+        return;
+    QScopedValueRollback<bool> saindo(m_saindoEtiqueta, true);
+    auto naoLocalizada = [this] {
+        ExibeMensagemPadrao(QStringLiteral("Ordem de Produção não Localizada para a Etiqueta Lida!"), 15, false);
+        Habilita_Desabilita_Botoes(false);
+        edtEtiqueta->clear();
+    };
+
+    // 1. kind, order and product of the label
+    const devices::EtiquetaOrdem etiqueta = devices::DivideEtiquetaOrdem(texto);
+    const auto numero = devices::NumeroOrdem(etiqueta.ordem);
+    if (!numero) {
+        naoLocalizada();
+        return;
+    }
+
+    // 2./3. what the order makes at this process
+    Q_BuscaOP.close();
+    Q_BuscaOP.paramByName(QStringLiteral("ID_TABELA_PCP")).setAsFloat(*numero);
+    Q_BuscaOP.paramByName(QStringLiteral("ID_PROCESSO"))
+        .setAsFloat(m_login ? m_login->processo(QStringLiteral("ID_PROCESSO")).toDouble() : 0);
+    Q_BuscaOP.paramByName(QStringLiteral("TIPO_ETIQUETA")).setAsString(etiqueta.tipo);
+    Q_BuscaOP.paramByName(QStringLiteral("CODIGO_PRODUTO")).setAsString(etiqueta.codigoProduto);
+    Q_BuscaOP.open();
+    if (Q_BuscaOP.isEmpty()) {
+        naoLocalizada();
+        return;
+    }
+
+    // 4. the product enters
+    double ordem = *numero;
+    if (Edit2->isEnabled()) {
+        ordem = Q_BuscaOP.fieldByName(QStringLiteral("ID_TABELA_PCP")).asFloat();
+        QString produto = Q_BuscaOP.fieldByName(QStringLiteral("CODIGO_PRODUTO")).asString();
+        if (etiqueta.tipo == QLatin1String("OP") &&
+            Q_BuscaOP.fieldByName(QStringLiteral("POSSUI_PROCESSO_AGRUPADO")).asFloat() != 0) {
+            // Grouped processes make the product whose sheet uses this one as raw material.
+            db::Query q;
+            q.setSql(station::sql::produtoDaFichaTecnica());
+            q.paramByName(QStringLiteral("codigo_produto")).setAsString(produto);
+            q.open();
+            produto = q.isEmpty() ? QString() : q.field(0).asString();
+        }
+        if (Edit2->text() != produto) {
+            Edit2->setText(produto);
+            Edit2Exit();
+        }
+    }
+
+    // 5. the order of the label is the one worked on
+    if (!Q_OrdemProducao.active() || Q_OrdemProducao.isEmpty() ||
+        !Q_OrdemProducao.locate(QStringLiteral("id_tabela_pcp"), ordem)) {
+        naoLocalizada();
+        return;
+    }
+    {
+        QSignalBlocker bloqueio(cmbPrioridadeOP);
+        cmbPrioridadeOP->setCurrentIndex(Q_OrdemProducao.recNo());
+    }
+    edtEtiqueta->clear();
+}
+
+void TF_ImpressaoEtiquetas::TimerEtiquetaLidaTimer() {
+    pnlEtiquetaExpedida->setVisible(false);
+    TimerEtiquetaLida->stop();
+}
