@@ -244,11 +244,11 @@ bool TF_ImpressaoEtiquetas::carregaProduto() {
                 q.open();
                 const QString descricaoLote = q.isEmpty() ? QString() : q.field(0).asString().trimmed();
                 if (descricaoLote.isEmpty()) {
+                    recusaProduto(QString(), 0, false);
                     ExibeMensagemPadrao(QStringLiteral("Parametro Lote Inválido!\nVerifique se a Descrição esta "
                                                        "informada no Lote: ") +
                                             numeroLote,
                                         18, true);
-                    recusaProduto(QString(), 0, false);
                     return false;
                 }
                 Label16->setText(descricaoLote);
@@ -478,8 +478,6 @@ void TF_ImpressaoEtiquetas::focaProduto() {
 // entry starts afresh.
 void TF_ImpressaoEtiquetas::recusaProduto(const QString& texto, int tamanhoFonte, bool limpaSeletor) {
     // Desliga();
-    if (!texto.isEmpty())
-        MensagemEstacao(texto, tamanhoFonte);
     Q_DetalhesProduto.close();
     Label5->clear();
     AdrockSpinEdit1->setValue(0);
@@ -487,6 +485,9 @@ void TF_ImpressaoEtiquetas::recusaProduto(const QString& texto, int tamanhoFonte
     LedConfirma->setOn(false);
     ctx.leituraEtiquetaPorcionado = false;
     limpaCaptionsLote();
+    // The message comes over a screen that no longer shows the refused product.
+    if (!texto.isEmpty())
+        MensagemEstacao(texto, tamanhoFonte);
     focaProduto();
     ctx.codigo_produto_old.clear();
     if (limpaSeletor) {
