@@ -252,11 +252,16 @@ TEST_F(PortsDb, DemoTerminals) {
     const TParametrizacaoPeriferico semSerial = CarregaParametrosPeriferico(1, "ESTACAO-SEM-SERIAL", 0);
     EXPECT_EQ(semSerial.TerminalSemPortaSerial, 1);
 
-    // Each demo terminal has exactly one scale in its selector.
-    for (const char* t : {"ESTACAO-SERIAL", "ESTACAO-REDE", "ESTACAO-SEM-SERIAL"}) {
+    // ESTACAO-SERIAL's selector offers its generic scale first and one scale of each
+    // brand; the other demo terminals have one scale.
+    const struct { const char* terminal; int balancas; } selecao[] = {
+        {"ESTACAO-SERIAL", 5}, {"ESTACAO-REDE", 1}, {"ESTACAO-SEM-SERIAL", 1}};
+    for (const auto& t : selecao) {
         db::Query q;
-        AbreQryBalanca(q, 1, t);
-        EXPECT_EQ(q.recordCount(), 1) << t;
+        AbreQryBalanca(q, 1, t.terminal);
+        EXPECT_EQ(q.recordCount(), t.balancas) << t.terminal;
+        q.first();
+        EXPECT_EQ(q.fieldByName("NOME_MODELO_BALANCA").asString(), "GENERICA") << t.terminal;
     }
 }
 
