@@ -3,6 +3,7 @@
 #include "station/TF_ImpressaoEtiquetas.h"
 
 void TF_ImpressaoEtiquetas::BuscaResumoProducao() {}
+void TF_ImpressaoEtiquetas::VerificaQuantidadeProduzida() {}
 void TF_ImpressaoEtiquetas::b_palletClick() { emit operacaoIniciada(QStringLiteral("b_palletClick")); }
 void TF_ImpressaoEtiquetas::b_reabrirpalletClick() { emit operacaoIniciada(QStringLiteral("b_reabrirpalletClick")); }
 void TF_ImpressaoEtiquetas::BitBtn3Click() { emit operacaoIniciada(QStringLiteral("BitBtn3Click")); }

@@ -8,6 +8,8 @@
 //   ImpressaoEtiquetasDatas.cpp      production day and print-date controls
 //   ImpressaoEtiquetasPesagem.cpp    weighing-mode switches, frame helpers
 //   ImpressaoEtiquetasBalancas.cpp   scale list and selector, connections, status light
+//   ImpressaoEtiquetasLeituraBalanca.cpp  scale readings: packets, network frames, the
+//                                    scale file, the weights shown, the stable weight
 //   ImpressaoEtiquetasOrdem.cpp, ...Lotes.cpp, ...Produto.cpp, ...Saldo.cpp,
 //   ...Parada.cpp                    routines of the later workflows
 // Its state lives in `ctx` (StationContext), which every workflow shares.
@@ -186,6 +188,8 @@ public:
     std::unique_ptr<devices::RotinaBalanca> rotinaBalanca;  // reading engine of the scale
     devices::TBalanca* objBalanca = nullptr;                // its frame decoder
     station::ScaleConnections* devices() const { return m_devices; }
+    QTimer* Timer2 = nullptr;              // scale file, every 500 ms while b_Liga is on
+    QTimer* TimerEsperaBalanca = nullptr;  // reads the generic frame held for the wait time
 
     // ------------------------------------------------------------------ events
     void FormCreate() override;
@@ -239,6 +243,14 @@ public:
     void ComDataPacketBalancaPacket(const QString& pacote);
     void ssClientBalancaRead();
     void MostraLeitura(const devices::ResultadoLeitura& r);
+    void TimerEsperaBalancaTimer();
+    void Liga();      // b_Liga switched on
+    void Desliga();   // b_Liga switched off
+    void Timer2Timer();
+    void ConfirmaPesagemEstavel();
+    // Closes the order item whose quantity is reached (the balance workflow fills it).
+    virtual void VerificaQuantidadeProduzida();
+    QString arquivoBalanca() const;  // the scale file path; empty: none
 
     // ------------------------------------------------------------------ later workflows
     // Order selection
