@@ -2,8 +2,8 @@
 
 #include "core/Prompt.h"
 #include "db/DataModule.h"
-#include "host/PrintLock.h"
 #include "host/StationFactory.h"
+#include "labels/PrintLock.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/TF_Erro.h"
 
@@ -67,7 +67,7 @@ bool startUp() {
     if (g_state == State::Finished || !ensureApplication())
         return false;
 
-    printLock();  // made now so that it exists before any worker could want it
+    labels::printLock();  // made now so that it exists before any worker could want it
 
     // Order matters: the lookup dialogs, then the error dialog, then the data module.
     F_PesquisaGlobal = new TF_PesquisaGlobal(nullptr);

@@ -4,7 +4,7 @@
 #include "db/DataModule.h"
 #include "host/Entries.h"
 #include "host/Lifecycle.h"
-#include "host/PrintLock.h"
+#include "labels/PrintLock.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/TF_Erro.h"
 #include "ui/common/TF_PesquisaGlobal.h"
@@ -23,7 +23,7 @@ TEST_F(LifecycleTest, LibExitFreesEverythingKeepsTheHostConnectionAndNeverRebuil
     EXPECT_NE(F_PesquisaGlobal5Report, nullptr);
     EXPECT_NE(F_Erro, nullptr);
     ASSERT_NE(db::DataModule_Library, nullptr);
-    std::mutex* lock = &host::printLock();
+    labels::PrintLock* lock = &labels::printLock();
 
     host::callDBSync(conn);
     ASSERT_EQ(db::DataModule_Library->Database1.handle(), conn);
@@ -36,7 +36,7 @@ TEST_F(LifecycleTest, LibExitFreesEverythingKeepsTheHostConnectionAndNeverRebuil
     EXPECT_EQ(F_Erro, nullptr);
     EXPECT_EQ(db::DataModule_Library, nullptr);
     EXPECT_EQ(PQstatus(conn), CONNECTION_OK) << "LibExit closed the host's connection";
-    EXPECT_EQ(&host::printLock(), lock) << "the print lock lives until the process ends";
+    EXPECT_EQ(&labels::printLock(), lock) << "the print lock lives until the process ends";
 
     // Calls after LibExit do nothing at all.
     ui::ScriptedDialogs dialogs;
