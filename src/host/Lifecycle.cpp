@@ -4,6 +4,7 @@
 #include "db/DataModule.h"
 #include "host/StationFactory.h"
 #include "labels/PrintLock.h"
+#include "labels/TGeraEtiquetaTesteira.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/TF_Erro.h"
 
@@ -108,6 +109,10 @@ void finish() {
         g_state = State::Finished;
         return;
     }
+    // Label workers still running use the connection and report through the error
+    // dialog: let them end first, answering their screen calls meanwhile.
+    labels::waitForAllWorkers();
+
     // Nothing may report into the objects about to go.
     core::setErrorHandler({});
     core::setPrompter(nullptr);
