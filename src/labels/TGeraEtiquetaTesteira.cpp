@@ -93,7 +93,15 @@ TGeraEtiquetaTesteira::Handle TGeraEtiquetaTesteira::CriarEtq(TEtiqueta etiqueta
         worker->m_ticket = printLock().takeTicket();
     {
         std::lock_guard<std::mutex> l(g_registryMutex);
-        registry().push_back(worker);
+        auto& r = registry();
+        // Ended workers leave the list as new ones come, so it never grows with the shift.
+        r.erase(std::remove_if(r.begin(), r.end(),
+                               [](const std::weak_ptr<TGeraEtiquetaTesteira>& w) {
+                                   auto h = w.lock();
+                                   return !h || h->processoTerminado();
+                               }),
+                r.end());
+        r.push_back(worker);
     }
     try {
         // The thread owns the worker while it runs; the requester's handle may go.
