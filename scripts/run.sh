@@ -50,7 +50,8 @@ cleanup() {
   [ -n "$HOST_PID" ] && kill "$HOST_PID" 2>/dev/null && wait "$HOST_PID" 2>/dev/null
   [ -n "$SIM_PID" ] && kill "$SIM_PID" 2>/dev/null && wait "$SIM_PID" 2>/dev/null
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
-  if [ -n "$SIM_PID" ]; then
+  # A cluster the user stopped meanwhile stays stopped.
+  if [ -n "$SIM_PID" ] && "$KALDO_ROOT/scripts/db.sh" status; then
     demo_sql "UPDATE kaldo_pcp.parametro_balanca_item SET porta = 'COM1' WHERE id_parametro_balanca_item = $SCALE_ITEM" || true
   fi
   rm -rf "$RUN_DIR"
