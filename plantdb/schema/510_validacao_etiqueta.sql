@@ -388,7 +388,9 @@ BEGIN
      AND ii.id_tabela_pcp = l.id_tabela_pcp
      AND ii.sequencial_produto = l.sequencial_produto
    WHERE pg.id_grupo = v_grupo
-     AND pg.codigo_produto <> p_codigo_produto;
+     AND pg.codigo_produto <> p_codigo_produto
+     -- implied by the code, stated so that the product's own boxes are never read here
+     AND ii.sequencial_produto <> v_produto;
   quantidade_pc_saida_grupo := round(coalesce(v_grupo_pc, 0) * v_fator, 2);
 
   SELECT max(s.total) INTO v_comp_max
