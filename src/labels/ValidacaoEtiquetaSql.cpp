@@ -21,20 +21,24 @@ QStringList situacaoItem() {
 }
 
 QStringList quantidadeProgramada() {
+    // The item is one row: the boxes are summed beside it rather than grouped with it,
+    // so the sums come straight from the order index.
     return {
-        QStringLiteral("SELECT /*PRG #8214*/ COUNT(1) quantidade,"),
-        QStringLiteral("       SUM(l.peso) peso,"),
+        QStringLiteral("SELECT /*PRG #8214*/ l.quantidade,"),
+        QStringLiteral("       l.peso,"),
         QStringLiteral("       i.situacao,"),
         QStringLiteral("       i.quantidade_produzir + ((i.quantidade_produzir * nvl(i.tolerancia,0))/100) quantidade_produzir"),
-        QStringLiteral("  FROM kaldo_ven.produto p, kaldo_pcp.lote_entrada l, kaldo_pcp.item_tabela_pcp i"),
-        QStringLiteral(" WHERE l.id_tabela_pcp = i.id_tabela_pcp"),
-        QStringLiteral("   AND l.sequencial_produto = i.sequencial_produto"),
-        QStringLiteral("   AND p.sequencial_produto = l.sequencial_produto"),
-        QStringLiteral("   AND l.id_tabela_pcp = :id_tabela_pcp"),
-        QStringLiteral("   AND p.codigo_produto = :codigo_produto"),
-        QStringLiteral("   AND l.id_item_tabela_pcp = :id_item_tabela_pcp"),
-        QStringLiteral("   AND i.id_item_tabela_pcp = :id_item_tabela_pcp"),
-        QStringLiteral(" GROUP BY i.situacao, i.quantidade_produzir, i.tolerancia"),
+        QStringLiteral("  FROM kaldo_pcp.item_tabela_pcp i,"),
+        QStringLiteral("       LATERAL (SELECT COUNT(1) quantidade, SUM(l.peso) peso"),
+        QStringLiteral("                  FROM kaldo_ven.produto p, kaldo_pcp.lote_entrada l"),
+        QStringLiteral("                 WHERE l.id_tabela_pcp = i.id_tabela_pcp"),
+        QStringLiteral("                   AND l.sequencial_produto = i.sequencial_produto"),
+        QStringLiteral("                   AND p.sequencial_produto = l.sequencial_produto"),
+        QStringLiteral("                   AND l.id_tabela_pcp = :id_tabela_pcp"),
+        QStringLiteral("                   AND p.codigo_produto = :codigo_produto"),
+        QStringLiteral("                   AND l.id_item_tabela_pcp = :id_item_tabela_pcp"),
+        QStringLiteral("                HAVING COUNT(1) > 0) l"),
+        QStringLiteral(" WHERE i.id_item_tabela_pcp = :id_item_tabela_pcp"),
     };
 }
 
