@@ -16,10 +16,13 @@
 #include "support/TestDatabase.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -146,12 +149,29 @@ void usa(qint64 rows) {
     g_copia = std::move(c);
 }
 
+// Processor time the database server process of a connection has used, in ms.
+double serverCpuMs(PGconn* c) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(PQbackendPID(c)));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = f.readAll();
+    // Fields after the command name (which may hold blanks): utime and stime are 14 and 15.
+    const QList<QByteArray> campos = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (campos.size() < 13)
+        return 0;
+    return (campos[11].toDouble() + campos[12].toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
 // Args: rows of the production records, bench order (3001: 2,000 boxes; 3002: 20,000).
+// Besides the time per label, server_cpu is the database server's processor time per
+// label (the client's is the CPU column): unlike the wall time it does not grow when
+// the machine is busy with other work.
 void ValidaEtiqueta(benchmark::State& state) {
     usa(state.range(0));
     labels::ValidacaoEtiqueta validacao;
     Alvo alvo;
     const labels::TEtiqueta modelo = rotulo(int(state.range(1)));
+    const double servidorAntes = serverCpuMs(g_copia->conn);
     for (auto _ : state) {
         alvo.etq = modelo;
         alvo.ok = true;
@@ -161,10 +181,15 @@ void ValidaEtiqueta(benchmark::State& state) {
             break;
         }
     }
+    state.counters["server_cpu"] =
+        benchmark::Counter((serverCpuMs(g_copia->conn) - servidorAntes) / 1000.0, benchmark::Counter::kAvgIterations);
 }
 
+// The fastest repetition as well: on a machine shared with other work it tells the
+// cost of the checks apart from the time spent waiting for a processor.
 BENCHMARK(ValidaEtiqueta)->Args({10000, 3001})->Args({5000000, 3001})->Args({5000000, 3002})
-    ->Repetitions(10)->ReportAggregatesOnly(true)->MinTime(0.3)->Unit(benchmark::kMillisecond);
+    ->Repetitions(10)->ReportAggregatesOnly(true)->MinTime(0.3)->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 
 }  // namespace
 
