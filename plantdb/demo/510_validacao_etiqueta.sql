@@ -5,7 +5,8 @@
 --   - warehouse 10 of company 1; production dates may lie at most 2 days ahead;
 --   - descriptions in Portuguese (language 1) for every product, in English (3) for
 --     the beef cuts only;
---   - order 2019 on line 1 "Desossa Bovina Rastreada": item 201901 of Cupim (1006),
+--   - generic order 2019 (no programming date, so the label checks close its item) on
+--     line 1 "Desossa Bovina Rastreada": item 201901 of Cupim (1006),
 --     100 boxes ("U") with 10 % tolerance, 2 pieces per head, under lot 3 whose
 --     weight range is checked (10 to 30 kg); its production order took in 30
 --     hindquarters (60 pieces) and 5 boxes of 10 pieces are recorded, so 10 pieces
@@ -66,7 +67,7 @@ VALUES (3, 3, 'Lote Produção Desossa Rastreada', 'PR', 'P', 1, 1);
 
 INSERT INTO kaldo_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, id_linha_producao, situacao, data_programacao,
        prioridade, descricao, operacao, id_ordem_venda, lote_abate_etiqueta, id_turno)
-VALUES (2019, 1, 1, 'A', CAST('2024-01-01 00:00:00' AS timestamp(0)), 7, 'Desossa Bovina Rastreada', 'P', NULL, 0, NULL);
+VALUES (2019, 1, 1, 'A', NULL, 7, 'Desossa Bovina Rastreada', 'P', NULL, 0, NULL);
 INSERT INTO kaldo_pcp.historico_horas_tabela_pcp (id_tabela_pcp, situacao, data_inicio, data_fim)
 VALUES (2019, 'A', CAST('2024-01-01 06:00:00' AS timestamp(0)), NULL);
 
