@@ -93,7 +93,15 @@ TGeraEtiquetaTesteira::Handle TGeraEtiquetaTesteira::CriarEtq(TEtiqueta etiqueta
         worker->m_ticket = printLock().takeTicket();
     {
         std::lock_guard<std::mutex> l(g_registryMutex);
-        registry().push_back(worker);
+        auto& r = registry();
+        // Ended workers leave the list as new ones come, so it never grows with the shift.
+        r.erase(std::remove_if(r.begin(), r.end(),
+                               [](const std::weak_ptr<TGeraEtiquetaTesteira>& w) {
+                                   auto h = w.lock();
+                                   return !h || h->processoTerminado();
+                               }),
+                r.end());
+        r.push_back(worker);
     }
     try {
         // The thread owns the worker while it runs; the requester's handle may go.
@@ -263,13 +271,11 @@ TGeraEtiquetaTesteira::Outcome TGeraEtiquetaTesteira::produzEtiqueta() {
         if (m_validouEtq && e.imprimeTesteira)
             imprime();
     } catch (const std::exception& erro) {
-        // A box recorded for printing is never left neither printed nor undone; the
-        // undo comes before anything is shown.
-        if (m_registrado && e.imprimeTesteira && !m_primariaRespondida && !m_desfeito) {
-            const QString texto = dynamic_cast<const core::SilentStop*>(&erro) ? QStringLiteral("Operation aborted")
-                                                                                : textoErro(erro);
-            DesfazGeracao(QStringLiteral("03-") + texto);
-        }
+        desfazNaoImpressa(dynamic_cast<const core::SilentStop*>(&erro) ? QStringLiteral("Operation aborted")
+                                                                        : textoErro(erro));
+        throw;
+    } catch (...) {
+        desfazNaoImpressa(QStringLiteral("Erro inesperado na geração de etiquetas."));
         throw;
     }
 
@@ -280,6 +286,13 @@ TGeraEtiquetaTesteira::Outcome TGeraEtiquetaTesteira::produzEtiqueta() {
     else
         e.retornoValidacaoTesteira = m_etiquetaImpressa;
     return Outcome::Next;
+}
+
+void TGeraEtiquetaTesteira::desfazNaoImpressa(const QString& erro) {
+    // A box recorded for printing is never left neither printed nor undone; the undo
+    // comes before anything is shown.
+    if (m_registrado && m_etiqueta.imprimeTesteira && !m_primariaRespondida && !m_desfeito)
+        DesfazGeracao(QStringLiteral("03-") + erro);
 }
 
 void TGeraEtiquetaTesteira::numeraCaixa() {
