@@ -252,7 +252,7 @@ void TF_ImpressaoEtiquetas::LeBarraGTIN(const QString& codigo) {
         return;
     }
     Edit2->clear();
-    // Desliga();
+    paraPesagem();
     MensagemEstacao(QStringLiteral("Produto não localizado. Verifique o código GTIN-13 informado."), 15);
     Label17->clear();
     Label22->clear();

@@ -202,7 +202,7 @@ bool TF_ImpressaoEtiquetas::carregaProduto() {
     ctx.idioma_padrao = campoNumero(Q_DetalhesProduto, QStringLiteral("id_idioma"));
     if (parametroPeriferico.TerminalSemPortaSerial == 1 &&
         campoNumero(Q_DetalhesProduto, QStringLiteral("permite_peso_padrao")) == 0) {
-        // Desliga();
+        paraPesagem();
         MensagemEstacao(QStringLiteral("Este terminal está configurado para não usar porta serial. É necessário "
                                        "informar um produto que permita peso padrão!!!"),
                         10);
@@ -216,9 +216,8 @@ bool TF_ImpressaoEtiquetas::carregaProduto() {
         static const QStringList comEmbalagem{QStringLiteral("D"), QStringLiteral("E"), QStringLiteral("M"),
                                               QStringLiteral("I")};
         if (comEmbalagem.contains(origemLinha) && campoTexto(Q_DetalhesProduto, QStringLiteral("ID_EMBALAGEM")).isEmpty()) {
-            if (arquivoBalanca && ctx.parametrizado) {
-                // Desliga();
-            }
+            if (arquivoBalanca && ctx.parametrizado)
+                paraPesagem();
             MensagemEstacao(QStringLiteral("Este produto não possui embalagem! Favor rever o cadastro!"), 13);
             limpaCaptionsLote();
             focaProduto();
@@ -279,9 +278,8 @@ bool TF_ImpressaoEtiquetas::carregaProduto() {
         ctx.vProdutoExigeLeituraEtiqueta = VerificaEtiquetasInternas(true);
     } else {
         // 12. the product is not made by this order
-        if (arquivoBalanca && ctx.parametrizado) {
-            // Desliga();
-        }
+        if (arquivoBalanca && ctx.parametrizado)
+            paraPesagem();
         Label5->clear();
         AdrockSpinEdit1->setValue(0);
         B_SaldoProducao->setEnabled(false);
@@ -469,6 +467,14 @@ void TF_ImpressaoEtiquetas::limpaCaptionsLote() {
     Label16->clear();
 }
 
+// The scale switch goes off; switched off already, the scale-file timer still stops.
+void TF_ImpressaoEtiquetas::paraPesagem() {
+    if (b_Liga->isChecked())
+        b_Liga->setChecked(false);
+    else
+        Desliga();
+}
+
 void TF_ImpressaoEtiquetas::focaProduto() {
     if (podeFocar(Edit2))
         Edit2->setFocus();
@@ -477,7 +483,7 @@ void TF_ImpressaoEtiquetas::focaProduto() {
 // A refused code: the operator is told, nothing of it stays loaded and the next
 // entry starts afresh.
 void TF_ImpressaoEtiquetas::recusaProduto(const QString& texto, int tamanhoFonte, bool limpaSeletor) {
-    // Desliga();
+    paraPesagem();
     Q_DetalhesProduto.close();
     Label5->clear();
     AdrockSpinEdit1->setValue(0);

@@ -414,6 +414,7 @@ private:
     void recusaProduto(const QString& texto, int tamanhoFonte, bool limpaSeletor);
     void limpaCaptionsLote();
     void focaProduto();
+    void paraPesagem();                    // stops the weighing cycle
     void abreEtiquetasLidas();
     void selecionaRecipiente(const QVariant& idRecipiente);
     int m_entradaProduto = 0;              // depth of Edit2Exit

@@ -48,8 +48,9 @@ protected:
         login = std::make_unique<TF_ImpressaoEtiquetasLogin>();
         login->FormShow();
         EXPECT_TRUE(login->SelecionaLinha(idLinha));
-        if (idProcesso.isValid())
+        if (idProcesso.isValid()) {
             EXPECT_TRUE(login->SelecionaProcesso(idProcesso));
+        }
         login->v_origem = login->linha(QStringLiteral("TIPO_PROCESSO")).toString();
         login->ReabreDireitosUsuarioEstorno();
         screen = std::make_unique<TF_ImpressaoEtiquetas>(login.get());

@@ -202,14 +202,16 @@ TEST_F(ProdutoLeituraTest, ReaderPacketsOfAnyBytesNeverBreakTheStation) {
         const int tamanhoPacote = i % 10 == 0 ? 4000 : int(gerador.bounded(40));
         for (int k = 0; k < tamanhoPacote; ++k)
             pacote += QChar(char16_t(i % 3 == 0 ? gerador.bounded(0x20, 0x7f) : gerador.bounded(0, 0x100)));
-        if (!s->Edit2->isEnabled())
+        if (!s->Edit2->isEnabled()) {
             ASSERT_TRUE(ui::guarded(s, [&] { s->B_ProducaoClick(); }));
+        }
         ui::guarded(s, [&] { s->DataPacketLeitorPacket(pacote); });
         s->devices()->DataPacketLeitor->feed(pacote);
     }
     // Still a working station.
-    if (!s->Edit2->isEnabled())
+    if (!s->Edit2->isEnabled()) {
         ASSERT_TRUE(ui::guarded(s, [&] { s->B_ProducaoClick(); }));
+    }
     dialogs.clear();
     ui::guarded(s, [&] { s->DataPacketLeitorPacket(QStringLiteral("1001\r\n")); });
     EXPECT_EQ(s->Label5->text(), QStringLiteral("Picanha Bovina Resfriada"));
@@ -254,8 +256,9 @@ TEST_F(ProdutoLeituraTest, OrderLabels) {
         QList<int> tamanhos;
         dialogs.clear();
         dialogs.run(aceita(tamanhos));
-        if (!s->Edit2->isEnabled())
+        if (!s->Edit2->isEnabled()) {
             ASSERT_TRUE(ui::guarded(s, [&] { s->B_ProducaoClick(); }));
+        }
         le(QLatin1String(texto));
         ASSERT_EQ(dialogs.count(), 1);
         EXPECT_TRUE(dialogs.last().contains(QStringLiteral("Ordem de Produção não Localizada para a Etiqueta Lida!")));
