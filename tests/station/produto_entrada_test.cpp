@@ -12,6 +12,7 @@
 #include <QFrame>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -117,8 +118,11 @@ TEST_F(ProdutoEntradaTest, RefusalsLeaveNothingLoadedAndAreCheckedAgain) {
         for (int vez = 1; vez <= 2; ++vez) {
             QList<int> tamanhos;
             dialogs.run(aceita(tamanhos));
+            s->b_Liga->setChecked(true);  // a weighing cycle under way
             entra(QLatin1String(c.codigo));
             ASSERT_EQ(dialogs.count(), vez);  // the second try is checked again
+            EXPECT_FALSE(s->b_Liga->isChecked());
+            EXPECT_FALSE(s->Timer2->isActive());
             EXPECT_TRUE(dialogs.last().contains(QString::fromUtf8(c.texto)));
             EXPECT_EQ(tamanhos, QList<int>{c.tamanho});
             EXPECT_TRUE(s->Label5->text().isEmpty());
