@@ -138,10 +138,11 @@ void TF_ImpressaoEtiquetas::Edit2Exit() {
     if (ctx.codigoEAN13Lido.isEmpty())
         ctx.codigoEAN13Lido = ctx.codigoEAN13LidoOld;
 
-    // 5. a new entry: another product or item than before the lookup (a refused
-    // product was forgotten, so it is checked again), another GTIN, or internal-label
+    // 5. a new entry: another text or item than before the lookup (a refused product
+    // was forgotten, so it is checked again; a portioned label of the product on the
+    // screen still brings its own pieces and date), another GTIN, or internal-label
     // digits waiting
-    const bool novo = ctx.codigo_produto_new != produtoAntes || ctx.id_item_tabela_pcp_new != itemAntes ||
+    const bool novo = digitado != produtoAntes || ctx.id_item_tabela_pcp_new != itemAntes ||
                       ctx.codigoEAN13Lido != ctx.codigoEAN13LidoOld || ctx.codigoProtudoEtiquetaInterna.size() == 22;
     if (novo && Edit2->isEnabled() && !carregaProduto())
         return;

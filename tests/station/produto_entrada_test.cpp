@@ -64,6 +64,10 @@ TEST(CodigosLidosTest, PortionedLabelLayout) {
 TEST_F(ProdutoEntradaTest, PortionedLabelLoadsItsProductWeightsAndDate) {
     ui::ScriptedDialogs dialogs;
     auto* s = abre(1);
+    // The label's product typed by hand first: the label is a new entry all the same.
+    entra(QStringLiteral("1001"));
+    EXPECT_EQ(s->AdrockSpinEdit1->value(), 10);
+    ui::guarded(s, [&] { s->Edit2Enter(); });
     entra(kPorcionado);
     EXPECT_EQ(dialogs.count(), 0);
     EXPECT_TRUE(s->ctx.leituraEtiquetaPorcionado);
