@@ -53,6 +53,9 @@ TF_ImpressaoEtiquetasLogin::TF_ImpressaoEtiquetasLogin(QWidget* parent)
     setWindowTitle(QStringLiteral("Login"));
     montaControles();
     montaQueries();
+    connect(this, &TF_ImpressaoEtiquetasLogin::linhaAlterada, &m_notificador, &acesso::LoginNotifier::linhaAlterada);
+    connect(this, &TF_ImpressaoEtiquetasLogin::processoAlterado, &m_notificador,
+            &acesso::LoginNotifier::processoAlterado);
 }
 
 TF_ImpressaoEtiquetasLogin::~TF_ImpressaoEtiquetasLogin() {
@@ -289,6 +292,24 @@ QVariant TF_ImpressaoEtiquetasLogin::valorLinha(const QString& field) const {
     if (!Q_Linha.active() || Q_Linha.isEmpty())
         return {};
     return Q_Linha.fieldByName(field).value();
+}
+
+QVariant TF_ImpressaoEtiquetasLogin::linha(const QString& coluna) const {
+    if (!Q_Linha.active() || Q_Linha.isEmpty() || Q_Linha.fieldIndex(coluna) < 0)
+        return {};
+    return Q_Linha.fieldByName(coluna).value();
+}
+
+QVariant TF_ImpressaoEtiquetasLogin::processo(const QString& coluna) const {
+    if (!Q_Processo.active() || Q_Processo.isEmpty() || Q_Processo.fieldIndex(coluna) < 0)
+        return {};
+    return Q_Processo.fieldByName(coluna).value();
+}
+
+QString TF_ImpressaoEtiquetasLogin::tipoPermissaoEstorno() const {
+    if (!Q_DireitosUsuarioEstorno.active() || Q_DireitosUsuarioEstorno.isEmpty())
+        return {};
+    return Q_DireitosUsuarioEstorno.fieldByName(QStringLiteral("TIPO_PERMISSAO_ESTORNO")).asString().trimmed();
 }
 
 double TF_ImpressaoEtiquetasLogin::EmpresaLinha() const {

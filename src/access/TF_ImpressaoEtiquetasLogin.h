@@ -1,6 +1,7 @@
 #pragma once
 
 #include "access/LoginConnection.h"
+#include "access/LoginContext.h"
 #include "access/StationScreenView.h"
 #include "db/Query.h"
 #include "devices/ParametrizacaoPeriferico.h"
@@ -20,7 +21,7 @@ class QLabel;
 // The station screen reads the queries and the context fields below for as long as
 // it is open. The onChange/afterOpen hooks of Q_Linha and Q_Processo belong to the
 // login; others follow them through linhaAlterada/processoAlterado.
-class TF_ImpressaoEtiquetasLogin : public TCF_Login {
+class TF_ImpressaoEtiquetasLogin : public TCF_Login, public acesso::LoginContext {
     Q_OBJECT
 public:
     explicit TF_ImpressaoEtiquetasLogin(QWidget* parent = nullptr);
@@ -90,6 +91,25 @@ public:
     // Company of the current line; the current company when there is no line.
     double EmpresaLinha() const;
 
+    // --- LoginContext: what the station screen reads and moves
+    db::Query& linhas() override { return Q_Linha; }
+    QVariant linha(const QString& coluna) const override;
+    double empresaLinha() const override { return EmpresaLinha(); }
+    bool selecionaLinha(const QVariant& idLinhaProducao) override { return SelecionaLinha(idLinhaProducao); }
+    QString origem() const override { return v_origem; }
+    void setOrigem(const QString& tipoProcesso) override { v_origem = tipoProcesso; }
+    db::Query& processos() override { return Q_Processo; }
+    QVariant processo(const QString& coluna) const override;
+    bool selecionaProcesso(const QVariant& idProcesso) override { return SelecionaProcesso(idProcesso); }
+    QString usuario() const override { return current_user; }
+    double codigoUsuario() const override { return codigo_user; }
+    QString tipoPermissaoEstorno() const override;
+    bool usandoLocalProducao() const override { return UsandoLocalProducao; }
+    double idLocalProducao() const override { return ID_Local_Producao; }
+    QString arquivoBalanca() const override { return arquivo_balanca; }
+    const devices::TParametrizacaoPeriferico& parametroPerifericoLogin() const override { return parametroPeriferico; }
+    acesso::LoginNotifier* notificador() override { return &m_notificador; }
+
 signals:
     void linhaAlterada();     // Q_Linha moved to another line, or was reopened
     void processoAlterado();  // Q_Processo moved or was reopened
@@ -112,6 +132,7 @@ private:
     bool buscaLocalProducao();
     QVariant valorLinha(const QString& field) const;  // null without a current line
 
+    acesso::LoginNotifier m_notificador;
     QString m_linhaAtual;           // line the last scroll notification was for
     bool m_linhasCarregadas = false;
     bool m_processosCarregados = false;

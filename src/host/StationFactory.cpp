@@ -1,6 +1,7 @@
 #include "host/StationFactory.h"
 
 #include "access/StationScreenFactory.h"
+#include "access/TF_ImpressaoEtiquetasLogin.h"
 #include "station/TF_ImpressaoEtiquetas.h"
 
 namespace host {
@@ -12,6 +13,10 @@ void registerStationScreen() {
     });
 }
 
-void unregisterStationScreen() { acesso::setStationScreenFactory({}); }
+void unregisterStationScreen() {
+    acesso::setStationScreenFactory({});
+    // The library is finishing: the next load starts without a remembered line.
+    station::ultimaLinhaSelecionada().clear();
+}
 
 }  // namespace host

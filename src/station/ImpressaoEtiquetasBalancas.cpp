@@ -2,7 +2,7 @@
 // scale and reader connections, the status light and the weights shown.
 #include "station/TF_ImpressaoEtiquetas.h"
 
-#include "access/TF_ImpressaoEtiquetasLogin.h"
+#include "access/LoginContext.h"
 #include "devices/DataPacket.h"
 #include "devices/PortasPeriferico.h"
 #include "devices/RotinaBalanca.h"
@@ -71,7 +71,7 @@ void TF_ImpressaoEtiquetas::SelecionaPrimeiraBalanca() {
         ctx.parametrizado = false;
     } else {
         ConectaLeitor();
-        b_Liga->setVisible(m_login && !m_login->arquivo_balanca.isEmpty());
+        b_Liga->setVisible(m_login && !m_login->arquivoBalanca().isEmpty());
         ctx.parametrizado = true;
         CriaListaBalancas();
     }
@@ -95,7 +95,7 @@ void TF_ImpressaoEtiquetas::CriaListaBalancas() {
         return;
     m_devices->criaLista();
     // The port objects live with the login window, which outlives this screen.
-    QObject* dono = m_login ? static_cast<QObject*>(m_login) : static_cast<QObject*>(this);
+    QObject* dono = m_login ? static_cast<QObject*>(m_login->notificador()) : static_cast<QObject*>(this);
     Q_ListaBalanca.close();
     Q_ListaBalanca.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(qint64(empresaLinha()));
     Q_ListaBalanca.paramByName(QStringLiteral("NOME_ESTACAO")).setAsString(ctx.nomeTerminal);
@@ -197,8 +197,8 @@ devices::ContextoPesagem contexto(const TF_ImpressaoEtiquetas& t) {
     c.tara.p_tara = t.ctx.p_tara;
     c.pesagemAutomatica = t.CheckBox2->isChecked();
     c.pesoPadrao = t.CheckBox5->isChecked();
-    c.arquivoBalanca = t.login() && !t.login()->arquivo_balanca.isEmpty();
-    c.v_origem = t.login() ? t.login()->v_origem : QString();
+    c.arquivoBalanca = t.login() && !t.login()->arquivoBalanca().isEmpty();
+    c.v_origem = t.login() ? t.login()->origem() : QString();
     return c;
 }
 }  // namespace

@@ -1,7 +1,7 @@
 // The production day and the print-date controls.
 #include "station/TF_ImpressaoEtiquetas.h"
 
-#include "access/TF_ImpressaoEtiquetasLogin.h"
+#include "access/LoginContext.h"
 #include "core/SilentStop.h"
 #include "db/Services.h"
 #include "station/ScaleConnections.h"
@@ -42,7 +42,7 @@ QDate TF_ImpressaoEtiquetas::diaProducao() {
 }
 
 void TF_ImpressaoEtiquetas::AplicaDataProducao() {
-    const QString origemLinha = m_login ? m_login->v_origem : QString();
+    const QString origemLinha = m_login ? m_login->origem() : QString();
     const bool tendal = origemLinha == QLatin1String("T");
 
     // 1. date controls
@@ -125,7 +125,7 @@ void TF_ImpressaoEtiquetas::AdrockDateTimeEdit1PropertiesChange() {
 }
 
 void TF_ImpressaoEtiquetas::AdrockDateTimeEdit1Exit() {
-    if (m_login && m_login->arquivo_balanca.isEmpty()) {
+    if (m_login && m_login->arquivoBalanca().isEmpty()) {
         ctx.pesagemAtiva = true;
         LimpaBufferBalanca();
     }

@@ -2,7 +2,7 @@
 // the product read by barcode and the pre-label button.
 #include "station/TF_ImpressaoEtiquetas.h"
 
-#include "access/TF_ImpressaoEtiquetasLogin.h"
+#include "access/LoginContext.h"
 #include "db/Services.h"
 #include "devices/Balanca.h"
 
@@ -22,7 +22,7 @@ QString campoTexto(const db::Query& q, const QString& nome) {
 }  // namespace
 
 void TF_ImpressaoEtiquetas::ConfiguraPesoPadrao(bool chamadoPelaEntradaProduto) {
-    const QString origemLinha = m_login ? m_login->v_origem : QString();
+    const QString origemLinha = m_login ? m_login->origem() : QString();
     const bool prix = parametroPeriferico.protocoloBalancaPrix == 1;
 
     // 1. may the operator use standard weights at all?

@@ -1,7 +1,7 @@
 // Production start, the button states of idle and production, and the function keys.
 #include "station/TF_ImpressaoEtiquetas.h"
 
-#include "access/TF_ImpressaoEtiquetasLogin.h"
+#include "access/LoginContext.h"
 #include "station/Lamp.h"
 #include "station/ScaleConnections.h"
 
@@ -32,11 +32,7 @@ bool podeFocar(QWidget* w) {
 }  // namespace
 
 void TF_ImpressaoEtiquetas::HabilitaEstornoPorDireito() {
-    QString direito;
-    if (m_login && m_login->Q_DireitosUsuarioEstorno.active() && !m_login->Q_DireitosUsuarioEstorno.isEmpty())
-        direito = m_login->Q_DireitosUsuarioEstorno.fieldByName(QStringLiteral("TIPO_PERMISSAO_ESTORNO"))
-                      .asString()
-                      .trimmed();
+    const QString direito = m_login ? m_login->tipoPermissaoEstorno() : QString();
     B_Estorno->setEnabled(direito == QLatin1String("T"));
     b_EstornaUltimaEtiqueta->setEnabled(direito == QLatin1String("T") || direito == QLatin1String("U"));
 }
@@ -118,7 +114,7 @@ void TF_ImpressaoEtiquetas::btnProdutoClick() {
 
 void TF_ImpressaoEtiquetas::Habilita_Desabilita_Botoes(bool situacao) {
     AdrockDateTimeEdit1->setEnabled(Checkbox_Data->isChecked());
-    const QString origemLinha = m_login ? m_login->v_origem : QString();
+    const QString origemLinha = m_login ? m_login->origem() : QString();
     if (situacao) {
         Edit2->setEnabled(true);
         corCampo(Edit2, !IdentificaProdutoPorBarra());

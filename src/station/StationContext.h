@@ -4,6 +4,15 @@
 #include <QString>
 #include <QVariant>
 
+// Sort order of the product-progress grid; positions are the items of cmbClassificar.
+enum class TOrdemProdutosProcesso { DESCRICAO, CODIGO_PRODUTO, MAIS_PRODUZIDO };
+
+namespace station {
+// Description of the last line for which the order list was reset. One for the whole
+// library: a new station screen on the same line keeps the list; LibExit empties it.
+QString& ultimaLinhaSelecionada();
+}
+
 // The screen side of the station context: what the workflows of the station read
 // and change while the screen is open. The login side (line, process, rights, the
 // device record of the login) stays on the login form and is read from there.
@@ -57,11 +66,12 @@ struct StationContext {
     double p_pesoGancheira = 0;
     double p_tara = 0;
     QString codigoEAN13Lido, codigoEAN13LidoOld;
+    QString codigoProtudoEtiquetaInterna;  // internal-label digits being collected
     int contador_botao = 0;
     QString numero_caixa;
 
     // --- current order and product (order selection and product entry)
-    double vIdTabelaPcP = 0;
+    double vIdTabelaPcP = 0;      // order of the last lookup; -1 while a lookup runs
     bool data_etiqueta_informada_op = false;
     QString codigo_produto_new, codigo_produto_old;
     QString id_item_tabela_pcp_new, id_item_tabela_pcp_old;

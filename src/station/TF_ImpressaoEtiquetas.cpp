@@ -2,7 +2,7 @@
 // of production and the panels the login adapts.
 #include "station/TF_ImpressaoEtiquetas.h"
 
-#include "access/TF_ImpressaoEtiquetasLogin.h"
+#include "access/LoginContext.h"
 #include "core/SilentStop.h"
 #include "db/Services.h"
 #include "devices/DataPacket.h"
@@ -11,6 +11,8 @@
 #include "station/Lamp.h"
 #include "station/NumberFormat.h"
 #include "station/ScaleConnections.h"
+#include "station/TF_ControleParadaProducao.h"
+#include "station/TF_ImpressaoEtiquetaQuantidade.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/Guard.h"
 #include "ui/common/TF_MensagemPadrao.h"
@@ -34,11 +36,12 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QScreen>
+#include <QSet>
 #include <QToolButton>
 
 using core::silentStop;
 
-TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(TF_ImpressaoEtiquetasLogin* login, QWidget* parent)
+TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(acesso::LoginContext* login, QWidget* parent)
     : TF_Single_Form5(parent), m_login(login) {
     montaTela();
     montaQueries();
@@ -102,6 +105,7 @@ void TF_ImpressaoEtiquetas::montaQueries() {
     Q_ListaBalanca.setSql(station::ScaleConnections::sqlPortasBalanca());
     Q_ListaBalanca.paramByName(QStringLiteral("CODIGO_EMPRESA")).setType(db::ParamType::Integer);
     Q_ListaBalanca.paramByName(QStringLiteral("NOME_ESTACAO")).setType(db::ParamType::Text);
+    montaQueriesOrdem();
 }
 
 void TF_ImpressaoEtiquetas::ligaEventos() {
@@ -135,20 +139,12 @@ void TF_ImpressaoEtiquetas::ligaEventos() {
     m_devices->ssClientBalanca->onRead = [this](devices::TcpClient&) {
         ui::guarded(this, [this] { ssClientBalancaRead(); });
     };
-    connectGuarded(DBLookupComboBox2, &QComboBox::activated, this, [this](int i) {
-        // Moving the line selector moves the login's line; the order workflow reacts to it.
-        if (m_login)
-            m_login->SelecionaLinha(DBLookupComboBox2->itemData(i));
-    });
-    connectGuarded(cmbProcessoDetalhe, &QComboBox::activated, this, [this](int i) {
-        if (m_login)
-            m_login->SelecionaProcesso(cmbProcessoDetalhe->itemData(i));
-    });
     if (m_login) {
-        connectGuarded(m_login, &TF_ImpressaoEtiquetasLogin::linhaAlterada, this, [this] { preencheLinhas(); });
-        connectGuarded(m_login, &TF_ImpressaoEtiquetasLogin::processoAlterado, this,
+        connectGuarded(m_login->notificador(), &acesso::LoginNotifier::linhaAlterada, this, [this] { preencheLinhas(); });
+        connectGuarded(m_login->notificador(), &acesso::LoginNotifier::processoAlterado, this,
                        [this] { preencheProcessos(); });
     }
+    ligaEventosOrdem();
     for (QWidget* w : {static_cast<QWidget*>(lblDataImpressao), static_cast<QWidget*>(lblFixar),
                        static_cast<QWidget*>(AdrockDateTimeEdit1), static_cast<QWidget*>(cxDataAbateRep)})
         w->installEventFilter(this);
@@ -188,14 +184,13 @@ void TF_ImpressaoEtiquetas::FormCreate() {
     F_ImpressaoEtiquetasTara = satelite("F_ImpressaoEtiquetasTara", QStringLiteral("Informe a Tara..."));
     F_ImpressaoEtiquetaSaldoProducao =
         satelite("F_ImpressaoEtiquetaSaldoProducao", QStringLiteral("Saldo Produção"));
-    F_ImpressaoEtiquetaQuantidade =
-        satelite("F_ImpressaoEtiquetaQuantidade", QStringLiteral("Informe a Quantidade de Etiquetas....."));
+    F_ImpressaoEtiquetaQuantidade = new TF_ImpressaoEtiquetaQuantidade(this);
     F_MensagemPadrao = new TF_MensagemPadrao(this);
     if (!F_ImpressaoEtiquetasMensagem) {
         F_ImpressaoEtiquetasMensagem = new TF_ImpressaoEtiquetasMensagem(this);
         criouMensagem = true;
     }
-    F_ControleParadaProducao = satelite("F_ControleParadaProducao", QStringLiteral("Controle Parada Produção"));
+    F_ControleParadaProducao = new TF_ControleParadaProducao(this);
     rotinaBalanca = std::make_unique<devices::RotinaBalanca>();
     objBalanca = &rotinaBalanca->objBalanca();
 
@@ -273,7 +268,7 @@ void TF_ImpressaoEtiquetas::FormShow() {
     SelecionaPrimeiraBalanca();
 
     // 9. the print confirmation waits for a weighing
-    const QString origemLinha = m_login->v_origem;
+    const QString origemLinha = m_login->origem();
     if (ctx.replicar == 0 && origemLinha != QLatin1String("D") && origemLinha != QLatin1String("E")) {
         BitBtn3->setEnabled(false);
         LedConfirma->setOn(false);
@@ -380,7 +375,7 @@ void TF_ImpressaoEtiquetas::FormShow() {
 
     // 22. summary of the operator's production
     ctx.vAumomatizarLeituraPreEtiquetaSaidaProducao = false;
-    BuscaResumoProducao();
+    BuscaResumoProducao(db::UsuarioBanco(), ordemAtual());
 }
 
 void TF_ImpressaoEtiquetas::AbreParametros(double codigoEmpresa) {
@@ -459,22 +454,27 @@ void TF_ImpressaoEtiquetas::FormResize() {
 // ---------------------------------------------------------------------------- line and its selectors
 
 QVariant TF_ImpressaoEtiquetas::linha(const QString& coluna) const {
-    if (!m_login || !m_login->Q_Linha.active() || m_login->Q_Linha.isEmpty())
-        return {};
-    if (m_login->Q_Linha.fieldIndex(coluna) < 0)
-        return {};
-    return m_login->Q_Linha.fieldByName(coluna).value();
+    return m_login ? m_login->linha(coluna) : QVariant();
 }
 
 double TF_ImpressaoEtiquetas::empresaLinha() const {
     if (m_login)
-        return m_login->EmpresaLinha();
+        return m_login->empresaLinha();
     return db::EmpresaAtual();
 }
 
 namespace {
 // Fills a selector from the rows of a query, keeping the query on its row.
 void preencheSeletor(QComboBox* combo, db::Query& q, const QString& chave, const QString& texto) {
+    // Walking the rows notifies the login, which announces a move back to us.
+    static QSet<QComboBox*> preenchendo;
+    if (preenchendo.contains(combo))
+        return;
+    preenchendo.insert(combo);
+    struct Fim {
+        QComboBox* c;
+        ~Fim() { preenchendo.remove(c); }
+    } fim{combo};
     QSignalBlocker bloqueio(combo);
     combo->clear();
     if (!q.active() || q.isEmpty())
@@ -492,13 +492,13 @@ void preencheSeletor(QComboBox* combo, db::Query& q, const QString& chave, const
 
 void TF_ImpressaoEtiquetas::preencheLinhas() {
     if (m_login)
-        preencheSeletor(DBLookupComboBox2, m_login->Q_Linha, QStringLiteral("ID_LINHA_PRODUCAO"),
+        preencheSeletor(DBLookupComboBox2, m_login->linhas(), QStringLiteral("ID_LINHA_PRODUCAO"),
                         QStringLiteral("DESCRICAO"));
 }
 
 void TF_ImpressaoEtiquetas::preencheProcessos() {
     if (m_login)
-        preencheSeletor(cmbProcessoDetalhe, m_login->Q_Processo, QStringLiteral("ID_PROCESSO"),
+        preencheSeletor(cmbProcessoDetalhe, m_login->processos(), QStringLiteral("ID_PROCESSO"),
                         QStringLiteral("DESCRICAO_PROCESSO"));
 }
 

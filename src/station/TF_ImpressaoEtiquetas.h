@@ -8,10 +8,17 @@
 //   ImpressaoEtiquetasDatas.cpp      production day and print-date controls
 //   ImpressaoEtiquetasPesagem.cpp    weighing-mode switches, frame helpers
 //   ImpressaoEtiquetasBalancas.cpp   scale list and selector, connections, status light
-//   ImpressaoEtiquetasOrdem.cpp, ...Lotes.cpp, ...Produto.cpp, ...Saldo.cpp,
+//   ImpressaoEtiquetasLinha.cpp      line and process chosen, the screen lock
+//   ImpressaoEtiquetasOrdem.cpp      order lookup, the order selector
+//   ImpressaoEtiquetasGrade.cpp      product-progress grid of lines worked in stages
+//   ImpressaoEtiquetasPesquisa.cpp   product lookup dialog
+//   ...Lotes.cpp, ...Produto.cpp, ...Saldo.cpp,
 //   ...Parada.cpp                    routines of the later workflows
+// Statement texts of order selection: OrdemProducaoSql.cpp.
+// The login side of the context is read through acesso::LoginContext only.
 // Its state lives in `ctx` (StationContext), which every workflow shares.
 
+#include "access/LoginContext.h"
 #include "access/StationScreenView.h"
 #include "db/Query.h"
 #include "devices/ParametrizacaoPeriferico.h"
@@ -43,7 +50,8 @@ class QTableWidget;
 class QTcpSocket;
 class QTimer;
 class QToolButton;
-class TF_ImpressaoEtiquetasLogin;
+class TF_ControleParadaProducao;
+class TF_ImpressaoEtiquetaQuantidade;
 namespace devices {
 class TBalanca;
 class RotinaBalanca;
@@ -59,17 +67,21 @@ class TF_ImpressaoEtiquetas : public TF_Single_Form5, public acesso::StationScre
     Q_OBJECT
 public:
     // The login creates the screen and stays alive underneath it.
-    explicit TF_ImpressaoEtiquetas(TF_ImpressaoEtiquetasLogin* login, QWidget* parent = nullptr);
+    explicit TF_ImpressaoEtiquetas(acesso::LoginContext* login, QWidget* parent = nullptr);
     ~TF_ImpressaoEtiquetas() override;
 
-    TF_ImpressaoEtiquetasLogin* login() const { return m_login; }
+    acesso::LoginContext* login() const { return m_login; }
 
     StationContext ctx;
 
     // ------------------------------------------------------------------ queries
     db::Query Q_Parametros;               // production parameters of the line's company
     db::Query Q_ParametroNumeroEtiqueta;  // label numbering flags
-    db::Query Q_OrdemProducao;            // order selector (order selection workflow)
+    db::Query Q_OrdemProducao;            // order selector: candidates of key list 9
+    db::Query Q_OrdemProducaoDefault;     // scheduling of the line
+    db::Query Q_Prioridade_OP;            // orders of the line for one product
+    db::Query Q_CodigoBarra;              // product of a barcode
+    db::Query Q_SaldoProducao;            // product-progress grid
     db::Query Q_DetalhesProduto;          // product details (product entry workflow)
     db::Query Q_BuscaLote;                // lot lookups (lot workflow)
     db::Query Q_BuscaLoteOP;
@@ -171,14 +183,15 @@ public:
     QLabel* lblTerminal = nullptr;
 
     QTimer* Timer1 = nullptr;                // scale status light, 500 ms
+    QTimer* TimerLeitorUSB = nullptr;        // keyboard-wedge reader, 200 ms
 
     // ------------------------------------------------------------------ satellites
     QPointer<QDialog> F_ImpressaoEtiquetasTara;
     QPointer<QDialog> F_ImpressaoEtiquetaSaldoProducao;
-    QPointer<QDialog> F_ImpressaoEtiquetaQuantidade;
+    QPointer<TF_ImpressaoEtiquetaQuantidade> F_ImpressaoEtiquetaQuantidade;
     QPointer<QDialog> F_MensagemPadrao;
     QPointer<TF_ImpressaoEtiquetasMensagem> F_ImpressaoEtiquetasMensagem;  // reused for every message
-    QPointer<QDialog> F_ControleParadaProducao;
+    QPointer<TF_ControleParadaProducao> F_ControleParadaProducao;
     bool criouMensagem = false;              // this screen made the station message window
 
     // ------------------------------------------------------------------ devices
@@ -240,10 +253,44 @@ public:
     void ssClientBalancaRead();
     void MostraLeitura(const devices::ResultadoLeitura& r);
 
-    // ------------------------------------------------------------------ later workflows
-    // Order selection
+    // ------------------------------------------------------------------ line, process, order
+    void DBLookupComboBox2CloseUp();     // line chosen (after the login's line moved)
+    void DBLookupComboBox2Enter();
+    void cmbProcessoDetalheEnter();
+    void cmbProcessoDetalheCloseUp();    // process chosen (after the login's process moved)
+    void LocalizaOrdemProducao(const QString& codigoProduto);
+    // True when the text was a barcode and the entry restarted with its product code.
+    bool LocalizaProximaOrdem();
     void AbreOrdemProducao();
-    void atualizarGridProdutosProcessos();
+    void cmbPrioridadeOPClick();
+    void cmbPrioridadeOPCloseUp();
+    void Q_OrdemProducaoAfterScroll();
+    // Reopens Q_OrdemProducao for a product from key list 9 and refills the selector.
+    void ReabreOrdemProducao(const QString& codigoProduto);
+    // Reopens Q_DetalhesProduto for an order, item, product and origin.
+    void AbreDetalhesProduto(double ordemProducao, const QString& idItem, const QString& codigoProduto);
+    double ordemAtual() const;           // order id of the current row of Q_OrdemProducao, 0 without
+    QString itemAtual() const;           // its item id as text, empty without
+    // Message in the station message window with OK alone.
+    void MensagemEstacao(const QString& texto, int tamanhoFonte);
+    // Whole screen locked but B_Sair: a line the station cannot work with.
+    void BloqueiaTela();
+    // Product-progress grid
+    void atualizarGridProdutosProcessos(double idTabelaPcp, double idProcessoProducao, double filtraMinhaEstacao,
+                                        const QString& vNomeTerminal, TOrdemProdutosProcesso ordenacao);
+    void atualizarGridProdutosProcessos();  // with the screen's current values
+    void ctrlProdutosClick();
+    void cmbItensCloseUp();
+    void cmbClassificarCloseUp();
+    // Product lookup
+    void SpeedButton1Click();
+
+    // ------------------------------------------------------------------ later workflows
+    // Product entry
+    void Edit2Exit();
+    void Edit2Enter();
+    // Pallets
+    void habilitarPallet(int ativa);
     // Slaughter lots and production lot
     void BuscaLote();
     void AjustaPainelLoteAbate();
@@ -255,7 +302,7 @@ public:
     void SugereRecipienteIndustrial();
     void CalculaTaraRecipiente();
     // Balance, pallets, stoppages, corrections, pre-labels, tare
-    void BuscaResumoProducao();
+    void BuscaResumoProducao(const QString& NomeUser, double vIdOp);
     void gerenciarParada();
     void b_pararClick();
     void b_palletClick();
@@ -302,10 +349,17 @@ private:
     void ligaEventos();
     void preencheLinhas();
     void preencheProcessos();
+    void preencheOrdens();             // selector from Q_OrdemProducao
+    void preencheGrade();              // grid panels from Q_SaldoProducao
+    void montaGrade();
+    void montaQueriesOrdem();
+    void ligaEventosOrdem();
+    void limpaListaOrdens();           // step shared by line and process change
+    void ajustaEntradaAposTroca();     // entry state after a line or process change
     void corCampo(QWidget* w, bool branco);  // white or button-face background
     bool focado(QWidget* w) const;
 
-    TF_ImpressaoEtiquetasLogin* m_login = nullptr;
+    acesso::LoginContext* m_login = nullptr;
     station::ScaleConnections* m_devices = nullptr;
     bool m_definindoData = false;  // the program sets a date: not an operator edit
     bool m_fechado = false;
