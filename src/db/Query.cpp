@@ -28,6 +28,8 @@ FieldKind kindOf(unsigned oid) {
     }
 }
 
+StatementObserver g_observer;
+
 bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == '_'; }
 
 QString numberText(double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); }
@@ -85,6 +87,8 @@ QString dateText(const QDateTime& dt) {
 }
 
 }  // namespace
+
+void setStatementObserver(StatementObserver observer) { g_observer = std::move(observer); }
 
 // ---------------------------------------------------------------- parsing
 
@@ -290,6 +294,7 @@ unsigned Param::wireType() const {
 
 QString Field::name() const { return m_q->m_columns.at(m_col).name; }
 FieldKind Field::kind() const { return m_q->m_columns.at(m_col).kind; }
+unsigned Field::typeOid() const { return m_q->m_columns.at(m_col).oid; }
 
 static const QString* cellText(const Query* q, int col, bool* null);
 
@@ -509,8 +514,11 @@ void Query::run(bool keepRows) {
         PGconn* c = db.handle();
         if (!c)
             throw DbError(QStringLiteral("Banco de dados \"%1\" não está conectado.").arg(db.aliasName()), QStringLiteral("08003"));
+        const auto start = std::chrono::steady_clock::now();
         r = PQexecParams(c, m_compiled.constData(), n, reinterpret_cast<const Oid*>(types.data()), values.data(),
                          nullptr, nullptr, 0);
+        if (g_observer)
+            g_observer(m_compiled, std::chrono::steady_clock::now() - start);
         if (!r) {
             throw DbError(QString::fromUtf8(PQerrorMessage(c)).trimmed(), QStringLiteral("08006"));
         }
