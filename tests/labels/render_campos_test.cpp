@@ -7,7 +7,6 @@
 #include "labels/ArquivoEtiqueta.h"
 
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,21 +30,13 @@ class RenderCampos : public RenderSuite {
 protected:
     void SetUp() override {
         RenderSuite::SetUp();
-        ASSERT_TRUE(tmp.isValid());
-        // The KALDO folder of this test alone.
-        qputenv("TMPDIR", tmp.path().toLocal8Bit());
         job.e.idLayoutImpressao = kLayout;
         antes = impressora->jobCount();
-    }
-    void TearDown() override {
-        qunsetenv("TMPDIR");
-        RenderSuite::TearDown();
     }
     bool imprime() { return renderizador.ImprimirLayout(job, false); }
     int impressas() const { return impressora->jobCount() - antes; }
     QStringList arquivosNaPasta() const { return QDir(ArquivoEtiqueta::pasta()).entryList(QDir::Files); }
 
-    QTemporaryDir tmp;
     int antes = 0;
 };
 

@@ -16,6 +16,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
@@ -108,6 +109,9 @@ protected:
     }
     void SetUp() override {
         ASSERT_TRUE(erroPreparo.empty()) << erroPreparo;
+        ASSERT_TRUE(tmp.isValid());
+        // The temporary label files of this test alone.
+        qputenv("TMPDIR", tmp.path().toLocal8Bit());
         qputenv("ClientName", "ESTACAO-SERIAL");
         qputenv("KALDO_PRINTER_CONNECT_MS", "2000");
         qputenv("KALDO_PRINTER_WRITE_MS", "2000");
@@ -117,6 +121,7 @@ protected:
         job.e.portaImpressora = impressora->portName();
     }
     void TearDown() override {
+        qunsetenv("TMPDIR");
         qunsetenv("ClientName");
         qunsetenv("KALDO_PRINTER_CONNECT_MS");
         qunsetenv("KALDO_PRINTER_WRITE_MS");
@@ -244,6 +249,7 @@ protected:
     static inline testsupport::VirtualPrinter* impressora = nullptr;
     static inline int s_caixas = 0;
 
+    QTemporaryDir tmp;
     JobGravado job;
     labels::EtiquetaZPL renderizador;
 };

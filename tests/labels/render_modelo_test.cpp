@@ -62,6 +62,23 @@ TEST_F(RenderModelo, OneLabelEveryRowAndItsUsage) {
     EXPECT_EQ(str(proximaEtiqueta()), "^XA1^XZ\r\n");
 }
 
+TEST_F(RenderModelo, UsageDateThatCannotBeWrittenNeverFailsALabel) {
+    tdb->exec(QStringLiteral(
+        "CREATE OR REPLACE FUNCTION public.conta_uso() RETURNS trigger LANGUAGE plpgsql AS $$"
+        " BEGIN RAISE EXCEPTION 'uso recusado'; END $$;"));
+    layoutModelo(kLayout, QStringLiteral("SELECT 1 AS \"N\" FROM dual"), QStringLiteral("^XA<<N>>^XZ"));
+    EXPECT_TRUE(imprime());
+    EXPECT_EQ(str(proximaEtiqueta()), "^XA1^XZ\r\n");
+
+    const int campos = 902;
+    layoutCampos(campos, QStringLiteral("SELECT 2 AS \"N\" FROM dual"), {{1, 0, {{"V", "N", "FM0"}}}});
+    job.e.idLayoutImpressao = campos;
+    EXPECT_TRUE(imprime());
+    EXPECT_EQ(str(proximaEtiqueta()), "2\r\n");
+    EXPECT_TRUE(job.mensagens.isEmpty());
+    EXPECT_TRUE(job.desfeitos.isEmpty());
+}
+
 TEST_F(RenderModelo, NoRowIsALabelNotPrinted) {
     layoutModelo(kLayout, QStringLiteral("SELECT 1 AS \"N\" FROM dual WHERE CAST(:NUMERO_CAIXA AS varchar) IS NULL"),
                  QStringLiteral("^XA<<N>>^XZ"));

@@ -106,6 +106,8 @@ TEST_F(RenderWorker, WeighedBoxComesOutOfThePrinterWithItsNumber) {
 }
 
 TEST_F(RenderWorker, PrinterOffOrCuttingTheConnectionTakesTheBoxBack) {
+    // The box, its shelf position and its slaughter-lot link are gone again, the
+    // motive is kept with the box number, and the next box prints.
     testsupport::VirtualPrinter boa;
     struct Caso {
         const char* nome;
@@ -124,8 +126,28 @@ TEST_F(RenderWorker, PrinterOffOrCuttingTheConnectionTakesTheBoxBack) {
         testsupport::VirtualPrinter desligada(c.modo);
         nextBoxNumber(c.sequencia);
         const QString numero = numeroDaCaixa(c.sequencia);
-        auto w = imprime(caixa(desligada.portName(), c.layout));
+        TEtiqueta e = caixa(desligada.portName(), c.layout);
+        e.atualizaPrateleira = true;
+        e.tipoPrateleira = QStringLiteral("A");
+        e.atualizaLoteAbate = 1;
+        e.listaLoteAbate = std::vector<labels::TLoteAbate>{{12, 5}};
+        // Follow-up rows of the box while the operator reads why it was not printed.
+        const QString seguidores = QStringLiteral(
+            "SELECT (SELECT count(*) FROM kaldo_pcp.item_prateleira p JOIN kaldo_pcp.lote_entrada l USING (id_lote_entrada)"
+            "         WHERE l.numero_caixa = '%1') || '/' ||"
+            "       (SELECT count(*) FROM kaldo_pcp.lote_entrada_lote_abate a JOIN kaldo_pcp.lote_entrada l USING (id_lote_entrada)"
+            "         WHERE l.numero_caixa = '%1')").arg(numero);
+        QString naMensagem;
+        screen->onMessage = [&](const QString&) { naMensagem = scalar(seguidores); };
+        auto w = imprime(std::move(e));
         EXPECT_TRUE(w->processoTerminado());
+        EXPECT_EQ(naMensagem, QStringLiteral("1/1"));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM kaldo_pcp.item_prateleira p JOIN kaldo_pcp.lote_entrada_nao_impressa n"
+                                        " USING (id_lote_entrada) WHERE n.numero_caixa = '%1'").arg(numero)),
+                  QStringLiteral("0"));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM kaldo_pcp.lote_entrada_lote_abate a JOIN kaldo_pcp.lote_entrada_nao_impressa n"
+                                        " USING (id_lote_entrada) WHERE n.numero_caixa = '%1'").arg(numero)),
+                  QStringLiteral("0"));
         EXPECT_EQ(caixas(numero), 0);
         EXPECT_EQ(motivo(numero), QStringLiteral("04-Falha na impressão"));
         ASSERT_EQ(screen->messages().size(), 1u);
