@@ -71,14 +71,6 @@ const Linha* linhaDe(const QString& nome) {
     return nullptr;
 }
 
-void registraUso(const QString& databaseName, double idLayout) {
-    try {
-        db::RegistraUsoLayout(databaseName, idLayout);
-    } catch (const std::exception& e) {
-        qCWarning(lcLayout, "layout %s: usage date not recorded: %s", qPrintable(textoId(idLayout)), e.what());
-    }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- helpers
@@ -315,11 +307,17 @@ bool TParametrosEtiquetaList::ImprimirModeloZPL(const QString& porta, double idL
                 texto.replace(unicode, db::HexParaUnicode(f.asString()), Qt::CaseInsensitive);
         }
         EnviaTextoImpressora(texto, porta);
-        registraUso(QStringLiteral("Data_Base"), idLayout);
+        registraUsoLayout(QStringLiteral("Data_Base"), idLayout);
     }
     return true;
 }
 
-void registraUsoLayout(const QString& databaseName, double idLayout) { registraUso(databaseName, idLayout); }
+void registraUsoLayout(const QString& databaseName, double idLayout) {
+    try {
+        db::RegistraUsoLayout(databaseName, idLayout);
+    } catch (const std::exception& e) {
+        qCWarning(lcLayout, "layout %s: usage date not recorded: %s", qPrintable(textoId(idLayout)), e.what());
+    }
+}
 
 }  // namespace labels
