@@ -167,6 +167,11 @@ ALTER TABLE kaldo_pcp.tabela_pcp
   ADD COLUMN IF NOT EXISTS id_turno             numeric;
 CREATE INDEX IF NOT EXISTS tabela_pcp_linha_situacao
   ON kaldo_pcp.tabela_pcp (id_linha_producao, situacao, data_programacao);
+-- Closed orders pile up on the lines that work, active ones are few: without the
+-- combined statistics the planner would start the order lookups from the product's
+-- items of every order instead of from the line's few active orders.
+CREATE STATISTICS IF NOT EXISTS kaldo_pcp.tabela_pcp_linha_situacao_est (dependencies, mcv)
+  ON id_linha_producao, situacao FROM kaldo_pcp.tabela_pcp;
 
 -- Items: one product of an order. situacao "A" active, "C" closed, "P" left out of
 -- scheduling. tipo_unidade_medida "P" weight, "U" units, "C" boxes.

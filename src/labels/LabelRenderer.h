@@ -18,8 +18,11 @@ class TGeraEtiquetaTesteira;
 //   itself, exactly once, with its motive (worker.DesfazGeracao("02-..." / "03-..." /
 //   "04-Falha na impressão")) before returning, and shown its own message. The worker
 //   never undoes after a false answer.
-// - An exception (a silent stop included) means the same as false without the
-//   undo: the worker undoes the box with "03-" + the message, then shows the error.
+// - An exception means the same as false without the undo: the worker undoes the
+//   box with "03-" + the error's message, shows the error and ends the run. A silent
+//   stop (after the renderer's own message, e.g. a layout that does not exist) ends
+//   the run without a further message; unless the renderer undid the box first, the
+//   worker undoes it with "03-Operation aborted".
 // worker.Impressaodll() may be set while rendering; the worker clears it afterwards.
 class LabelRenderer {
 public:

@@ -271,13 +271,11 @@ TGeraEtiquetaTesteira::Outcome TGeraEtiquetaTesteira::produzEtiqueta() {
         if (m_validouEtq && e.imprimeTesteira)
             imprime();
     } catch (const std::exception& erro) {
-        // A box recorded for printing is never left neither printed nor undone; the
-        // undo comes before anything is shown.
-        if (m_registrado && e.imprimeTesteira && !m_primariaRespondida && !m_desfeito) {
-            const QString texto = dynamic_cast<const core::SilentStop*>(&erro) ? QStringLiteral("Operation aborted")
-                                                                                : textoErro(erro);
-            DesfazGeracao(QStringLiteral("03-") + texto);
-        }
+        desfazNaoImpressa(dynamic_cast<const core::SilentStop*>(&erro) ? QStringLiteral("Operation aborted")
+                                                                        : textoErro(erro));
+        throw;
+    } catch (...) {
+        desfazNaoImpressa(QStringLiteral("Erro inesperado na geração de etiquetas."));
         throw;
     }
 
@@ -288,6 +286,13 @@ TGeraEtiquetaTesteira::Outcome TGeraEtiquetaTesteira::produzEtiqueta() {
     else
         e.retornoValidacaoTesteira = m_etiquetaImpressa;
     return Outcome::Next;
+}
+
+void TGeraEtiquetaTesteira::desfazNaoImpressa(const QString& erro) {
+    // A box recorded for printing is never left neither printed nor undone; the undo
+    // comes before anything is shown.
+    if (m_registrado && m_etiqueta.imprimeTesteira && !m_primariaRespondida && !m_desfeito)
+        DesfazGeracao(QStringLiteral("03-") + erro);
 }
 
 void TGeraEtiquetaTesteira::numeraCaixa() {

@@ -97,6 +97,7 @@ private:
     enum class Outcome { Next, EndRun };
     Outcome produzEtiqueta();
     void numeraCaixa();
+    void desfazNaoImpressa(const QString& erro);
     bool gravaLoteEntrada();
     bool gravaLotesAbate();
     void reservaPrateleira();

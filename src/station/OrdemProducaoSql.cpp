@@ -218,7 +218,7 @@ QStringList saldoProducao() {
         QStringLiteral("                       it.quantidade_produzir, it.tipo_unidade_medida, pr.peso_bruto,"),
         QStringLiteral("                       t.id_tabela_pcp, t.situacao situacao_ordem, it.situacao situacao_item,"),
         QStringLiteral("                       nvl(sum(le.peso),0) peso_produzido,"),
-        QStringLiteral("                       count(le.id_lote_entrada) caixas,"),
+        QStringLiteral("                       count(le.id_item_tabela_pcp) caixas,"),
         QStringLiteral("                       decode(it.tipo_unidade_medida, 'P', it.quantidade_produzir,"),
         QStringLiteral("                              round(it.quantidade_produzir * pr.peso_bruto)) peso_produzir,"),
         QStringLiteral("                       CASE WHEN nvl(pr.peso_bruto,0) = 0 THEN 0"),

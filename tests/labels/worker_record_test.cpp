@@ -3,6 +3,7 @@
 // of the boxes not printed and no orphan left behind.
 #include "worker_fixture.h"
 
+#include "core/SilentStop.h"
 #include "labels/PrintLock.h"
 
 using namespace labeltest;
@@ -286,6 +287,17 @@ TEST_F(WorkerUndo, RendererErrorUndoesWithMotive03BeforeTheErrorIsShown) {
     EXPECT_EQ(screen->errors(), Strings{QStringLiteral("Layout 1 com defeito")});
     EXPECT_EQ(rowsWhenShown, 1) << "the undo comes before the message";
     EXPECT_EQ(renderer->calls().size(), 1u) << "the run ends";
+
+    // A silent stop after the renderer's own message: undone, nothing more shown.
+    SetUp();
+    renderer->answer = [](TGeraEtiquetaTesteira& w, bool) -> bool {
+        w.MostraMensagem(QStringLiteral("Verifique a existência do Layout Informado(1)!"), 20, true);
+        core::silentStop();
+    };
+    run(undoRequest(3150));
+    EXPECT_EQ(motiveOf(QStringLiteral("0000031504567")), QStringLiteral("03-Operation aborted"));
+    EXPECT_TRUE(screen->errors().empty());
+    EXPECT_EQ(screen->messages(), Strings{QStringLiteral("20|1|Verifique a existência do Layout Informado(1)!")});
 }
 
 TEST_F(WorkerUndo, ShelfErrorUndoesWithMotive01PrintsNothingAndTriesTheNextLabel) {

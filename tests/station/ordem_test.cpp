@@ -268,6 +268,29 @@ TEST_F(OrdemTest, InactiveChosenOrderIsToldOnReentry) {
     EXPECT_FALSE(s->b_EstornaUltimaEtiqueta->isEnabled());
 }
 
+TEST_F(OrdemTest, ReprocessingSlaughterDateFollowsItemAndConfiguration) {
+    // The date is printed only when the item asks for it and the plant allows it; an
+    // item that asks while the plant does not leaves the panel as it was.
+    struct Caso { const char* permite; const char* imprimir; bool imprime; bool painel; };
+    const Caso casos[] = {{"1", "1", true, true}, {"0", "1", false, true}, {"1", "0", false, false}};
+    for (const auto& c : casos) {
+        tdb->exec(QStringLiteral("UPDATE kaldo.config_kaldo SET permite_data_abate_impres_etq = '%1'")
+                      .arg(QLatin1String(c.permite)));
+        tdb->exec(QStringLiteral("UPDATE kaldo_pcp.item_tabela_pcp SET imprimir_data_abate_reprocesso = %1 "
+                                 "WHERE id_item_tabela_pcp = 200101").arg(QLatin1String(c.imprimir)));
+        ui::ScriptedDialogs dialogs;
+        auto* s = abre(1);
+        s->pnlDataAbate->setVisible(true);
+        entra(QStringLiteral("1001"));
+        EXPECT_EQ(s->ctx.v_imprime_data_abate_reprocesso, c.imprime) << c.permite << c.imprimir;
+        EXPECT_EQ(!s->pnlDataAbate->isHidden(), c.painel) << c.permite << c.imprimir;
+        screen.reset();
+    }
+    tdb->exec(QStringLiteral("UPDATE kaldo.config_kaldo SET permite_data_abate_impres_etq = 'N'"));
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.item_tabela_pcp SET imprimir_data_abate_reprocesso = 0 "
+                             "WHERE id_item_tabela_pcp = 200101"));
+}
+
 TEST_F(OrdemTest, TwoStationsNeverSeeEachOthersCandidates) {
     ui::ScriptedDialogs dialogs;
     auto* s = abre(1);
@@ -425,7 +448,7 @@ TEST_F(OrdemTest, ProductLookupOffersOnlyWhatMayBeProduced) {
         return c;
     };
     std::set<QString> vistos;
-    // Alcatra is blocked, Maminha closed; the operator picks Contrafilé.
+    // Alcatra is blocked, Maminha closed (Cupim belongs to the traced order); the operator picks Contrafilé.
     dialogs.run([&](QDialog* d) {
         vistos = codigos(d);
         auto* p = qobject_cast<TF_PesquisaGlobal5*>(d);
@@ -435,7 +458,8 @@ TEST_F(OrdemTest, ProductLookupOffersOnlyWhatMayBeProduced) {
         d->accept();
     });
     ASSERT_TRUE(ui::guarded(s, [&] { s->SpeedButton1Click(); }));
-    EXPECT_EQ(vistos, (std::set<QString>{QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("1005")}));
+    EXPECT_EQ(vistos, (std::set<QString>{QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("1005"),
+                                         QStringLiteral("1006")}));
     EXPECT_EQ(s->Edit2->text(), QStringLiteral("1002"));
     EXPECT_EQ(s->ctx.codigo_produto_new, QStringLiteral("1002"));
     EXPECT_GT(s->ordemAtual(), 0);
@@ -445,7 +469,7 @@ TEST_F(OrdemTest, ProductLookupOffersOnlyWhatMayBeProduced) {
     dialogs.run([&](QDialog* d) { vistos = codigos(d); d->reject(); });
     ASSERT_TRUE(ui::guarded(s, [&] { s->SpeedButton1Click(); }));
     tdb->exec(QStringLiteral("UPDATE kaldo_pcp.item_tabela_pcp SET situacao = 'A' WHERE id_item_tabela_pcp = 201203"));
-    EXPECT_EQ(vistos, (std::set<QString>{QStringLiteral("1001"), QStringLiteral("1002")}));
+    EXPECT_EQ(vistos, (std::set<QString>{QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("1006")}));
 
     // A pre-label names the product: no lookup.
     s->ctx.vPreEtiquetasID = 7;

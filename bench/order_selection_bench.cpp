@@ -1,0 +1,120 @@
+// Order selection against growing production records: the order lookup for a
+// product (LocalizaOrdemProducao, candidates rebuilt every time) and the refresh of the
+// product-progress grid, at 10 thousand and at 5 million rows of lote_entrada.
+// Every lookup on a growing table goes through an index, so both sizes take about
+// the same time.
+//
+//   build/bench/order_selection_bench --benchmark_filter='/10000'     small size only
+//   build/bench/order_selection_bench                                 both (builds the 5 M fixture once)
+#include "support/BenchFixture.h"
+
+#include "access/TF_ImpressaoEtiquetasLogin.h"
+#include "db/DataModule.h"
+#include "station/TF_ImpressaoEtiquetas.h"
+#include "support/TestDatabase.h"
+#include "ui/common/ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<db::TDataModule_Library> g_module;
+
+// One station on a copy of the fixture of one size, logged in on line 1, production started.
+struct Station {
+    qint64 boxes = 0;
+    std::unique_ptr<testsupport::TestDatabase> copy;
+    PGconn* conn = nullptr;
+    std::unique_ptr<ui::ScriptedDialogs> dialogs;
+    std::unique_ptr<TF_ImpressaoEtiquetasLogin> login;
+    std::unique_ptr<TF_ImpressaoEtiquetas> screen;
+
+    ~Station() {
+        screen.reset();
+        login.reset();
+        dialogs.reset();
+        g_module->Database1.adopt(nullptr);
+        if (conn)
+            PQfinish(conn);
+    }
+};
+std::unique_ptr<Station> g_station;
+
+TF_ImpressaoEtiquetas& station(qint64 boxes) {
+    if (g_station && g_station->boxes == boxes)
+        return *g_station->screen;
+    g_station.reset();
+    auto s = std::make_unique<Station>();
+    s->boxes = boxes;
+    s->copy = std::make_unique<testsupport::TestDatabase>(benchsupport::productionTemplate(boxes));
+    s->copy->pinClock(QStringLiteral("2024-03-10 12:00:00"));
+    s->conn = s->copy->connect(QStringLiteral("SUPERVISOR"), testsupport::setting(QStringLiteral("KALDO_DEMO_PASSWORD")));
+    g_module->Database1.adopt(s->conn);
+    s->dialogs = std::make_unique<ui::ScriptedDialogs>();
+    s->login = std::make_unique<TF_ImpressaoEtiquetasLogin>();
+    s->login->FormShow();
+    s->login->SelecionaLinha(1);
+    s->login->v_origem = QStringLiteral("D");
+    s->login->ReabreDireitosUsuarioEstorno();
+    s->screen = std::make_unique<TF_ImpressaoEtiquetas>(s->login.get());
+    s->login->F_ImpressaoEtiquetas = s->screen.get();
+    s->login->AdaptaTelaEstacao();
+    s->screen->show();
+    s->screen->B_ProducaoClick();
+    g_station = std::move(s);
+    return *g_station->screen;
+}
+
+void LocalizaOrdemProducao(benchmark::State& state) {
+    TF_ImpressaoEtiquetas& s = station(state.range(0));
+    // Two products in turn: the candidate list is rebuilt on every lookup.
+    const QString produtos[] = {QStringLiteral("1001"), QStringLiteral("1002")};
+    int i = 0;
+    for (auto _ : state) {
+        const QString& p = produtos[i++ % 2];
+        s.Edit2->setText(p);
+        s.ctx.codigo_produto_new = p;
+        s.LocalizaOrdemProducao(p);
+        if (s.ordemAtual() == 0)
+            state.SkipWithError("no order found");
+    }
+    if (g_station->dialogs->count() != 0)
+        state.SkipWithError("a message was shown");
+}
+
+void AtualizarGridProdutosProcessos(benchmark::State& state) {
+    TF_ImpressaoEtiquetas& s = station(state.range(0));
+    for (auto _ : state) {
+        s.atualizarGridProdutosProcessos(2002, 1, 0, QStringLiteral("ESTACAO-SERIAL"),
+                                         TOrdemProdutosProcesso::MAIS_PRODUZIDO);
+        if (s.Q_SaldoProducao.recordCount() != 4)
+            state.SkipWithError("unexpected grid");
+    }
+}
+
+BENCHMARK(LocalizaOrdemProducao)->Arg(10000)->Arg(5000000)->Repetitions(30)->ReportAggregatesOnly(true)
+    ->MinTime(0.2)->Unit(benchmark::kMillisecond);
+BENCHMARK(AtualizarGridProdutosProcessos)->Arg(10000)->Arg(5000000)->Repetitions(30)->ReportAggregatesOnly(true)
+    ->MinTime(0.2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    qputenv("ClientName", "ESTACAO-SERIAL");
+    g_module = std::make_unique<db::TDataModule_Library>();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_station.reset();
+    g_module.reset();
+    return 0;
+}
