@@ -2,29 +2,31 @@
 // demo field layout, until the virtual printer (over tcp://, no pictures) has stored
 // the label:
 //   Render/<layout>/<rows>  ImprimirLayout alone, for boxes already recorded;
-//   Worker/<layout>/<rows>  the label worker with it: box number, production record,
-//                           slaughter-lot link, shelf position, rendering, printing
-//                           (no validation, no confirmation pause, no screen).
-// The production table holds 10,000 or 5,000,000 boxes: the bench order (1,000 boxes,
-// 500 of them on this terminal; the worker adds at most 100), the other rows boxes of
-// other orders inserted order by order. Reports mean and p95 per box, and the three
-// statements that took most of the cycle with their share.
+//   Worker/<layout>/<rows>  the label worker with it: label checks, box number,
+//                           production record, slaughter-lot link, shelf position,
+//                           rendering, printing (no confirmation pause, no screen).
+// The production table holds 10,000 or 5,000,000 boxes of the shared benchmark
+// fixture (bench/support, other orders inserted order by order) plus the bench order
+// (1,000 boxes, 500 of them on this terminal; the worker adds at most 100). Reports
+// mean and p95 per box, and the three statements that took most of the cycle with
+// their share.
 //
-// The rows are built once per size into a template database (kaldo_bench_rotulo_*)
+// The rows are built once per size into template databases (kaldo_bench_*_rotulo)
 // that later runs reuse; each benchmark works on a copy. The small size alone:
 // --benchmark_filter=/10000.
+#include "support/BenchFixture.h"
+
 #include "db/DataModule.h"
 #include "db/Query.h"
 #include "labels/EtiquetaZPL.h"
 #include "labels/ScreenSteps.h"
 #include "labels/TGeraEtiquetaTesteira.h"
+#include "labels/ValidacaoEtiqueta.h"
 #include "support/TestDatabase.h"
 #include "support/VirtualPrinter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -43,48 +45,18 @@
 namespace {
 
 // Bump when the fixture's statements change.
-const char* kVersao = "rotulo-3";
+const char* kVersao = "rotulo-4";
 const int kCaixasOrdem = 1000;
 
-PGconn* superusuario(const QString& base) {
-    const testsupport::ClusterInfo c = testsupport::cluster();
-    const QByteArray info = QStringLiteral("host='%1' port='%2' dbname='%3' user=postgres connect_timeout=10")
-                                .arg(c.host, c.port, base)
-                                .toUtf8();
-    PGconn* conn = PQconnectdb(info.constData());
-    if (PQstatus(conn) != CONNECTION_OK) {
-        const std::string msg = PQerrorMessage(conn);
-        PQfinish(conn);
-        throw std::runtime_error("cannot connect to the cluster (run scripts/db.sh start): " + msg);
-    }
-    return conn;
-}
-
-QString consulta(PGconn* c, const QString& sql) {
-    PGresult* r = PQexec(c, sql.toUtf8().constData());
-    const auto st = PQresultStatus(r);
-    const std::string erro = PQresultErrorMessage(r);
-    QString out;
-    if (st == PGRES_TUPLES_OK && PQntuples(r) > 0 && !PQgetisnull(r, 0, 0))
-        out = QString::fromUtf8(PQgetvalue(r, 0, 0));
-    PQclear(r);
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
-        throw std::runtime_error(erro);
-    return out;
-}
-
-QString versaoPlantdb() {
-    QFile f(QFileInfo(testsupport::cluster().settingsFile).absolutePath() + QStringLiteral("/plantdb.sha"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).trimmed() : QStringLiteral("?");
-}
-
-// The bench order 2901 (line 1, item 290101 of Picanha) with its 1,000 boxes, half of
-// them on ESTACAO-SERIAL; then the other orders' boxes, 1,000 an order, order by order.
-void constroi(PGconn* c, qint64 caixas) {
-    consulta(c, QStringLiteral(R"SQL(
+// The bench order 2901 (line 1, item 290101 of Picanha, started) with its 1,000 boxes,
+// half of them on ESTACAO-SERIAL, on top of the shared production records.
+void constroi(PGconn* c) {
+    benchsupport::exec(c, QStringLiteral(R"SQL(
 INSERT INTO kaldo_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, id_linha_producao, situacao, data_programacao,
        prioridade, descricao, operacao)
-VALUES (2901, 1, 1, 'A', CAST('2024-01-01 00:00:00' AS timestamp(0)), 1, 'Ordem do benchmark', 'P');
+VALUES (2901, 1, 1, 'A', CAST('2024-03-10 00:00:00' AS timestamp(0)), 1, 'Ordem do benchmark', 'P');
+INSERT INTO kaldo_pcp.historico_horas_tabela_pcp (id_tabela_pcp, situacao, data_inicio)
+VALUES (2901, 'A', CAST('2024-03-10 06:00:00' AS timestamp(0)));
 INSERT INTO kaldo_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, situacao,
        prioridade_producao, origem, quantidade_produzir, tipo_unidade_medida, id_parametro_lote)
 VALUES (290101, 2901, 1001, 'A', 1, 'P', 100000, 'P', 1);
@@ -100,66 +72,19 @@ INSERT INTO kaldo_pcp.prateleira (id_prateleira, numero_prateleira, corredor, se
 SELECT 90000 + s, s, 'C' || (s / 5), 1001 FROM generate_series(1, 10) s;
 INSERT INTO kaldo_pcp.item_prateleira (id_item_prateleira, id_prateleira, ordem)
 SELECT 9000000 + s * 1000 + o, 90000 + s, o FROM generate_series(1, 10) s, generate_series(1, 100) o;
+SELECT setval('kaldo_pcp.sq_lote_entrada', 1950000000);
+SELECT setval('kaldo_pcp.sq_numero_caixa', 500000);
 )SQL").arg(kCaixasOrdem));
-    const qint64 outras = caixas - kCaixasOrdem - consulta(c, QStringLiteral("SELECT count(*) FROM kaldo_pcp.lote_entrada WHERE id_tabela_pcp <> 2901")).toLongLong();
-    // New records and box numbers far above the fixture's.
-    consulta(c, QStringLiteral("SELECT setval('kaldo_pcp.sq_lote_entrada', 950000000); "
-                               "SELECT setval('kaldo_pcp.sq_numero_caixa', 500000)"));
-    if (outras <= 0)
-        return;
-    // Other orders (closed, on the demo lines), each with its 1,000 boxes in a row.
-    consulta(c, QStringLiteral(R"SQL(
-INSERT INTO kaldo_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, id_linha_producao, situacao, data_programacao,
-       prioridade, descricao, operacao)
-SELECT 3000000 + o, 1, 1 + o % 6, 'E', CAST('2020-01-01 00:00:00' AS timestamp(0)) + o * interval '1 hour', 9,
-       'Ordem ' || o, 'P'
-  FROM generate_series(0, (%1 - 1) / 1000) AS o;
-INSERT INTO kaldo_pcp.lote_entrada (id_lote_entrada, numero_caixa, data_producao, sequencial_produto, peso,
-       id_parametro_lote, data_validade, quantidade, tara_total, tara_embalagem, tara_caixa, codigo_sif,
-       id_linha_producao, id_tabela_pcp, id_item_tabela_pcp, nome_terminal, producao)
-SELECT 100000000 + g.n, 'O' || lpad(CAST(g.n AS varchar), 11, '0'),
-       CAST('2020-01-01 00:00:00' AS timestamp(0)) + (g.n / 1000) * interval '1 hour', 1001 + g.n % 5,
-       10 + (g.n % 70) * 0.1, 1, CAST('2020-02-01 00:00:00' AS timestamp(0)), 8, 0.8, 0.2, 0.6, '4567',
-       1 + (g.n / 1000) % 6, 3000000 + g.n / 1000, NULL,
-       CASE WHEN g.n % 3 = 0 THEN 'ESTACAO-SERIAL' ELSE 'ESTACAO-REDE' END, 1
-  FROM generate_series(0, %1 - 1) AS g(n)
- ORDER BY g.n;
-)SQL").arg(outras));
 }
 
 // The template of one size, built when missing or outdated.
 QString modelo(qint64 caixas) {
-    const QString nome = QStringLiteral("kaldo_bench_rotulo_%1").arg(caixas);
-    const QString versao = QStringLiteral("%1 %2 %3").arg(QLatin1String(kVersao)).arg(caixas).arg(versaoPlantdb());
-    PGconn* pg = superusuario(QStringLiteral("postgres"));
-    const QString atual = consulta(pg, QStringLiteral("SELECT shobj_description(oid, 'pg_database') FROM pg_database WHERE datname = '%1'").arg(nome));
-    if (atual != versao) {
-        std::fprintf(stderr, "[bench] building %s (once; later runs reuse it)\n", qPrintable(nome));
-        QElapsedTimer t;
-        t.start();
-        const QString obra = nome + QStringLiteral("_building");
-        for (const QString& b : {obra, nome}) {
-            consulta(pg, QStringLiteral("UPDATE pg_database SET datistemplate = false WHERE datname = '%1'").arg(b));
-            consulta(pg, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(b));
-        }
-        consulta(pg, QStringLiteral("CREATE DATABASE %1 TEMPLATE kaldo_demo_tpl").arg(obra));
-        PGconn* c = superusuario(obra);
-        try {
-            constroi(c, caixas);
-            consulta(c, QStringLiteral("VACUUM ANALYZE"));
-        } catch (...) {
-            PQfinish(c);
-            PQfinish(pg);
-            throw;
-        }
-        PQfinish(c);
-        consulta(pg, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(obra, nome));
-        consulta(pg, QStringLiteral("COMMENT ON DATABASE %1 IS '%2'").arg(nome, versao));
-        consulta(pg, QStringLiteral("UPDATE pg_database SET datistemplate = true WHERE datname = '%1'").arg(nome));
-        std::fprintf(stderr, "[bench] %s ready in %.1f s\n", qPrintable(nome), t.elapsed() / 1000.0);
-    }
-    PQfinish(pg);
-    return nome;
+    benchsupport::Fixture f;
+    f.base = benchsupport::productionTemplate(caixas);
+    f.name = f.base + QStringLiteral("_rotulo");
+    f.version = QLatin1String(kVersao);
+    f.build = constroi;
+    return benchsupport::ensureTemplate(f);
 }
 
 class Job : public labels::RenderJob {
@@ -227,6 +152,7 @@ struct Ambiente {
 
     explicit Ambiente(qint64 linhas) {
         base = std::make_unique<testsupport::TestDatabase>(modelo(linhas));
+        base->pinClock(QStringLiteral("2024-03-10 12:00:00"));
         conn = base->connect(QStringLiteral("OPERADOR"), testsupport::setting(QStringLiteral("KALDO_DEMO_PASSWORD")));
         modulo = std::make_unique<db::TDataModule_Library>();
         modulo->Database1.adopt(conn);
@@ -272,6 +198,21 @@ labels::TEtiqueta pedido(double layout, const QString& porta) {
     e.tipoPrateleira = QStringLiteral("P");
     e.atualizaLoteAbate = 1;
     e.listaLoteAbate = std::vector<labels::TLoteAbate>{{501, 4}, {502, 4}};
+    // The checks a deboning station runs on every box.
+    e.validaTesteira = true;
+    e.origemProcessoLinha = QStringLiteral("D");
+    e.unidadeMedidaProduto = QStringLiteral("P");
+    e.validaTara = e.validaPeso = true;
+    e.validaQtdMinima = e.validaQtdMaxima = true;
+    e.qtdPcMinima = 6;
+    e.qtdPcMaxima = 10;
+    e.validaPesoMinimoMaximo = true;
+    e.pesoMinimo = 5;
+    e.pesoMaximo = 30;
+    e.validaIdiomaProduto = true;
+    e.idIdioma = 1;
+    e.validarDataValidade = true;
+    e.producao = 1;
     return e;
 }
 
@@ -341,6 +282,7 @@ void trabalhador(benchmark::State& state, double layout, const char* nome) {
     }
     labels::LabelWorkerParts partes;
     partes.renderer = std::make_shared<labels::EtiquetaZPL>();
+    partes.validator = std::make_shared<labels::ValidacaoEtiqueta>();
     partes.screen = std::make_shared<SemTela>();
     partes.pause = [](std::chrono::milliseconds) {};
     std::vector<double> tempos;
