@@ -9,6 +9,7 @@ PACKAGES=(
   libcups2-dev cups-client cups
   libgtest-dev libgmock-dev libbenchmark-dev
   xauth xvfb x11-apps netpbm
+  zbar-tools  # tests read the barcodes of label pictures back
 )
 
 # --- the virtual printer's label pictures: Node with npm, and the npm renderer at the

@@ -11,12 +11,14 @@ function answer(obj) {
   process.stdout.write(JSON.stringify(obj) + "\n");
 }
 
-// Labels sent as UTF-8 (^CI28) are decoded as such; anything else is 8-bit text.
+// Labels sent as UTF-8 (^CI28) are decoded as such; anything else is 8-bit text of
+// code page 1252. The renderer takes the decoded text as UTF-8, so a label's own
+// ^CI27 (code page 1252) would have it decoded a second time.
 function decode(bytes) {
   try {
     return new TextDecoder("utf-8", { fatal: true }).decode(bytes);
   } catch {
-    return new TextDecoder("windows-1252").decode(bytes);
+    return new TextDecoder("windows-1252").decode(bytes).replace(/\^CI27(?!\d)/g, "^CI28");
   }
 }
 

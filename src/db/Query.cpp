@@ -28,6 +28,8 @@ FieldKind kindOf(unsigned oid) {
     }
 }
 
+StatementObserver g_observer;
+
 bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == '_'; }
 
 QString numberText(double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); }
@@ -85,6 +87,8 @@ QString dateText(const QDateTime& dt) {
 }
 
 }  // namespace
+
+void setStatementObserver(StatementObserver observer) { g_observer = std::move(observer); }
 
 // ---------------------------------------------------------------- parsing
 
@@ -290,6 +294,7 @@ unsigned Param::wireType() const {
 
 QString Field::name() const { return m_q->m_columns.at(m_col).name; }
 FieldKind Field::kind() const { return m_q->m_columns.at(m_col).kind; }
+unsigned Field::typeOid() const { return m_q->m_columns.at(m_col).oid; }
 
 static const QString* cellText(const Query* q, int col, bool* null);
 
@@ -503,7 +508,10 @@ void Query::run(bool keepRows) {
         types[i] = m_params[i].wireType();
     }
 
+    const auto start = std::chrono::steady_clock::now();
     PGresult* r = db.execute(m_compiled, n, types.data(), values.data());
+    if (g_observer)
+        g_observer(m_compiled, std::chrono::steady_clock::now() - start);
     auto st = PQresultStatus(r);
     if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) {
         QString msg = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();

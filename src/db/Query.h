@@ -10,6 +10,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -56,6 +58,7 @@ public:
     Field(const Query* q, int column) : m_q(q), m_col(column) {}
     QString name() const;
     FieldKind kind() const;
+    unsigned typeOid() const;  // the server's type of the column (libpq oid)
     bool isNull() const;
     QString asString() const;
     double asFloat() const;
@@ -219,6 +222,12 @@ private:
     Row m_editBuffer;
     int m_disabled = 0;
 };
+
+// Called after every statement a Query runs, with its text as sent and the time the
+// server took to answer (for benchmarks that break a cycle down by statement). Set it
+// before statements run; none by default.
+using StatementObserver = std::function<void(const QByteArray& sql, std::chrono::nanoseconds elapsed)>;
+void setStatementObserver(StatementObserver observer);
 
 // Splits a statement on parameter markers. Exposed for tests and for the lookup
 // dialog, which needs to know the names a text holds.

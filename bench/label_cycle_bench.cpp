@@ -1,0 +1,330 @@
+// Time per box of a label's rendering and printing, for the demo ZPL template and the
+// demo field layout, until the virtual printer (over tcp://, no pictures) has stored
+// the label:
+//   Render/<layout>/<rows>  ImprimirLayout alone, for boxes already recorded;
+//   Worker/<layout>/<rows>  the label worker with it: label checks, box number,
+//                           production record, slaughter-lot link, shelf position,
+//                           rendering, printing (no confirmation pause, no screen).
+// The production table holds 10,000 or 5,000,000 boxes of the shared benchmark
+// fixture (bench/support, other orders inserted order by order) plus the bench order
+// (1,000 boxes, 500 of them on this terminal; the worker adds at most 100). Reports
+// mean and p95 per box, and the three statements that took most of the cycle with
+// their share.
+//
+// The rows are built once per size into template databases (kaldo_bench_*_rotulo)
+// that later runs reuse; each benchmark works on a copy. The small size alone:
+// --benchmark_filter=/10000.
+#include "support/BenchFixture.h"
+
+#include "db/DataModule.h"
+#include "db/Query.h"
+#include "labels/EtiquetaZPL.h"
+#include "labels/ScreenSteps.h"
+#include "labels/TGeraEtiquetaTesteira.h"
+#include "labels/ValidacaoEtiqueta.h"
+#include "support/TestDatabase.h"
+#include "support/VirtualPrinter.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <numeric>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// Bump when the fixture's statements change.
+const char* kVersao = "rotulo-4";
+const int kCaixasOrdem = 1000;
+
+// The bench order 2901 (line 1, item 290101 of Picanha, started) with its 1,000 boxes,
+// half of them on ESTACAO-SERIAL, on top of the shared production records.
+void constroi(PGconn* c) {
+    benchsupport::exec(c, QStringLiteral(R"SQL(
+INSERT INTO kaldo_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, id_linha_producao, situacao, data_programacao,
+       prioridade, descricao, operacao)
+VALUES (2901, 1, 1, 'A', CAST('2024-03-10 00:00:00' AS timestamp(0)), 1, 'Ordem do benchmark', 'P');
+INSERT INTO kaldo_pcp.historico_horas_tabela_pcp (id_tabela_pcp, situacao, data_inicio)
+VALUES (2901, 'A', CAST('2024-03-10 06:00:00' AS timestamp(0)));
+INSERT INTO kaldo_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, situacao,
+       prioridade_producao, origem, quantidade_produzir, tipo_unidade_medida, id_parametro_lote)
+VALUES (290101, 2901, 1001, 'A', 1, 'P', 100000, 'P', 1);
+INSERT INTO kaldo_pcp.lote_entrada (id_lote_entrada, numero_caixa, data_producao, sequencial_produto, peso,
+       id_parametro_lote, data_validade, quantidade, tara_total, tara_embalagem, tara_caixa, codigo_sif,
+       id_linha_producao, id_tabela_pcp, id_item_tabela_pcp, nome_terminal, producao)
+SELECT 600000000 + g.n, 'B' || lpad(CAST(g.n AS varchar), 11, '0'),
+       CAST('2024-03-10 00:00:00' AS timestamp(0)), 1001, 10 + (g.n % 50) * 0.1,
+       1, CAST('2024-04-09 00:00:00' AS timestamp(0)), 8, 0.8, 0.2, 0.6, '4567',
+       1, 2901, 290101, CASE WHEN g.n % 2 = 0 THEN 'ESTACAO-SERIAL' ELSE 'ESTACAO-REDE' END, 1
+  FROM generate_series(1, %1) AS g(n);
+INSERT INTO kaldo_pcp.prateleira (id_prateleira, numero_prateleira, corredor, sequencial_produto)
+SELECT 90000 + s, s, 'C' || (s / 5), 1001 FROM generate_series(1, 10) s;
+INSERT INTO kaldo_pcp.item_prateleira (id_item_prateleira, id_prateleira, ordem)
+SELECT 9000000 + s * 1000 + o, 90000 + s, o FROM generate_series(1, 10) s, generate_series(1, 100) o;
+SELECT setval('kaldo_pcp.sq_lote_entrada', 1950000000);
+SELECT setval('kaldo_pcp.sq_numero_caixa', 500000);
+)SQL").arg(kCaixasOrdem));
+}
+
+// The template of one size, built when missing or outdated.
+QString modelo(qint64 caixas) {
+    benchsupport::Fixture f;
+    f.base = benchsupport::productionTemplate(caixas);
+    f.name = f.base + QStringLiteral("_rotulo");
+    f.version = QLatin1String(kVersao);
+    f.build = constroi;
+    return benchsupport::ensureTemplate(f);
+}
+
+class Job : public labels::RenderJob {
+public:
+    labels::TEtiqueta e;
+    int falhas = 0;
+    const labels::TEtiqueta& etiqueta() const override { return e; }
+    QString dataBaseNameThread() const override { return QStringLiteral("data_base"); }
+    void MostraMensagem(const QString& m, int, bool) override {
+        ++falhas;
+        std::fprintf(stderr, "[bench] message: %s\n", qPrintable(m));
+    }
+    bool DesfazGeracao(const QString&) override { return true; }
+    void setImpressaodll(bool) override {}
+};
+
+// Statement texts folded into a name: the first words after the program tag.
+QString nomeDoComando(const QByteArray& sql) {
+    QString s = QString::fromUtf8(sql).simplified();
+    s.remove(QRegularExpression(QStringLiteral("/\\*.*?\\*/")));
+    return s.simplified().left(70);
+}
+
+// Where the time of a cycle went: statements by their text.
+class Comandos {
+public:
+    Comandos() {
+        db::setStatementObserver([this](const QByteArray& sql, std::chrono::nanoseconds ns) {
+            std::lock_guard<std::mutex> l(m_mutex);
+            m_ns[nomeDoComando(sql)] += ns.count();
+        });
+    }
+    ~Comandos() { db::setStatementObserver({}); }
+    // The three that took longest, with their share of the boxes' total time.
+    void relata(const char* qual, qint64 linhas, const std::vector<double>& tempos) const {
+        const double total = std::accumulate(tempos.begin(), tempos.end(), 0.0) * 1e6;
+        QList<QString> nomes = m_ns.keys();
+        std::sort(nomes.begin(), nomes.end(), [&](const QString& a, const QString& b) { return m_ns[a] > m_ns[b]; });
+        for (int i = 0; i < std::min<qsizetype>(3, nomes.size()); ++i)
+            std::fprintf(stderr, "[bench] %s/%lld #%d %.3f ms/box, %.0f%% of the cycle: %s\n", qual,
+                         static_cast<long long>(linhas), i + 1, double(m_ns[nomes[i]]) / 1e6 / double(tempos.size()),
+                         100.0 * double(m_ns[nomes[i]]) / total, qPrintable(nomes[i]));
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QHash<QString, qint64> m_ns;
+};
+
+void medidas(benchmark::State& state, const std::vector<double>& tempos) {
+    if (tempos.empty())
+        return;
+    std::vector<double> ordenados = tempos;
+    std::sort(ordenados.begin(), ordenados.end());
+    state.counters["mean_ms"] = std::accumulate(tempos.begin(), tempos.end(), 0.0) / double(tempos.size());
+    state.counters["p95_ms"] = ordenados[size_t(double(ordenados.size() - 1) * 0.95)];
+}
+
+// One run's copy of the rows, reached as the demo operator, and a virtual printer.
+struct Ambiente {
+    std::unique_ptr<testsupport::TestDatabase> base;
+    PGconn* conn = nullptr;
+    std::unique_ptr<db::TDataModule_Library> modulo;
+    std::unique_ptr<testsupport::VirtualPrinter> impressora;
+
+    explicit Ambiente(qint64 linhas) {
+        base = std::make_unique<testsupport::TestDatabase>(modelo(linhas));
+        base->pinClock(QStringLiteral("2024-03-10 12:00:00"));
+        conn = base->connect(QStringLiteral("OPERADOR"), testsupport::setting(QStringLiteral("KALDO_DEMO_PASSWORD")));
+        modulo = std::make_unique<db::TDataModule_Library>();
+        modulo->Database1.adopt(conn);
+        impressora = std::make_unique<testsupport::VirtualPrinter>();
+        qputenv("ClientName", "ESTACAO-SERIAL");
+    }
+    ~Ambiente() {
+        qunsetenv("ClientName");
+        impressora.reset();
+        modulo.reset();
+        PQfinish(conn);
+    }
+};
+
+// The request the station makes for a weighed box of the bench order.
+labels::TEtiqueta pedido(double layout, const QString& porta) {
+    labels::TEtiqueta e;
+    e.geraLoteEntrada = true;
+    e.imprimeTesteira = true;
+    e.qtdEtiquetas = 1;
+    e.idLinhaProducao = 1;
+    e.codigoEmpresa = 1;
+    e.codigoFabricaCodBar = QStringLiteral("4567");
+    e.imprimeCodigoFabricaCodBar = true;
+    e.idTabelaPcp = 2901;
+    e.idItemTabelaPcp = 290101;
+    e.sequencialProduto = 1001;
+    e.codigoProduto = QStringLiteral("1001");
+    e.nomeTerminal = QStringLiteral("ESTACAO-SERIAL");
+    e.pesoLiquido = 12.345;
+    e.pesoBruto = 13.145;
+    e.tara = 0.8;
+    e.qtdPC = 8;
+    e.idParametroLote = 1;
+    e.numeroLote = 1;
+    e.codigoSif = QStringLiteral("4567");
+    e.dataProducao = QDateTime(QDate(2024, 3, 10), QTime(0, 0));
+    e.dataImpressa = e.dataProducao;
+    e.dataValidade = e.dataProducao.addDays(30);
+    e.idLayoutImpressao = layout;
+    e.portaImpressora = porta;
+    e.atualizaPrateleira = true;
+    e.tipoPrateleira = QStringLiteral("P");
+    e.atualizaLoteAbate = 1;
+    e.listaLoteAbate = std::vector<labels::TLoteAbate>{{501, 4}, {502, 4}};
+    // The checks a deboning station runs on every box.
+    e.validaTesteira = true;
+    e.origemProcessoLinha = QStringLiteral("D");
+    e.unidadeMedidaProduto = QStringLiteral("P");
+    e.validaTara = e.validaPeso = true;
+    e.validaQtdMinima = e.validaQtdMaxima = true;
+    e.qtdPcMinima = 6;
+    e.qtdPcMaxima = 10;
+    e.validaPesoMinimoMaximo = true;
+    e.pesoMinimo = 5;
+    e.pesoMaximo = 30;
+    e.validaIdiomaProduto = true;
+    e.idIdioma = 1;
+    e.validarDataValidade = true;
+    e.producao = 1;
+    return e;
+}
+
+void renderizacao(benchmark::State& state, double layout, const char* nome) {
+    const qint64 linhas = state.range(0);
+    std::unique_ptr<Ambiente> amb;
+    try {
+        amb = std::make_unique<Ambiente>(linhas);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    Job job;
+    job.e = pedido(layout, amb->impressora->portName());
+    labels::EtiquetaZPL renderizador;
+    std::vector<double> tempos;
+    int n = 0;
+    {
+        Comandos comandos;
+        for (auto _ : state) {
+            // The boxes of this terminal, one after the other.
+            job.e.numeroCaixa = QStringLiteral("B%1").arg(2 * (n % (kCaixasOrdem / 2)) + 2, 11, 10, QLatin1Char('0'));
+            ++n;
+            const auto t0 = std::chrono::steady_clock::now();
+            const bool ok = renderizador.ImprimirLayout(job, false);
+            tempos.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            if (!ok) {
+                state.SkipWithError("label not printed");
+                break;
+            }
+            state.PauseTiming();
+            amb->impressora->discardOutput();
+            state.ResumeTiming();
+        }
+        comandos.relata(nome, linhas, tempos);
+    }
+    medidas(state, tempos);
+}
+
+// No station screen: what the operator would read goes to standard error.
+class SemTela : public labels::ScreenSteps {
+public:
+    void MostraTotalEtiquetas(const labels::TEtiqueta&) override {}
+    void IniciaBarraProgresso(const labels::TEtiqueta&) override {}
+    void AvancaBarraProgresso(const labels::TEtiqueta&) override {}
+    void MostraContagem(const labels::TEtiqueta&) override {}
+    void MostraMensagem(const QString& m, int, bool) override { std::fprintf(stderr, "[bench] message: %s\n", qPrintable(m)); }
+    void ReabreRastreabilidade(const labels::TEtiqueta&) override {}
+    void ReabreResumo(const labels::TEtiqueta&) override {}
+    void ReabreBuscaPallet(const labels::TEtiqueta&) override {}
+    void ReabreSaldoProducao(const labels::TEtiqueta&) override {}
+    void MostraConfirmacao(const labels::TEtiqueta&) override {}
+    void OcultaConfirmacao(const labels::TEtiqueta&) override {}
+    std::optional<std::vector<double>> LeEtiquetasInternas(const labels::TEtiqueta&) override { return {}; }
+    void ReabreEtiquetasInternas(const labels::TEtiqueta&) override {}
+    void MostraErro(const std::exception& e) override { std::fprintf(stderr, "[bench] error: %s\n", e.what()); }
+};
+
+void trabalhador(benchmark::State& state, double layout, const char* nome) {
+    const qint64 linhas = state.range(0);
+    std::unique_ptr<Ambiente> amb;
+    try {
+        amb = std::make_unique<Ambiente>(linhas);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    labels::LabelWorkerParts partes;
+    partes.renderer = std::make_shared<labels::EtiquetaZPL>();
+    partes.validator = std::make_shared<labels::ValidacaoEtiqueta>();
+    partes.screen = std::make_shared<SemTela>();
+    partes.pause = [](std::chrono::milliseconds) {};
+    std::vector<double> tempos;
+    {
+        Comandos comandos;
+        for (auto _ : state) {
+            const auto t0 = std::chrono::steady_clock::now();
+            auto w = labels::TGeraEtiquetaTesteira::CriarEtq(pedido(layout, amb->impressora->portName()), false, partes);
+            w->WaitFor();
+            tempos.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            state.PauseTiming();
+            const bool impresso = amb->impressora->jobCount() == int(tempos.size());
+            amb->impressora->discardOutput();
+            state.ResumeTiming();
+            if (!impresso) {
+                state.SkipWithError("label not printed");
+                break;
+            }
+        }
+        comandos.relata(nome, linhas, tempos);
+    }
+    medidas(state, tempos);
+}
+
+void RenderTemplate(benchmark::State& state) { renderizacao(state, 1, "Render/template"); }
+void RenderFields(benchmark::State& state) { renderizacao(state, 2, "Render/fields"); }
+void WorkerTemplate(benchmark::State& state) { trabalhador(state, 1, "Worker/template"); }
+void WorkerFields(benchmark::State& state) { trabalhador(state, 2, "Worker/fields"); }
+
+// The database and the printer are other processes: wall time is what counts. The
+// worker records a box each time: 100 keep the bench order within 10 % of its size.
+BENCHMARK(RenderTemplate)->Arg(10000)->Arg(5000000)->Iterations(300)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RenderFields)->Arg(10000)->Arg(5000000)->Iterations(300)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(WorkerTemplate)->Arg(10000)->Arg(5000000)->Iterations(100)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(WorkerFields)->Arg(10000)->Arg(5000000)->Iterations(100)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
