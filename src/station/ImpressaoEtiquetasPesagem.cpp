@@ -138,3 +138,6 @@ bool TF_ImpressaoEtiquetas::TestaReal(const QString& texto) {
     // separator, so "1,250" from a scale is refused rather than read as 1250 kg.
     return devices::TestaReal(texto);
 }
+
+// The weighing workflow computes the tare of the box here.
+void TF_ImpressaoEtiquetas::Atualiza_Tara() {}

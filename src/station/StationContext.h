@@ -80,4 +80,10 @@ struct StationContext {
     double loteSobra = 0;          // the current production lot is a leftover lot (1)
 
     int teclaPressionada = 0;      // last key seen by the screen
+
+    // --- production lot (lot workflow); the label request reads them
+    double parametro_lote = 0;     // ID_PARAMETRO_LOTE the next box is produced under
+    QString operacao_lote;         // its operation ("PR", "RP", "RC")
+    double valida_qtde_peca = 0;   // its VALIDA_QTDE_PECA
+    bool validaPesoMinimoMaximo = false;  // its VALIDA_PESO is 1: weight limits enforced
 };

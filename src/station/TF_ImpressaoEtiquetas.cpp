@@ -106,6 +106,7 @@ void TF_ImpressaoEtiquetas::montaQueries() {
     Q_ListaBalanca.paramByName(QStringLiteral("CODIGO_EMPRESA")).setType(db::ParamType::Integer);
     Q_ListaBalanca.paramByName(QStringLiteral("NOME_ESTACAO")).setType(db::ParamType::Text);
     montaQueriesOrdem();
+    montaQueriesLote();
 }
 
 void TF_ImpressaoEtiquetas::ligaEventos() {
@@ -145,6 +146,7 @@ void TF_ImpressaoEtiquetas::ligaEventos() {
                        [this] { preencheProcessos(); });
     }
     ligaEventosOrdem();
+    ligaEventosLote();
     for (QWidget* w : {static_cast<QWidget*>(lblDataImpressao), static_cast<QWidget*>(lblFixar),
                        static_cast<QWidget*>(AdrockDateTimeEdit1), static_cast<QWidget*>(cxDataAbateRep)})
         w->installEventFilter(this);
