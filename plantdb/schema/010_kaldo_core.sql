@@ -2,13 +2,8 @@
 -- error translation and the small shared packages.
 SET search_path = "$user", public, oracle, pg_catalog;
 
--- Host parameter rows, written by the host before it hands its connection over.
-CREATE TABLE kaldo.kaldo_session (
-  name     varchar(200) NOT NULL,
-  c_value  varchar(4000),
-  n_value  numeric
-);
-CREATE INDEX kaldo_session_name ON kaldo.kaldo_session (name);
+-- Host parameter rows (kaldo.kaldo_session): 015_kaldo_session.sql, after the
+-- session id below.
 
 -- Key lists. Each connection sees only its own rows: the table is keyed by a
 -- session id and the view the statements use filters on it.
@@ -55,7 +50,7 @@ CREATE TRIGGER clausula_in_orfa BEFORE INSERT ON kaldo.clausula_in_sessao
 
 -- The suite's configuration row: one column per switch.
 CREATE TABLE kaldo.config_kaldo (
-  arquivo_balanca                  varchar(1) DEFAULT 'N',
+  arquivo_balanca                  varchar(1000),  -- scale file path; empty or null: none
   utiliza_rendimento               varchar(1) DEFAULT 'N',
   permite_data_abate_impres_etq    varchar(1) DEFAULT 'N',
   utiliza_wf_producao              varchar(1) DEFAULT 'N'

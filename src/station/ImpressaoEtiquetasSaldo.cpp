@@ -4,6 +4,7 @@
 
 void TF_ImpressaoEtiquetas::BuscaResumoProducao(const QString&, double) {}
 void TF_ImpressaoEtiquetas::habilitarPallet(int) {}
+void TF_ImpressaoEtiquetas::VerificaQuantidadeProduzida() {}
 void TF_ImpressaoEtiquetas::b_palletClick() { emit operacaoIniciada(QStringLiteral("b_palletClick")); }
 void TF_ImpressaoEtiquetas::b_reabrirpalletClick() { emit operacaoIniciada(QStringLiteral("b_reabrirpalletClick")); }
 void TF_ImpressaoEtiquetas::BitBtn3Click() { emit operacaoIniciada(QStringLiteral("BitBtn3Click")); }
