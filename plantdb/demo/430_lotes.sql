@@ -9,7 +9,7 @@
 --   - line 1 asks the destination of a sales order: order 2011 also puts the lot on
 --     the label, but its export destination does not (lote_abate_testeira 0);
 --   - piece traceability on order 2011 (export destination): Picanha (two pieces a
---     head) and Fraldão share a group whose raw material is the hindquarter; deboning
+--     head) and Fraldão share group 1, whose raw material is the hindquarter; deboning
 --     weighed 40 hindquarters and 10 forequarters into the order.
 SET search_path = "$user", public, oracle, pg_catalog;
 
@@ -20,9 +20,9 @@ UPDATE kaldo_pcp.parametro_lote SET valida_peso = 0, valida_qtde_peca = 0, amost
 
 INSERT INTO kaldo_pcp.parametro_lote (id_parametro_lote, numero_lote, descricao, operacao, origem, codigo_empresa,
        valida_peso, valida_qtde_peca, amostra, sobra_producao, retorno_materia_prima) VALUES
-  (3,  3,  'Lote Produção Miúdos',            'PR', 'M', 1, 0, 0, 0, 0, 0),
-  (4,  4,  'Lote Produção Tendal',            'PR', 'T', 1, 0, 0, 0, 0, 0),
-  (5,  5,  'Lote Produção Industrializados',  'PR', 'I', 1, 0, 0, 0, 0, 0),
+  (6,  6,  'Lote Produção Miúdos',            'PR', 'M', 1, 0, 0, 0, 0, 0),
+  (7,  7,  'Lote Produção Tendal',            'PR', 'T', 1, 0, 0, 0, 0, 0),
+  (8,  8,  'Lote Produção Industrializados',  'PR', 'I', 1, 0, 0, 0, 0, 0),
   (11, 11, 'Lote Reprocesso Desossa',         'RP', 'P', 1, 0, 0, 0, 0, 0),
   (12, 12, 'Lote Reprocesso Embutidos',       'RP', 'E', 1, 0, 0, 0, 0, 0),
   (13, 13, 'Lote Reprocesso Miúdos',          'RP', 'M', 1, 0, 0, 0, 0, 0),
@@ -39,7 +39,7 @@ SELECT l.id_parametro_lote, u.usuario
    AND NOT (u.usuario = 'OPERADOR' AND l.id_parametro_lote IN (11, 21));
 
 UPDATE kaldo_pcp.item_tabela_pcp i
-   SET id_parametro_lote = CASE i.origem WHEN 'M' THEN 3 WHEN 'T' THEN 4 WHEN 'I' THEN 5 WHEN 'E' THEN 2 ELSE 1 END
+   SET id_parametro_lote = CASE i.origem WHEN 'M' THEN 6 WHEN 'T' THEN 7 WHEN 'I' THEN 8 WHEN 'E' THEN 2 ELSE 1 END
  WHERE i.id_parametro_lote IS NULL
    AND i.id_tabela_pcp BETWEEN 2001 AND 2099;
 
@@ -88,12 +88,11 @@ VALUES (1007, '1007', 'Fraldão Bovino Resfriado', 'KG', 18, 18, 1007, 1, 1, 0, 
 INSERT INTO kaldo_mat.material (codigo_material, descricao, codigo_almoxarifado, id_layout_exp)
 VALUES (1007, 'Fraldão Bovino Resfriado', 10, 1);
 
-UPDATE kaldo_ven.produto SET id_grupo = 10 WHERE sequencial_produto IN (1001, 1002, 1003, 1004, 1005, 1007);
+-- Fraldão joins the hindquarter cuts (group 1, whose raw material is the hindquarter;
+-- the group and its raw material come with the label-check demo data).
+UPDATE kaldo_ven.produto SET id_grupo = 1 WHERE sequencial_produto IN (1001, 1003, 1004, 1005, 1007);
 UPDATE kaldo_ven.produto SET id_grupo = 20 WHERE sequencial_produto IN (2001, 2002, 2003, 2004, 2005);
 UPDATE kaldo_ven.produto SET id_grupo = 40 WHERE sequencial_produto IN (4001, 4002);
-
-INSERT INTO kaldo_pcp.grupo_materia_prima (id_grupo_materia_prima, id_grupo, sequencial_produto) VALUES
-  (1, 10, 4002);
 
 UPDATE kaldo_pcp.item_tabela_pcp SET fator_rastreabilidade_desossa = 2 WHERE id_item_tabela_pcp = 201101;
 INSERT INTO kaldo_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, situacao,
