@@ -52,16 +52,16 @@ UPDATE kaldo_pec.destino_abate SET lote_abate_testeira = 0, modelo_rastreabilida
 UPDATE kaldo_pcp.tabela_pcp SET lote_abate_etiqueta = 1 WHERE id_tabela_pcp IN (2001, 2011);
 
 INSERT INTO kaldo_pec.ordem_compra_gado (id_ordem_compra_gado, codigo_empresa, data_compra, descricao) VALUES
-  (1, 1, CAST('2024-03-06 00:00:00' AS timestamp(0)), 'Compra Fazenda Santa Rita'),
-  (2, 1, CAST('2024-03-07 00:00:00' AS timestamp(0)), 'Compra Fazenda Boa Vista');
+  (4301, 1, CAST('2024-03-06 00:00:00' AS timestamp(0)), 'Compra Fazenda Santa Rita'),
+  (4302, 1, CAST('2024-03-07 00:00:00' AS timestamp(0)), 'Compra Fazenda Boa Vista');
 
 INSERT INTO kaldo_pec.lote_abate (id_lote_abate, numero_lote, sequencia, codigo_empresa, id_ordem_compra_gado,
        data_abate, quantidade_cabeca) VALUES
-  (1, 240801, 101, 1, 1, CAST('2024-03-08 00:00:00' AS timestamp(0)), 20),
-  (2, 240802, 102, 1, 1, CAST('2024-03-08 00:00:00' AS timestamp(0)), 20),
-  (3, 240803, 103, 1, 2, CAST('2024-03-08 00:00:00' AS timestamp(0)), 18),
-  (4, 240804, 104, 1, 2, CAST('2024-03-08 00:00:00' AS timestamp(0)), 22),
-  (5, 240901, 105, 1, 2, CAST('2024-03-09 00:00:00' AS timestamp(0)), 25);
+  (1, 240801, 101, 1, 4301, CAST('2024-03-08 00:00:00' AS timestamp(0)), 20),
+  (2, 240802, 102, 1, 4301, CAST('2024-03-08 00:00:00' AS timestamp(0)), 20),
+  (3, 240803, 103, 1, 4302, CAST('2024-03-08 00:00:00' AS timestamp(0)), 18),
+  (4, 240804, 104, 1, 4302, CAST('2024-03-08 00:00:00' AS timestamp(0)), 22),
+  (5, 240901, 105, 1, 4302, CAST('2024-03-09 00:00:00' AS timestamp(0)), 25);
 
 INSERT INTO kaldo_pcp.ordem_producao (id_ordem_producao, id_tabela_pcp, id_linha_producao, descricao) VALUES
   (20011, 2001, 1, 'Desossa Bovina Semanal'),

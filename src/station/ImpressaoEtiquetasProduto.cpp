@@ -20,6 +20,11 @@ void TF_ImpressaoEtiquetas::Edit2Exit() {
         return;
     if (!pnlProcesso->isHidden())
         atualizarGridProdutosProcessos();
+    // Lots of the product: its details, the slaughter-lot panel and the production lot.
+    cmbPrioridadeOPClick();
+    AjustaPainelLoteAbate();
+    CarregaLotesAbateOP(ordemAtual());
+    BuscaLote();
 }
 
 void TF_ImpressaoEtiquetas::Edit2Enter() {}
