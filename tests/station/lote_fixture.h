@@ -71,16 +71,10 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(screen.get()));
     }
 
-    // What the product entry does for lots once a code is in the product field.
+    // The product entry: a code in the product field, then leaving it.
     void entra(const QString& codigo) {
         screen->Edit2->setText(codigo);
-        ASSERT_TRUE(ui::guarded(screen.get(), [&] {
-            screen->Edit2Exit();
-            screen->cmbPrioridadeOPClick();
-            screen->AjustaPainelLoteAbate();
-            screen->CarregaLotesAbateOP(screen->ordemAtual());
-            screen->BuscaLote();
-        }));
+        ASSERT_TRUE(ui::guarded(screen.get(), [&] { screen->Edit2Exit(); }));
     }
 
     // The operator picks another order of the selector.
