@@ -561,6 +561,7 @@ void Query::open() {
     if (afterOpen)
         afterOpen(*this);
     notify();
+    scrolled();
 }
 
 void Query::execSql() { run(false); }
@@ -575,13 +576,21 @@ void Query::close() {
     m_row = -1;
     m_eof = m_bof = true;
     m_edit = EditState::Browse;
-    if (was)
+    if (was) {
         notify();
+        if (afterClose)
+            afterClose(*this);
+    }
 }
 
 void Query::notify() {
     if (m_disabled == 0 && onChange)
         onChange();
+}
+
+void Query::scrolled() {
+    if (m_disabled == 0 && afterScroll)
+        afterScroll(*this);
 }
 
 void Query::enableControls() {
@@ -594,6 +603,7 @@ void Query::first() {
     m_eof = m_rows.isEmpty();
     m_bof = true;
     notify();
+    scrolled();
 }
 
 void Query::next() {
@@ -604,6 +614,7 @@ void Query::next() {
         m_eof = true;
     }
     notify();
+    scrolled();
 }
 
 void Query::prior() {
@@ -614,6 +625,7 @@ void Query::prior() {
         m_bof = true;
     }
     notify();
+    scrolled();
 }
 
 void Query::last() {
@@ -621,6 +633,7 @@ void Query::last() {
     m_eof = m_rows.isEmpty();
     m_bof = m_rows.isEmpty();
     notify();
+    scrolled();
 }
 
 bool Query::eof() const { return m_eof || m_rows.isEmpty(); }
@@ -633,6 +646,7 @@ void Query::moveTo(int row) {
     m_row = row;
     m_eof = m_bof = false;
     notify();
+    scrolled();
 }
 
 bool Query::locate(const QStringList& keyFields, const QVariantList& values, bool caseInsensitive) {
@@ -730,6 +744,10 @@ void Query::append() {
     m_editBuffer = Row();
     m_editBuffer.cells.resize(m_columns.size());
     m_editBuffer.state = RowState::Inserted;
+    notify();
+    if (afterInsert)
+        afterInsert(*this);
+    scrolled();
 }
 
 void Query::edit() {
@@ -742,6 +760,11 @@ void Query::edit() {
 }
 
 void Query::post() {
+    if (m_edit == EditState::Browse)
+        return;
+    // A refusal throws from here and leaves the row being edited as it is.
+    if (beforePost)
+        beforePost(*this);
     if (m_edit == EditState::Insert) {
         m_rows.append(m_editBuffer);
         m_row = int(m_rows.size()) - 1;
@@ -759,6 +782,8 @@ void Query::post() {
     m_edit = EditState::Browse;
     m_editBuffer = Row();
     notify();
+    if (afterPost)
+        afterPost(*this);
 }
 
 void Query::cancel() {
@@ -768,6 +793,11 @@ void Query::cancel() {
 }
 
 void Query::deleteRecord() {
+    // A row not yet posted is only given up; an edit is dropped with the row.
+    if (m_edit == EditState::Insert) {
+        cancel();
+        return;
+    }
     if (m_edit != EditState::Browse)
         cancel();
     if (m_row < 0 || m_row >= m_rows.size())
@@ -783,6 +813,9 @@ void Query::deleteRecord() {
         m_row = int(m_rows.size()) - 1;
     m_eof = m_rows.isEmpty();
     notify();
+    if (afterDelete)
+        afterDelete(*this);
+    scrolled();
 }
 
 bool Query::updatesPending() const {

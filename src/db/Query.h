@@ -143,6 +143,8 @@ public:
     FieldKind fieldKind(const QString& name) const { return fieldByName(name).kind(); }
 
     // --- local edits (never sent to the database until applyUpdates)
+    enum class EditState { Browse, Edit, Insert };
+    EditState state() const { return m_edit; }
     void setCachedUpdates(bool on) { m_cached = on; }
     bool cachedUpdates() const { return m_cached; }
     void append();
@@ -167,6 +169,17 @@ public:
     // Called after open, close, scroll and edits while controls are enabled.
     std::function<void()> onChange;
     std::function<void(Query&)> afterOpen;
+    // Dataset events of the screens. beforePost may stop the post by throwing (the
+    // silent stop): the row then stays in edit or insert state and the exception
+    // reaches the caller of post(). afterScroll follows every change of the current
+    // row (open, moves, append, delete) made while controls are enabled, so walking
+    // the rows between disableControls and enableControls does not fire it.
+    std::function<void(Query&)> beforePost;
+    std::function<void(Query&)> afterPost;
+    std::function<void(Query&)> afterDelete;
+    std::function<void(Query&)> afterInsert;
+    std::function<void(Query&)> afterScroll;
+    std::function<void(Query&)> afterClose;
 
     // Raw text of a column of the current row (the edit buffer while editing);
     // null pointer and *null = true when there is no value.
@@ -189,11 +202,11 @@ private:
         FieldKind kind;
         unsigned oid;
     };
-    enum class EditState { Browse, Edit, Insert };
 
     void reparse();
     void ensureParsed() const;
     void notify();
+    void scrolled();
     void run(bool keepRows);
     void runUpdate(const QStringList& lines, const Row& row);
     static Cell cellFromVariant(const QVariant& v, FieldKind kind);

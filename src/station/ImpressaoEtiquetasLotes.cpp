@@ -1,17 +1,424 @@
-// Production lot and slaughter-lot traceability of the box.
-// The lot workflow fills these in; the screen calls them at its fixed points.
+// Production lot and slaughter-lot traceability of the box: the automatic lot, the lot
+// the operator chooses for the following boxes, the slaughter-lot panels and the
+// piece-traceability figures. The slaughter-lot grid of the box being prepared is in
+// ImpressaoEtiquetasLotesAbate.cpp; statement texts in LoteSql.cpp.
 #include "station/TF_ImpressaoEtiquetas.h"
 
+#include "access/LoginContext.h"
+#include "access/TF_LoginLiberacaoPesagemDesossa.h"
+#include "core/SilentStop.h"
+#include "db/Services.h"
+#include "station/LoteSql.h"
+#include "station/ScaleConnections.h"
+#include "station/TF_ImpressaoEtiquetasAlteraLote.h"
+#include "ui/common/Dialogs.h"
+#include "ui/common/Guard.h"
+#include "ui/common/HabilitaControles.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QToolButton>
 
-void TF_ImpressaoEtiquetas::BuscaLote() {}
-void TF_ImpressaoEtiquetas::AjustaPainelLoteAbate() {}
-void TF_ImpressaoEtiquetas::CarregaLotesAbateOP(double) {}
-void TF_ImpressaoEtiquetas::SugereUltimosLotes() { emit operacaoIniciada(QStringLiteral("SugereUltimosLotes")); }
-void TF_ImpressaoEtiquetas::b_confirmaLoteClick() { emit operacaoIniciada(QStringLiteral("b_confirmaLoteClick")); }
+#include <functional>
+
+using core::silentStop;
+using db::ParamType;
+
+namespace {
+
+// Runs at the end of the handler whatever happened in between.
+struct AoFinal {
+    std::function<void()> f;
+    ~AoFinal() { f(); }
+};
+
+// The design height of the screen with both slaughter-lot panels shown.
+constexpr int kAlturaTela = 757;
+
+void corTexto(QWidget* w, const QColor& cor, const char* seletor) {
+    w->setProperty("corTexto", cor.name());
+    w->setStyleSheet(QStringLiteral("%1 { color: %2; } %1:disabled { color: #9aa3ad; }")
+                         .arg(QLatin1String(seletor), cor.name()));
+}
+
+}  // namespace
+
+void TF_ImpressaoEtiquetas::montaQueriesLote() {
+    Q_BuscaLoteOP.setSql(station::sql::buscaLoteOP());
+    Q_BuscaLote.setSql(station::sql::buscaLote());
+
+    Q_ParametroLote.setSql(station::sql::parametroLote());
+    Q_ParametroLote.paramByName(QStringLiteral("codigo_empresa")).setType(ParamType::Real);
+    Q_ParametroLote.paramByName(QStringLiteral("numero_lote")).setType(ParamType::Real);
+
+    Q_Funcionario.setSql(station::sql::funcionarioLote());
+    Q_Funcionario.paramByName(QStringLiteral("username")).setType(ParamType::Text);
+
+    Q_ValidaLote.setSql(station::sql::validaLote());
+    Q_ValidaLote.paramByName(QStringLiteral("id_parametro_lote")).setType(ParamType::Real);
+    Q_ValidaLote.paramByName(QStringLiteral("usuario")).setType(ParamType::Text);
+
+    Q_LoteAbate.setSql(station::sql::loteAbateVazio());
+    Q_LoteAbate.setCachedUpdates(true);
+
+    Q_LoteAbateOrdemProducao.setSql(station::sql::loteAbateOrdemProducao());
+    Q_LoteAbateOrdemProducao.paramByName(QStringLiteral("id_tabela_pcp")).setType(ParamType::Real);
+    Q_LoteAbateOrdemProducao.paramByName(QStringLiteral("sequencia")).setType(ParamType::Real);
+
+    Q_UltimoLoteInformado.setSql(station::sql::ultimoLoteInformado());
+    Q_UltimoLoteInformado.paramByName(QStringLiteral("id_tabela_pcp")).setType(ParamType::Real);
+    Q_UltimoLoteInformado.paramByName(QStringLiteral("sequencial_produto")).setType(ParamType::Real);
+
+    Q_ResumoLote.setSql(station::sql::resumoLote());
+    Q_ResumoLote.paramByName(QStringLiteral("id_lote_entrada")).setType(ParamType::Real);
+    Q_ResumoLote.setCachedUpdates(true);
+
+    Q_Rastreabilidade.setSql(station::sql::rastreabilidade());
+    Q_Rastreabilidade.paramByName(QStringLiteral("ID_ITEM_TABELA_PCP")).setType(ParamType::Real);
+    Q_Rastreabilidade.paramByName(QStringLiteral("CODIGO_PRODUTO")).setType(ParamType::Text);
+}
+
+// ---------------------------------------------------------------------------- automatic lot
+
+void TF_ImpressaoEtiquetas::corLote(const QColor& cor, const QColor& corBotao) {
+    corTexto(Label22, cor, "QLabel");
+    corTexto(Label16, cor, "QLabel");
+    corTexto(B_Lote, corBotao, "QToolButton");
+}
+
+void TF_ImpressaoEtiquetas::BuscaLote() {
+    if (ctx.gerandoCaixaEmLoteEspecificadoPeloUsuario) {
+        corLote(Qt::red, Qt::red);
+        return;
+    }
+    corLote(Qt::blue, QColor(0x00, 0x00, 0x80));
+
+    const double ordem = ordemAtual();
+    const QVariant programacao = db::BuscaValor(QStringLiteral("KALDO_PCP.TABELA_PCP"),
+                                                QStringLiteral("DATA_PROGRAMACAO"),
+                                                QStringLiteral("ID_TABELA_PCP"), ordem);
+    // Without an item row (a product the order does not make) the lot is the
+    // operation's, as at production start, not "no lot".
+    const bool doItem = !programacao.isNull() && Q_DetalhesProduto.active() && !Q_DetalhesProduto.isEmpty() &&
+                        !Edit2->text().trimmed().isEmpty();
+
+    Q_BuscaLote.close();
+    Q_BuscaLote.setSql(doItem ? ctx.sqlBuscaLoteOP : ctx.sqlBuscaLote);
+    Q_BuscaLote.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresaLinha());
+    Q_BuscaLote.paramByName(QStringLiteral("origem")).setAsString(ctx.Origem);
+    Q_BuscaLote.paramByName(QStringLiteral("username")).setAsString(db::UsuarioBanco());
+    if (doItem) {
+        auto item = [this](const char* coluna, const char* parametro) {
+            db::Param& p = Q_BuscaLote.paramByName(QString::fromLatin1(parametro)).setType(ParamType::Real);
+            const db::Field f = Q_DetalhesProduto.fieldByName(QString::fromLatin1(coluna));
+            if (f.isNull())
+                p.clear();
+            else
+                p.setAsFloat(f.asFloat());
+        };
+        item("id_tabela_pcp", "id_tabela_pcp");
+        item("id_item_tabela_pcp", "id_item_tabela_pcp");
+    } else {
+        Q_BuscaLote.paramByName(QStringLiteral("operacao")).setAsString(ctx.Operacao);
+    }
+    Q_BuscaLote.open();
+    ctx.operacao_lote =
+        Q_BuscaLote.isEmpty() ? QString() : Q_BuscaLote.fieldByName(QStringLiteral("Operação")).asString().toUpper();
+
+    if (!Q_BuscaLote.isEmpty()) {
+        Label22->setText(Q_BuscaLote.fieldByName(QStringLiteral("Número do Lote")).asString());
+        Label16->setText(Q_BuscaLote.fieldByName(QStringLiteral("Descrição")).asString());
+        CarregaParametroLote();
+    } else {
+        Label22->clear();
+        Label16->clear();
+        if (F_ImpressaoEtiquetasMensagem)
+            F_ImpressaoEtiquetasMensagem->Mostra(
+                QStringLiteral("Lote não cadastrado nos lotes de produção para este tipo de operação ou usuário "
+                               "sem permissão para o mesmo!"),
+                true, 13, false, true);
+    }
+}
+
+void TF_ImpressaoEtiquetas::CarregaParametroLote() {
+    bool numero = false;
+    const double lote = Label22->text().trimmed().toDouble(&numero);
+    if (!numero || lote == 0)
+        return;
+    Q_ParametroLote.close();
+    Q_ParametroLote.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresaLinha());
+    Q_ParametroLote.paramByName(QStringLiteral("numero_lote")).setAsFloat(lote);
+    Q_ParametroLote.open();
+    if (Q_ParametroLote.isEmpty()) {
+        if (F_ImpressaoEtiquetasMensagem)
+            F_ImpressaoEtiquetasMensagem->Mostra(QStringLiteral("Lote inválido!"), true, 13, false);
+        return;
+    }
+    auto campo = [this](const char* nome) { return Q_ParametroLote.fieldByName(QString::fromLatin1(nome)); };
+    ctx.parametro_lote = campo("id_parametro_lote").asFloat();
+    ctx.valida_qtde_peca = campo("valida_qtde_peca").asFloat();
+    ctx.validaPesoMinimoMaximo = campo("valida_peso").asFloat() == 1;
+    ctx.operacao_lote = campo("operacao_lote").asString();
+    Label16->setText(campo("descricao").asString());
+    ctx.loteSobra = campo("sobra_producao").asFloat();
+    // Only a reclassification lot reclassifies: the next lot of another operation ends it.
+    ctx.reclassifica = ctx.operacao_lote.trimmed().toUpper() == QLatin1String("RC");
+    ConfiguraPesoPadrao(false);
+}
+
+// ---------------------------------------------------------------------------- the operator's lot
+
 void TF_ImpressaoEtiquetas::B_LoteClick() {
     emit operacaoIniciada(QStringLiteral("B_LoteClick"));
     if (!B_Lote->isEnabled())
         return;
+
+    // 1. back to the automatic lot
+    if (ctx.gerandoCaixaEmLoteEspecificadoPeloUsuario) {
+        B_Lote->setText(QStringLiteral("<F9>&Lote"));
+        ctx.gerandoCaixaEmLoteEspecificadoPeloUsuario = false;
+        BuscaLote();
+        return;
+    }
+
+    // 2. the right to change the lot, released by a supervisor when the operator needs it
+    const QString usuario = db::UsuarioBanco();
+    auto recusa = [this](const QString& quem) {
+        if (F_ImpressaoEtiquetasMensagem)
+            F_ImpressaoEtiquetasMensagem->Mostra(QStringLiteral("O usuário") + QLatin1Char(' ') + QLatin1Char('"') + quem +
+                                                     QLatin1Char('"') + QLatin1Char(' ') +
+                                                     QStringLiteral("não possui permissão para alterar o lote!"),
+                                                 true, 13, false);
+        silentStop();
+    };
+    Q_Funcionario.close();
+    Q_Funcionario.paramByName(QStringLiteral("username")).setAsString(usuario);
+    Q_Funcionario.open();
+    if (Q_Funcionario.isEmpty())
+        silentStop();
+    if (Q_Funcionario.fieldByName(QStringLiteral("PERMITE_ALTERAR_LOTE_IMP_EQTA")).asFloat() == 0)
+        recusa(usuario);
+    if (Q_Funcionario.fieldByName(QStringLiteral("SOLICITA_SENHA_ALTERA_LOTE")).asFloat() == 1) {
+        TF_LoginLiberacaoPesagemDesossa liberacao(this);
+        ui::execModal(&liberacao);
+        // Without a proven release nothing changes; the window said nothing, neither do we.
+        if (!liberacao.Conected)
+            silentStop();
+        db::Query q;
+        q.setSql(station::sql::liberacaoLote());
+        q.paramByName(QStringLiteral("username")).setAsString(liberacao.Username);
+        q.open();
+        if (q.isEmpty())
+            recusa(liberacao.Username);
+    }
+
+    // 3. the window, with weighing suspended
+    ctx.pesagemAtiva = false;
+    LimpaBufferBalanca();
+    auto* janela = new TF_ImpressaoEtiquetasAlteraLote(ctx.Origem, ctx.Operacao, this);
+    janela->F_ImpressaoEtiquetasMensagem = F_ImpressaoEtiquetasMensagem;
+    // 5. whatever happens: release the window and weigh again
+    AoFinal fim{[this, janela] {
+        delete janela;
+        if (m_login && m_login->arquivoBalanca().isEmpty())
+            ctx.pesagemAtiva = true;
+        if (ctx.gerandoCaixaEmLoteEspecificadoPeloUsuario) {
+            B_Lote->setText(QStringLiteral("<F9>&Voltar Lote"));
+            ui::guarded(this, [this] { BuscaLote(); });
+        }
+    }};
+    ui::execModal(janela);
+
+    // 4. the lot chosen
+    if (janela->botaoSaida != 1)
+        return;  // a cancelled window leaves the lot as it was
+    ctx.parametro_lote = janela->parametro_lote;
+    ctx.valida_qtde_peca = janela->valida_qtde_peca;
+    ctx.validaPesoMinimoMaximo = janela->validaPesoMinimoMaximo;
+    Label22->setText(janela->numeroLote);
+    Label16->setText(janela->descricao);
+
+    Q_ValidaLote.close();
+    Q_ValidaLote.paramByName(QStringLiteral("id_parametro_lote")).setAsFloat(ctx.parametro_lote);
+    Q_ValidaLote.paramByName(QStringLiteral("usuario")).setAsString(usuario);
+    Q_ValidaLote.open();
+    if (Q_ValidaLote.isEmpty()) {
+        if (F_ImpressaoEtiquetasMensagem)
+            F_ImpressaoEtiquetasMensagem->Mostra(
+                QStringLiteral("Lote inexistente ou não permitido para o usuário! Verifique se está cadastrado nos "
+                               "lotes de produção ou se o usuário possui permissão para o mesmo!"),
+                true, 13, false, true);
+        return;
+    }
+    const QString texto = janela->Edit1->text().trimmed();
+    if (texto.isEmpty())
+        return;
+    Label22->setText(texto);
+    CarregaParametroLote();
+    if (Edit2->isEnabled())
+        Edit2->setFocus();
+    if (!janela->CheckBox1->isChecked()) {
+        ctx.gerandoCaixaEmLoteEspecificadoPeloUsuario = true;
+        return;
+    }
+    const double ordem = ordemAtual();
+    if (ordem == 0) {
+        if (F_ImpressaoEtiquetasMensagem)
+            F_ImpressaoEtiquetasMensagem->Mostra(
+                QStringLiteral("O Lote não pode ser definitivo porque ainda não foi localizada a Ordem de Produção!"),
+                true, 15, false);
+        return;
+    }
+    db::Query q;
+    q.setSql(station::sql::loteDefinitivo());
+    q.paramByName(QStringLiteral("id_parametro_lote")).setAsFloat(ctx.parametro_lote);
+    q.paramByName(QStringLiteral("id_tabela_pcp")).setAsFloat(ordem);
+    db::Param& produto = q.paramByName(QStringLiteral("sequencial_produto")).setType(ParamType::Real);
+    if (Q_DetalhesProduto.active() && !Q_DetalhesProduto.isEmpty())
+        produto.setAsFloat(Q_DetalhesProduto.fieldByName(QStringLiteral("sequencial_produto")).asFloat());
+    q.execSql();
 }
-void TF_ImpressaoEtiquetas::LoteAbateTecla(int) { emit operacaoIniciada(QStringLiteral("LoteAbateTecla")); }
+
+// ---------------------------------------------------------------------------- slaughter-lot panels
+
+bool TF_ImpressaoEtiquetas::LoteAbateNaEtiqueta(const QVariant& idOrdemVenda) {
+    db::Query q;
+    q.setSql(station::sql::loteAbateNaEtiqueta());
+    db::Param& p = q.paramByName(QStringLiteral("id_ordem_venda")).setType(ParamType::Real);
+    bool numero = false;
+    const double id = idOrdemVenda.toString().trimmed().toDouble(&numero);
+    if (numero)
+        p.setAsFloat(id);
+    q.open();
+    return !q.isEmpty() && q.field(0).asFloat() == 1;
+}
+
+void TF_ImpressaoEtiquetas::AjustaPainelLoteAbate() {
+    bool mostra = false;
+    if (Q_DetalhesProduto.active() && !Q_DetalhesProduto.isEmpty() &&
+        Q_DetalhesProduto.fieldByName(QStringLiteral("LOTE_ABATE_ETIQUETA")).asFloat() == 1) {
+        mostra = linha(QStringLiteral("LOTE_ABATE_ETIQUETA_OP_DESTINO")).toDouble() != 1 ||
+                 LoteAbateNaEtiqueta(Q_DetalhesProduto.fieldByName(QStringLiteral("id_ordem_venda")).value());
+    }
+    // The screen keeps its design height while it is a normal window; maximised it
+    // fills the display and the panels share it.
+    const bool janelaNormal = !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+    if (mostra) {
+        pnlLoteAbate->setVisible(true);
+        pnlResumoLote->setVisible(true);
+        AdrockSpinEdit1->setReadOnly(true);
+        corCampo(AdrockSpinEdit1, false);
+        if (!Q_ResumoLote.active())
+            Q_ResumoLote.open();
+        if (janelaNormal) {
+            resize(width(), kAlturaTela);
+            if (QScreen* tela = screen())
+                move(x(), tela->availableGeometry().top());
+        }
+    } else {
+        const int alturaPainel = pnlLoteAbate->sizeHint().height();
+        pnlLoteAbate->setVisible(false);
+        pnlResumoLote->setVisible(false);
+        if (janelaNormal)
+            resize(width(), kAlturaTela - alturaPainel);
+        const bool somenteLeitura =
+            linha(QStringLiteral("INFORMAR_QTDE_PECAS")).toDouble() != 1 || ctx.vProdutoExigeLeituraEtiqueta;
+        AdrockSpinEdit1->setReadOnly(somenteLeitura);
+        corCampo(AdrockSpinEdit1, !somenteLeitura);
+        // A group entered and never confirmed must not keep the weights locked.
+        if (b_confirmaLote->isEnabled()) {
+            b_confirmaLote->setEnabled(false);
+            HabilitaControles(PnlPesos, true);
+        }
+    }
+}
+
+void TF_ImpressaoEtiquetas::CarregaLotesAbateOP(double idTabelaPcp) {
+    if (pnlLoteAbate->isHidden())
+        return;
+    dbeNumeroLote->setReadOnly(false);
+    dbeQuantidadePecas->setReadOnly(false);
+    if (idTabelaPcp != 0) {
+        Q_LoteAbateOrdemProducao.close();
+        Q_LoteAbateOrdemProducao.paramByName(QStringLiteral("id_tabela_pcp")).setAsFloat(idTabelaPcp);
+        Q_LoteAbateOrdemProducao.paramByName(QStringLiteral("sequencia")).setAsFloat(0);
+        Q_LoteAbateOrdemProducao.open();
+    }
+    Q_LoteAbate.close();  // the pieces go back to 0
+    Q_LoteAbate.open();
+}
+
+void TF_ImpressaoEtiquetas::Q_ResumoAfterScroll(db::Query& resumo) {
+    if (pnlResumoLote->isHidden() || Q_ResumoLote.state() != db::Query::EditState::Browse)
+        return;
+    Q_ResumoLote.close();
+    db::Param& p = Q_ResumoLote.paramByName(QStringLiteral("id_lote_entrada"));
+    const int coluna = resumo.fieldIndex(QStringLiteral("ID_LOTE_ENTRADA"));
+    if (resumo.active() && !resumo.isEmpty() && coluna >= 0 && !resumo.field(coluna).isNull())
+        p.setAsFloat(resumo.field(coluna).asFloat());
+    else
+        p.clear();
+    Q_ResumoLote.open();
+}
+
+void TF_ImpressaoEtiquetas::mostraResumoLote() {
+    // A row being appended shows once it is posted; walking the rows notifies again.
+    if (m_mostrandoResumo || Q_ResumoLote.state() != db::Query::EditState::Browse)
+        return;
+    QScopedValueRollback<bool> mostrando(m_mostrandoResumo, true);
+    grdResumoLote->setRowCount(0);
+    if (!Q_ResumoLote.active())
+        return;
+    const int atual = Q_ResumoLote.recNo();
+    Q_ResumoLote.disableControls();
+    for (Q_ResumoLote.first(); !Q_ResumoLote.eof(); Q_ResumoLote.next()) {
+        const int r = grdResumoLote->rowCount();
+        grdResumoLote->insertRow(r);
+        grdResumoLote->setItem(r, 0, new QTableWidgetItem(Q_ResumoLote.fieldByName(QStringLiteral("SEQUENCIA")).asString()));
+        auto* pecas = new QTableWidgetItem(Q_ResumoLote.fieldByName(QStringLiteral("QUANTIDADE_PECA")).asString());
+        pecas->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grdResumoLote->setItem(r, 1, pecas);
+    }
+    Q_ResumoLote.moveTo(atual);
+    Q_ResumoLote.enableControls();
+}
+
+// ---------------------------------------------------------------------------- piece traceability
+
+void TF_ImpressaoEtiquetas::AtualizaRastreabilidade(const QString& codigoProduto, const QVariant& idItemTabelaPcp) {
+    gbRastreabilidadePc->setVisible(ctx.utilizaControlePC);
+    try {
+        Q_Rastreabilidade.close();
+        db::Param& item = Q_Rastreabilidade.paramByName(QStringLiteral("ID_ITEM_TABELA_PCP"));
+        bool numero = false;
+        const double id = idItemTabelaPcp.toString().trimmed().toDouble(&numero);
+        if (numero)
+            item.setAsFloat(id);
+        else
+            item.clear();
+        Q_Rastreabilidade.paramByName(QStringLiteral("CODIGO_PRODUTO")).setAsString(codigoProduto);
+        Q_Rastreabilidade.open();  // the figures follow every open
+    } catch (const std::exception&) {
+        // The figures stay as they were.
+    }
+}
+
+void TF_ImpressaoEtiquetas::mostraRastreabilidade() {
+    auto valor = [this](const char* coluna) {
+        if (!Q_Rastreabilidade.active() || Q_Rastreabilidade.isEmpty())
+            return QStringLiteral("0");
+        return Q_Rastreabilidade.fieldByName(QString::fromLatin1(coluna)).asString();
+    };
+    lblProduzidas->setText(valor("QUANTIDADE_PC_SAIDA_PRODUTO"));
+    lblRestante->setText(valor("QUANTIDADE_PC_RESTANTE"));
+    lblPecasTotais->setText(valor("QUANTIDADE_PC_ENTRADA_CONV"));
+    lblProduzidasGrupo->setText(valor("QUANTIDADE_PC_SAIDA_GRUPO"));
+}

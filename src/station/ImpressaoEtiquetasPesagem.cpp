@@ -139,3 +139,4 @@ bool TF_ImpressaoEtiquetas::TestaReal(const QString& texto) {
     // separator, so "1,250" from a scale is refused rather than read as 1250 kg.
     return devices::TestaReal(texto);
 }
+

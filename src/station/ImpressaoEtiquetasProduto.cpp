@@ -423,7 +423,8 @@ void TF_ImpressaoEtiquetas::AjustaDataImpressao() {
     gbRastreabilidadePc->setVisible(ctx.utilizaControlePC);
     if (ctx.utilizaControlePC) {
         try {
-            AtualizaRastreabilidade(ctx.codigo_produto_new, campoNumero(Q_DetalhesProduto, QStringLiteral("id_item_tabela_pcp")));
+            AtualizaRastreabilidade(ctx.codigo_produto_new,
+                                    QVariant(campoNumero(Q_DetalhesProduto, QStringLiteral("id_item_tabela_pcp"))));
         } catch (...) {
             // figures only: the entry goes on without them
         }
@@ -510,5 +511,4 @@ void TF_ImpressaoEtiquetas::Atualiza_Tara() {}
 void TF_ImpressaoEtiquetas::AtualizaPesoPadrao() {}
 void TF_ImpressaoEtiquetas::ndtPesoPadraoExit() {}
 void TF_ImpressaoEtiquetas::AdrockSpinEdit1Exit() {}
-void TF_ImpressaoEtiquetas::AtualizaRastreabilidade(const QString&, double) {}
 void TF_ImpressaoEtiquetas::ReabreGRF() {}

@@ -442,34 +442,7 @@ void TF_ImpressaoEtiquetas::montaTela() {
     confirma->addWidget(pnlConfirmaPesagem);
     centro->addLayout(confirma);
 
-    pnlLoteAbate = panel("pnlLoteAbate", ClientArea);
-    auto* pla = new QGroupBox(QStringLiteral("Lotes de Abate"), pnlLoteAbate);
-    auto* plaOuter = new QVBoxLayout(pnlLoteAbate);
-    plaOuter->setContentsMargins(0, 0, 0, 0);
-    plaOuter->addWidget(pla);
-    auto* gla = new QGridLayout(pla);
-    dbeNumeroLote = new QLineEdit(pla);
-    dbeNumeroLote->setObjectName(QStringLiteral("dbeNumeroLote"));
-    dbeQuantidadePecas = new QLineEdit(pla);
-    dbeQuantidadePecas->setObjectName(QStringLiteral("dbeQuantidadePecas"));
-    b_confirmaLote = new QPushButton(QStringLiteral("<F5> Confirmar Lotes"), pla);
-    b_confirmaLote->setObjectName(QStringLiteral("b_confirmaLote"));
-    DBCtrlGrid3 = new QTableWidget(0, 2, pla);
-    DBCtrlGrid3->setObjectName(QStringLiteral("DBCtrlGrid3"));
-    DBCtrlGrid3->setHorizontalHeaderLabels({QStringLiteral("Lote"), QStringLiteral("Peças")});
-    DBCtrlGrid3->horizontalHeader()->setStretchLastSection(true);
-    DBCtrlGrid3->setMaximumHeight(120);
-    gla->addWidget(caption(QStringLiteral("Lote"), dbeNumeroLote), 0, 0);
-    gla->addWidget(dbeNumeroLote, 0, 1);
-    gla->addWidget(caption(QStringLiteral("Peças"), dbeQuantidadePecas), 0, 2);
-    gla->addWidget(dbeQuantidadePecas, 0, 3);
-    gla->addWidget(b_confirmaLote, 0, 4);
-    gla->addWidget(DBCtrlGrid3, 1, 0, 1, 5);
-    pnlResumoLote = panel("pnlResumoLote", pla);
-    new QHBoxLayout(pnlResumoLote);
-    gla->addWidget(pnlResumoLote, 2, 0, 1, 5);
-    pnlLoteAbate->setVisible(false);
-    centro->addWidget(pnlLoteAbate);
+    montaPainelLoteAbate(centro);
 
     PnlPallet = panel("PnlPallet", ClientArea);
     auto* gpa = new QGroupBox(QStringLiteral("Pallet"), PnlPallet);

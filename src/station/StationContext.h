@@ -102,4 +102,7 @@ struct StationContext {
     double vTaraTotalVara = 0;                 // rods alone
     QString DadosEntrada;                      // last packet of the serial reader
     bool pecasSomenteLeitura = false;          // the entry fixed the piece count
+    // --- production lot (lot workflow); the label request reads them
+    double valida_qtde_peca = 0;   // its VALIDA_QTDE_PECA
+    bool validaPesoMinimoMaximo = false;  // its VALIDA_PESO is 1: weight limits enforced
 };

@@ -113,6 +113,7 @@ void TF_ImpressaoEtiquetas::montaQueries() {
     Q_ListaBalanca.paramByName(QStringLiteral("NOME_ESTACAO")).setType(db::ParamType::Text);
     montaQueriesOrdem();
     montaQueriesProduto();
+    montaQueriesLote();
 }
 
 void TF_ImpressaoEtiquetas::ligaEventos() {
@@ -156,6 +157,7 @@ void TF_ImpressaoEtiquetas::ligaEventos() {
     }
     ligaEventosOrdem();
     ligaEventosProduto();
+    ligaEventosLote();
     for (QWidget* w : {static_cast<QWidget*>(lblDataImpressao), static_cast<QWidget*>(lblFixar),
                        static_cast<QWidget*>(AdrockDateTimeEdit1), static_cast<QWidget*>(cxDataAbateRep)})
         w->installEventFilter(this);

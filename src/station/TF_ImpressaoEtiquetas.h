@@ -37,7 +37,9 @@
 
 #include <memory>
 
+class QBoxLayout;
 class QCheckBox;
+class QColor;
 class QComboBox;
 class QDateEdit;
 class QDialog;
@@ -359,8 +361,39 @@ public:
     void AtualizaPesoPadrao();
     void ndtPesoPadraoExit();
     void AdrockSpinEdit1Exit();
-    void AtualizaRastreabilidade(const QString& codigoProduto, double idItemTabelaPcp);
     void ReabreGRF();
+
+    // ------------------------------------------------------------------ lot workflow
+    // Production lot, slaughter lots of the box and piece traceability.
+    db::Query Q_ParametroLote;            // lot parameter by number
+    db::Query Q_Funcionario;              // the user's right to change the lot
+    db::Query Q_ValidaLote;               // the user may produce under a lot
+    db::Query Q_LoteAbate;                // slaughter lots of the box being prepared; local, never applied
+    db::Query Q_LoteAbateOrdemProducao;   // raw-material slaughter lots of the order
+    db::Query Q_UltimoLoteInformado;      // slaughter lots of the product's newest box
+    db::Query Q_ResumoLote;               // slaughter lots of a produced box
+    db::Query Q_Rastreabilidade;          // piece traceability of the item
+    QGroupBox* GroupBox3 = nullptr;       // "Lote Abate (F3)": the lot grid
+    QTableWidget* grdResumoLote = nullptr;  // lots of the produced box, in pnlResumoLote
+    QLabel* lblProduzidas = nullptr;      // traceability figures in gbRastreabilidadePc
+    QLabel* lblRestante = nullptr;
+    QLabel* lblPecasTotais = nullptr;
+    QLabel* lblProduzidasGrupo = nullptr;
+    void CarregaParametroLote();
+    bool LoteAbateNaEtiqueta(const QVariant& idOrdemVenda);
+    void SomaPecasLotes();
+    // Reopens Q_Rastreabilidade for the item; a failure leaves the figures as they were.
+    void AtualizaRastreabilidade(const QString& codigoProduto, const QVariant& idItemTabelaPcp);
+    void ValidaLoteOP();
+    void GroupBox3Enter();
+    bool DBCtrlGrid3KeyDown(QKeyEvent* key);  // true when the key was used
+    void Q_LoteAbateBeforePost();
+    void Q_LoteAbateAfterPost();              // also after a delete
+    void Q_LoteAbateAfterInsert();
+    void Q_LoteAbateAfterScroll();
+    void Q_LoteAbateAfterClose();
+    // The summary's current box changed: its slaughter lots into Q_ResumoLote.
+    void Q_ResumoAfterScroll(db::Query& resumo);
 
     // ------------------------------------------------------------------ StationScreenView
     void setPnlProcessoVisible(bool visible) override;
@@ -402,6 +435,18 @@ private:
     void ajustaEntradaAposTroca();     // entry state after a line or process change
     void corCampo(QWidget* w, bool branco);  // white or button-face background
     bool focado(QWidget* w) const;
+    // lot workflow
+    void montaQueriesLote();
+    void ligaEventosLote();
+    void montaPainelLoteAbate(QBoxLayout* destino);
+    void montaRastreabilidade();
+    void mostraLotesAbate();               // grid and fields from Q_LoteAbate
+    void gravaCamposLote();                // typed fields into the row being edited
+    void mostraResumoLote();
+    void mostraRastreabilidade();
+    void corLote(const QColor& cor, const QColor& corBotao);
+    bool m_mostrandoLote = false;          // the fields are being filled from the grid
+    bool m_mostrandoResumo = false;        // the summary's lot grid is being filled
 
     // product entry
     void montaQueriesProduto();

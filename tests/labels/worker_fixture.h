@@ -166,6 +166,9 @@ class WorkerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         tdb = std::make_unique<testsupport::TestDatabase>();
+        // The slaughter lots the boxes are linked to (a box's lot must exist).
+        tdb->exec(QStringLiteral("INSERT INTO kaldo_pec.lote_abate (id_lote_abate, numero_lote, sequencia, codigo_empresa) "
+                                 "VALUES (12, 241012, 112, 1), (13, 241013, 113, 1)"));
         dataBase = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
         connectAsOperator();
         qputenv("ClientName", "ESTACAO-SERIAL");

@@ -27,6 +27,9 @@ protected:
         qputenv("ClientName", "ESTACAO-SERIAL");
         host = tdb->connect(QStringLiteral("SUPERVISOR"), testsupport::setting(QStringLiteral("KALDO_DEMO_PASSWORD")));
         module->Database1.adopt(host);
+        // These cases read the item's own piece count; the demo's slaughter lots on the
+        // label of order 2001 would give the count instead.
+        tdb->exec(QStringLiteral("UPDATE kaldo_pcp.tabela_pcp SET lote_abate_etiqueta = 0 WHERE id_tabela_pcp = 2001"));
     }
     static void TearDownTestSuite() {
         module.reset();

@@ -222,7 +222,7 @@ TEST_F(StationTest, ProductionStartEndsReprintAndReprocessing) {
         ASSERT_TRUE(s->ctx.producao);
         EXPECT_EQ(s->ctx.reimpressao, c.reimpressao && !c.limpa);
         EXPECT_EQ(s->ctx.reprocessa, c.reprocessa && !c.limpa);
-        EXPECT_EQ(s->ctx.reclassifica, !c.limpa);
+        EXPECT_FALSE(s->ctx.reclassifica);  // the production lot found at the start is no reclassification lot
         EXPECT_EQ(s->ctx.segunda_via, c.segunda_via && !c.limpa);
         EXPECT_EQ(s->ctx.ultima_etiqueta, !c.limpa);
         EXPECT_EQ(s->ctx.Estorno, c.Estorno && !c.limpa);
