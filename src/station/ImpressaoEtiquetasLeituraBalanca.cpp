@@ -5,6 +5,7 @@
 #include "station/TF_ImpressaoEtiquetas.h"
 
 #include "access/LoginContext.h"
+#include "devices/DataPacket.h"
 #include "devices/RotinaBalanca.h"
 #include "devices/TcpClient.h"
 #include "station/Lamp.h"
@@ -19,7 +20,15 @@
 
 namespace {
 
-devices::ContextoPesagem contexto(const TF_ImpressaoEtiquetas& t) {
+devices::TaraPesagem taraDa(const TF_ImpressaoEtiquetas& t) {
+    devices::TaraPesagem tara;
+    tara.p_tara = t.ctx.p_tara;
+    tara.taraAgregada = t.ctx.taraAgregada;
+    tara.vUtilizaEmbalagemPlastica = t.ctx.vUtilizaEmbalagemPlastica;
+    return tara;
+}
+
+devices::ContextoPesagem contexto(TF_ImpressaoEtiquetas& t) {
     devices::ContextoPesagem c;
     const QString produto = t.Label5->text().trimmed();
     c.produtoExibido = !produto.isEmpty() && produto != QLatin1String("-");
@@ -28,11 +37,20 @@ devices::ContextoPesagem contexto(const TF_ImpressaoEtiquetas& t) {
     if (c.produtoAberto && !t.Q_DetalhesProduto.isEmpty()
         && t.Q_DetalhesProduto.fieldIndex(QStringLiteral("limite_peso")) >= 0)
         c.limite_peso = t.Q_DetalhesProduto.fieldByName(QStringLiteral("limite_peso")).asFloat();
-    c.tara.p_tara = t.ctx.p_tara;
+    c.validaPesoMinimoMaximo = t.ctx.validaPesoMinimoMaximo;
+    c.tara = taraDa(t);
     c.pesagemAutomatica = t.CheckBox2->isChecked();
     c.pesoPadrao = t.CheckBox5->isChecked();
     c.arquivoBalanca = !t.arquivoBalanca().isEmpty();
     c.v_origem = t.login() ? t.login()->origem() : QString();
+    // The scale file refreshes the tare before each reading it takes (frames never do).
+    if (c.arquivoBalanca) {
+        TF_ImpressaoEtiquetas* tela = &t;
+        c.Atualiza_Tara = [tela] {
+            tela->Atualiza_Tara();
+            return taraDa(*tela);
+        };
+    }
     return c;
 }
 
@@ -48,11 +66,13 @@ devices::RotinaBalanca& rotina(TF_ImpressaoEtiquetas& t) {
 QString TF_ImpressaoEtiquetas::arquivoBalanca() const { return m_login ? m_login->arquivoBalanca() : QString(); }
 
 void TF_ImpressaoEtiquetas::ComDataPacketBalancaPacket(const QString& pacote) {
+    AjustaSeparadorDecimal();
     MostraLeitura(rotina(*this).ComDataPacketBalancaPacket(pacote, contexto(*this)));
 }
 
 void TF_ImpressaoEtiquetas::ssClientBalancaRead() {
     const QByteArray dados = m_devices->ssClientBalanca->receiveBuf();
+    AjustaSeparadorDecimal();
     // Every complete frame of the read, oldest first, each acted on before the next:
     // a backlog never leaves the screen behind the scale.
     const QStringList quadros = rotinaBalanca->quadrosRede(dados, contexto(*this));
@@ -88,7 +108,7 @@ void TF_ImpressaoEtiquetas::MostraLeitura(const devices::ResultadoLeitura& r) {
     // A request-driven scale's answer is confirmed at once, unless the automatic
     // weighing just did it.
     if (r.confirmarPedido && !(r.confirmaPesagemEstavel && automatica))
-        BitBtn3Click();
+        BitBtn3Click(m_devices->ComDataPacketBalanca);
 }
 
 // ---------------------------------------------------------------------------- scale file
@@ -101,6 +121,14 @@ void TF_ImpressaoEtiquetas::Liga() {
 void TF_ImpressaoEtiquetas::Desliga() { Timer2->stop(); }
 
 void TF_ImpressaoEtiquetas::Timer2Timer() {
+    // A tick delivered while a dialog of the previous one is open is skipped.
+    if (m_lendoArquivo)
+        return;
+    m_lendoArquivo = true;
+    struct Fim {
+        bool& f;
+        ~Fim() { f = false; }
+    } fim{m_lendoArquivo};
     MostraLeitura(rotina(*this).Timer2Timer(arquivoBalanca(), contexto(*this)));
 }
 
@@ -110,9 +138,16 @@ void TF_ImpressaoEtiquetas::ConfirmaPesagemEstavel() {
     const bool automatica = CheckBox2->isChecked();
     if (automatica)
         b_Liga->setChecked(false);
-    if (ctx.Origem != QLatin1String("T") && ctx.generica == 0)
+    const bool verifica = ctx.Origem != QLatin1String("T") && ctx.generica == 0;
+    if (verifica)
         VerificaQuantidadeProduzida();
     if (automatica) {
+        // The confirmation it starts does not check the quantity a second time.
+        m_quantidadeVerificada = verifica;
+        struct Fim {
+            bool& f;
+            ~Fim() { f = false; }
+        } fim{m_quantidadeVerificada};
         BitBtn3Click();
         if (ctx.parametrizado)
             b_Liga->setChecked(true);

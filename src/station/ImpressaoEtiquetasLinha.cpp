@@ -6,6 +6,7 @@
 #include "core/SilentStop.h"
 #include "db/Services.h"
 #include "station/Lamp.h"
+#include "ui/common/TNumEdit.h"
 #include "station/ScaleConnections.h"
 #include "station/TF_ControleParadaProducao.h"
 #include "ui/common/Dialogs.h"

@@ -505,10 +505,6 @@ void TF_ImpressaoEtiquetas::recusaProduto(const QString& texto, int tamanhoFonte
 }
 
 // ---------------------------------------------------------------------------- later workflows
-// The weighing cycle, lots and label graphics give these their content.
+// Label graphics of the order give this its content.
 
-void TF_ImpressaoEtiquetas::Atualiza_Tara() {}
-void TF_ImpressaoEtiquetas::AtualizaPesoPadrao() {}
-void TF_ImpressaoEtiquetas::ndtPesoPadraoExit() {}
-void TF_ImpressaoEtiquetas::AdrockSpinEdit1Exit() {}
 void TF_ImpressaoEtiquetas::ReabreGRF() {}

@@ -7,5 +7,6 @@ void TF_ImpressaoEtiquetas::habilitarPallet(int) {}
 void TF_ImpressaoEtiquetas::VerificaQuantidadeProduzida() {}
 void TF_ImpressaoEtiquetas::b_palletClick() { emit operacaoIniciada(QStringLiteral("b_palletClick")); }
 void TF_ImpressaoEtiquetas::b_reabrirpalletClick() { emit operacaoIniciada(QStringLiteral("b_reabrirpalletClick")); }
-void TF_ImpressaoEtiquetas::BitBtn3Click() { emit operacaoIniciada(QStringLiteral("BitBtn3Click")); }
-void TF_ImpressaoEtiquetas::B_TaraClick() { emit operacaoIniciada(QStringLiteral("B_TaraClick")); }
+void TF_ImpressaoEtiquetas::VerificaPrateleira() {}
+void TF_ImpressaoEtiquetas::ConcluirPallet(double) {}
+void TF_ImpressaoEtiquetas::ImprimeEtiquetaPallet(double) {}

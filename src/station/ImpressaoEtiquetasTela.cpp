@@ -5,6 +5,7 @@
 #include "station/TF_ImpressaoEtiquetas.h"
 
 #include "station/Lamp.h"
+#include "ui/common/TNumEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -352,11 +353,11 @@ void TF_ImpressaoEtiquetas::montaTela() {
     auto* gm = new QGridLayout(gbModo);
     CheckBox5 = new QCheckBox(QStringLiteral("Peso Padrão"), gbModo);
     CheckBox5->setObjectName(QStringLiteral("CheckBox5"));
-    ndtPesoPadrao = new QLineEdit(gbModo);
+    ndtPesoPadrao = new TNumEdit(gbModo);
     ndtPesoPadrao->setObjectName(QStringLiteral("ndtPesoPadrao"));
-    ndtPesoPadrao->setAlignment(Qt::AlignRight);
+    ndtPesoPadrao->setDecimals(3);
+    ndtPesoPadrao->setShowSeparator(false);
     ndtPesoPadrao->setMaximumWidth(130);
-    ndtPesoPadrao->setPlaceholderText(QStringLiteral("0.000"));
     cbPesoPadraoVariavel = new QCheckBox(QStringLiteral("&Peso Padrão Variável"), gbModo);
     cbPesoPadraoVariavel->setObjectName(QStringLiteral("cbPesoPadraoVariavel"));
     CheckBox2 = new QCheckBox(QStringLiteral("&Pesagem Automática"), gbModo);

@@ -105,4 +105,18 @@ struct StationContext {
     // --- production lot (lot workflow); the label request reads them
     double valida_qtde_peca = 0;   // its VALIDA_QTDE_PECA
     bool validaPesoMinimoMaximo = false;  // its VALIDA_PESO is 1: weight limits enforced
+    // --- weighing cycle: tare of the box, the weighing handed to the label request
+    double peso_embalagem_externa = 0;   // outer packaging weight
+    double tara_embalagem = 0;           // packaging tare of the item
+    double peso_embalagem_agregado = 0;  // plastic packaging weight
+    double taraAgregada = 0;             // outer packaging weight when it is plastic, else 0
+    int vUtilizaEmbalagemPlastica = 0;   // 1: plastic packaging
+    double Peso_Gravar = 0;              // net weight to record
+    double vPesoPadraoReal = 0;          // scale net weight a variable standard weight replaced
+    double p_quantidade = 0;             // pieces of the box
+    bool validou = false;                // the last confirmation passed its checks
+    bool vContinuar = false;             // set at the end of every confirmation
+    double peso_bruto_repl = 0, peso_liq_repl = 0, tara_repl = 0;  // multiple labels
+    QString clausula_in;                 // box numbers of a multiple-label run
+    double nId_Pallet = 0;               // open pallet of the item (pallet workflow)
 };

@@ -9,6 +9,7 @@
 #include "devices/RotinaBalanca.h"
 #include "devices/TcpClient.h"
 #include "station/Lamp.h"
+#include "ui/common/TNumEdit.h"
 #include "station/NumberFormat.h"
 #include "station/ScaleConnections.h"
 #include "station/TF_ControleParadaProducao.h"
@@ -45,6 +46,7 @@ TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(acesso::LoginContext* login, QWidge
     : TF_Single_Form5(parent), m_login(login) {
     montaTela();
     montaQueries();
+    montaPesagem();
     m_devices = new station::ScaleConnections(this);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -56,6 +58,7 @@ TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(acesso::LoginContext* login, QWidge
     TimerEsperaBalanca->setObjectName(QStringLiteral("TimerEsperaBalanca"));
     TimerEsperaBalanca->setSingleShot(true);
     ligaEventos();
+    ligaEventosPesagem();
     Timer1->start();
     // The base ran its own creation step; ours runs once the controls exist.
     ui::guarded(this, [this] { FormCreate(); });
@@ -132,7 +135,7 @@ void TF_ImpressaoEtiquetas::ligaEventos() {
     connectGuarded(b_pallet, &QPushButton::clicked, this, &TF_ImpressaoEtiquetas::b_palletClick);
     connectGuarded(b_reabrirpallet, &QPushButton::clicked, this, &TF_ImpressaoEtiquetas::b_reabrirpalletClick);
     connectGuarded(b_confirmaLote, &QPushButton::clicked, this, &TF_ImpressaoEtiquetas::b_confirmaLoteClick);
-    connectGuarded(BitBtn3, &QPushButton::clicked, this, &TF_ImpressaoEtiquetas::BitBtn3Click);
+    connectGuarded(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(BitBtn3); });
     connectGuarded(CheckBox1, &QCheckBox::clicked, this, &TF_ImpressaoEtiquetas::CheckBox1Click);
     connectGuarded(CheckBox2, &QCheckBox::clicked, this, &TF_ImpressaoEtiquetas::CheckBox1Click);
     connectGuarded(Checkbox_Data, &QCheckBox::toggled, this, &TF_ImpressaoEtiquetas::Checkbox_DataClick);

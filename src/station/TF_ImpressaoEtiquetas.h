@@ -14,6 +14,9 @@
 //   ImpressaoEtiquetasPesquisa.cpp   product lookup dialog
 //   ImpressaoEtiquetasLeituraBalanca.cpp  scale readings: packets, network frames, the
 //                                    scale file, the weights shown, the stable weight
+//   ImpressaoEtiquetasTara.cpp       tare of the box, standard weight
+//   ImpressaoEtiquetasPecas.cpp      the pieces field
+//   ImpressaoEtiquetasConfirmacao.cpp  the print confirmation and the re-arm for the next box
 //   ...Lotes.cpp, ...Produto.cpp, ...Saldo.cpp,
 //   ...Parada.cpp                    routines of the later workflows
 // Statement texts of order selection: OrdemProducaoSql.cpp.
@@ -29,6 +32,7 @@
 #include "ui/common/TF_ImpressaoEtiquetasMensagem.h"
 
 #include <QDate>
+#include <QEvent>
 #include <QList>
 #include <QLocale>
 #include <QPointer>
@@ -56,6 +60,7 @@ class QTimer;
 class QToolButton;
 class TF_ControleParadaProducao;
 class TF_ImpressaoEtiquetaQuantidade;
+class TNumEdit;
 namespace devices {
 class TBalanca;
 class RotinaBalanca;
@@ -149,7 +154,7 @@ public:
     QLabel* lblCarretilha = nullptr;
     QLabel* lblGancheira = nullptr;
     QCheckBox* CheckBox5 = nullptr;          // "Peso Padrão"
-    QLineEdit* ndtPesoPadrao = nullptr;      // standard weight
+    TNumEdit* ndtPesoPadrao = nullptr;       // standard weight
     QCheckBox* cbPesoPadraoVariavel = nullptr;
     QCheckBox* CheckBox2 = nullptr;          // "&Pesagem Automática"
     QCheckBox* CheckBox1 = nullptr;          // "&Múltiplas Etiquetas"
@@ -314,7 +319,9 @@ public:
     void b_palletClick();
     void b_reabrirpalletClick();
     void b_confirmaLoteClick();
-    void BitBtn3Click();
+    // Print confirmation. Sender: the button (or F5, automatic weighing: none), or the
+    // scale's packet splitter when a request-driven scale answered.
+    void BitBtn3Click(QObject* Sender = nullptr);
     void B_TaraClick();
     void B_LoteClick();
     void B_EstornoClick();
@@ -356,12 +363,7 @@ public:
     bool edtVarasKeyDown(QKeyEvent* key);
     bool edtVarasKeyPress(QKeyEvent* key);
     void cmbRecipienteIndustrialCloseUp();
-    // Called by the product entry; their workflows give them their content.
-    void Atualiza_Tara();
-    void AtualizaPesoPadrao();
-    void ndtPesoPadraoExit();
-    void AdrockSpinEdit1Exit();
-    void ReabreGRF();
+    void ReabreGRF();                     // label graphics of the order (not built yet)
 
     // ------------------------------------------------------------------ lot workflow
     // Production lot, slaughter lots of the box and piece traceability.
@@ -395,6 +397,48 @@ public:
     // The summary's current box changed: its slaughter lots into Q_ResumoLote.
     void Q_ResumoAfterScroll(db::Query& resumo);
 
+    // ------------------------------------------------------------------ weighing cycle
+    // (ImpressaoEtiquetasTara.cpp, ...Pecas.cpp, ...Confirmacao.cpp)
+    db::Query Q_Tara;                     // packaging tare of the product in the order item
+    db::Query Q_BuscaPallet;              // open pallet of the item (pallet workflow fills it)
+    QGroupBox* gbTaras = nullptr;         // "Taras": packaging figures of Q_Tara
+    QLabel* lblPesoEmbalagem = nullptr;
+    QLabel* lblPesoEmbalagemPlastica = nullptr;
+    QLabel* lblEmbalagemIndividual = nullptr;
+    QLabel* lblEmbalagemColetiva = nullptr;
+    QTimer* TimerRearmePedido = nullptr;  // request-driven scale: the pause before the next request
+    void TimerRearmePedidoTimer();
+    void Atualiza_Tara();
+    void Q_TaraAfterOpen();
+    double PesoPadraoProduto(const QString& codigoProduto);
+    bool PesoPadraoAutomaticoSobra();
+    void AtualizaPesoPadrao();
+    void CheckBox5Click();                // also for cbPesoPadraoVariavel
+    void ndtPesoPadraoEnter();
+    void ndtPesoPadraoExit();
+    bool ndtPesoPadraoKeyPress(QKeyEvent* key);
+    void AdrockSpinEdit1Enter();
+    void AdrockSpinEdit1Change();
+    void AdrockSpinEdit1Exit();
+    bool AdrockSpinEdit1KeyDown(QKeyEvent* key);
+    bool AdrockSpinEdit1KeyPress(QKeyEvent* key);
+    // Frames and shown weights are read with "." as decimal separator (QLocale::c()).
+    void AjustaSeparadorDecimal();
+    // Pallets of the item (pallet workflow)
+    void ConcluirPallet(double nId_Pallet);
+    void ImprimeEtiquetaPallet(double id_pallet);
+
+    // ------------------------------------------------------------------ weighing cycle: calls out
+    // Filled by the product-entry, lot and balance workflows; the confirmation reads them.
+    void VerificaPrateleira();            // shelf decision before the label request
+    // Posted to the screen when a confirmation starts while the stoppage panel shows.
+    static const QEvent::Type EventoAvisoParada;
+
+    // --- label request
+    // Label request of the box on the screen: qtdEtq labels, the first one numbered
+    // numeroCaixa when given; numero gets the first label's box number.
+    void ImprimeEtiqueta(int qtdEtq, const QString& numeroCaixa, QString& numero);
+
     // ------------------------------------------------------------------ StationScreenView
     void setPnlProcessoVisible(bool visible) override;
     bool pnlProcessoVisible() const override;
@@ -413,6 +457,8 @@ signals:
     // An operator action began (button or function key); the name is the handler's.
     // The stoppage control watches it for idle time.
     void operacaoIniciada(const QString& handler);
+    // A confirmed weighing asked for labels.
+    void etiquetaSolicitada(int qtdEtq);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -465,6 +511,23 @@ private:
     int m_entradaProduto = 0;              // depth of Edit2Exit
     bool m_saindoEtiqueta = false;         // edtEtiquetaExit running
     bool m_saindoVaras = false;            // edtVarasExit running
+
+    // weighing cycle
+    void montaPesagem();
+    void ligaEventosPesagem();
+    void mostraPesoPadrao();              // standard weight as gross and net
+    void rearmePedido();                  // request-driven scale: ready for the next request
+    void saidaAntecipada();               // a failed check: buffers, re-arm
+    void finalizaConfirmacao();           // steps that end every confirmation that got far
+    bool validaConfirmacao();             // checks of the confirmation; false: early exit done
+    bool confirmaValidada();              // a validated weighing goes to its labels; false: ended
+    void refazOrdemProduto();             // order and product refreshed before the checks
+    double numeroExibido(const QLabel* label) const;
+    QLocale m_formatoNumero = QLocale::c();
+    bool m_confirmando = false;           // BitBtn3Click runs (a dialog may be open in it)
+    bool m_lendoArquivo = false;          // Timer2Timer runs
+    bool m_quantidadeVerificada = false;  // ConfirmaPesagemEstavel checked the quantity just now
+    bool m_pecasLigadas = false;          // p_qtd_pc of Q_Tara has been bound once
 
     acesso::LoginContext* m_login = nullptr;
     station::ScaleConnections* m_devices = nullptr;

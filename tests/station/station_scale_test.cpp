@@ -306,8 +306,11 @@ TEST_F(StationScaleTest, ScaleFileIsPolledAfterF1AndConfirmsOnlyWithAutomaticWei
     EXPECT_TRUE(QFile::exists(caminho));  // no product code yet: the file waits
 
     s->Edit2->setText(QStringLiteral("1001"));
-    s->Q_DetalhesProduto.setSql(QStringLiteral("SELECT /*PRG# 4902*/ 5 AS limite_peso FROM dual"));
-    s->Q_DetalhesProduto.open();
+    ASSERT_TRUE(ui::guarded(s, [&] {
+        s->Edit2Exit();
+        s->AbreDetalhesProduto(s->ordemAtual(), s->itemAtual(), QStringLiteral("1001"));
+    }));
+    ASSERT_FALSE(s->Q_DetalhesProduto.isEmpty());
     const struct { const char* linha; bool confirma; } leituras[] = {
         {"   0.000", false}, {"  10.000", false}, {"  10.000", false}, {"  10.000", true}};
     for (const auto& l : leituras) {

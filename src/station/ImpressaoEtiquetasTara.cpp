@@ -1,0 +1,384 @@
+// Tare of the box and the standard weight: the packaging tare of the product in its
+// order item, plastic crates, trolley and hanger of bone-in meat on the rail, the
+// industrial container; the product's standard weight and its box, field and button.
+#include "station/TF_ImpressaoEtiquetas.h"
+
+#include "access/LoginContext.h"
+#include "core/SilentStop.h"
+#include "devices/Balanca.h"
+#include "station/EventHook.h"
+#include "station/Lamp.h"
+#include "station/PesagemApoio.h"
+#include "station/PesagemSql.h"
+#include "station/ScaleConnections.h"
+#include "ui/common/Dialogs.h"
+#include "ui/common/Guard.h"
+#include "ui/common/TNumEdit.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+
+using station::numeroCampo;
+using station::textoCampo;
+
+namespace {
+
+// The box layout that holds a widget, searched from its parent's layout down.
+QBoxLayout* layoutQueContem(QLayout* raiz, QWidget* w) {
+    if (!raiz)
+        return nullptr;
+    if (auto* box = qobject_cast<QBoxLayout*>(raiz); box && box->indexOf(w) >= 0)
+        return box;
+    for (int i = 0; i < raiz->count(); ++i)
+        if (QLayout* filho = raiz->itemAt(i)->layout())
+            if (QBoxLayout* achado = layoutQueContem(filho, w))
+                return achado;
+    return nullptr;
+}
+
+QLabel* valorTara(const char* nome, QWidget* pai) {
+    auto* l = new QLabel(QStringLiteral("0.000"), pai);
+    l->setObjectName(QString::fromLatin1(nome));
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setMinimumWidth(70);
+    return l;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------- set-up
+
+void TF_ImpressaoEtiquetas::montaPesagem() {
+    Q_Tara.setSql(station::sql::tara());
+    Q_Tara.paramByName(QStringLiteral("p_qtd_pc")).setType(db::ParamType::Real);
+    Q_Tara.paramByName(QStringLiteral("id_item_tabela_pcp")).setType(db::ParamType::Real);
+    Q_Tara.paramByName(QStringLiteral("codigo_produto")).setType(db::ParamType::Text);
+    Q_Tara.afterOpen = [this](db::Query&) { Q_TaraAfterOpen(); };
+
+    // Packaging figures of the box, beside the industrial-container tare.
+    auto* figuras = new QFrame(ClientArea);
+    figuras->setObjectName(QStringLiteral("pnlTaras"));
+    auto* grade = new QGridLayout(figuras);
+    grade->setContentsMargins(0, 0, 0, 0);
+    grade->setHorizontalSpacing(10);
+    lblPesoEmbalagem = valorTara("lblPesoEmbalagem", figuras);
+    lblPesoEmbalagemPlastica = valorTara("lblPesoEmbalagemPlastica", figuras);
+    lblEmbalagemIndividual = valorTara("lblEmbalagemIndividual", figuras);
+    lblEmbalagemColetiva = valorTara("lblEmbalagemColetiva", figuras);
+    grade->addWidget(new QLabel(QStringLiteral("Embalagem"), figuras), 0, 0);
+    grade->addWidget(lblPesoEmbalagem, 0, 1);
+    grade->addWidget(new QLabel(QStringLiteral("Emb. Plástica"), figuras), 0, 2);
+    grade->addWidget(lblPesoEmbalagemPlastica, 0, 3);
+    grade->addWidget(new QLabel(QStringLiteral("Emb. Individual"), figuras), 1, 0);
+    grade->addWidget(lblEmbalagemIndividual, 1, 1);
+    grade->addWidget(new QLabel(QStringLiteral("Emb. Coletiva"), figuras), 1, 2);
+    grade->addWidget(lblEmbalagemColetiva, 1, 3);
+    grade->setColumnStretch(4, 1);
+    // The "Taras" group holds them; where the container panel already sits in one, they join it.
+    QWidget* paiRecipiente = pnlTaraRecipienteIndustrial->parentWidget();
+    QBoxLayout* destino = layoutQueContem(paiRecipiente ? paiRecipiente->layout() : nullptr, pnlTaraRecipienteIndustrial);
+    auto* grupo = qobject_cast<QGroupBox*>(paiRecipiente);
+    if (grupo && destino) {
+        destino->insertWidget(destino->indexOf(pnlTaraRecipienteIndustrial) + 1, figuras);
+        gbTaras = grupo;
+    } else {
+        gbTaras = new QGroupBox(QStringLiteral("Taras"), ClientArea);
+        gbTaras->setObjectName(QStringLiteral("gbTaras"));
+        auto* v = new QVBoxLayout(gbTaras);
+        v->addWidget(figuras);
+        if (destino)
+            destino->insertWidget(destino->indexOf(pnlTaraRecipienteIndustrial) + 1, gbTaras);
+    }
+
+    // Trolley and hanger tares of bone-in meat, each with its caption, under the tare.
+    if (auto* pesos = qobject_cast<QGridLayout*>(PnlPesos->layout())) {
+        for (QLabel* valor : {lblCarretilha, lblGancheira}) {
+            int linha = 0, coluna = 0, linhas = 0, colunas = 0;
+            const int i = pesos->indexOf(valor);
+            if (i < 0)
+                continue;
+            pesos->getItemPosition(i, &linha, &coluna, &linhas, &colunas);
+            pesos->removeWidget(valor);
+            auto* caixa = new QWidget(PnlPesos);
+            caixa->setObjectName(valor->objectName() + QStringLiteral("Caixa"));
+            auto* h = new QHBoxLayout(caixa);
+            h->setContentsMargins(0, 0, 0, 0);
+            auto* legenda = new QLabel(valor == lblCarretilha ? QStringLiteral("Carretilha (kg)")
+                                                              : QStringLiteral("Gancheira (kg)"),
+                                       caixa);
+            legenda->setProperty("role", "caption");
+            h->addWidget(legenda);
+            h->addWidget(valor, 1);
+            valor->setVisible(true);
+            valor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            valor->setText(QStringLiteral("0.000"));
+            caixa->setVisible(false);
+            pesos->addWidget(caixa, linha, coluna, linhas, colunas);
+        }
+    }
+
+    TimerRearmePedido = new QTimer(this);
+    TimerRearmePedido->setObjectName(QStringLiteral("TimerRearmePedido"));
+    TimerRearmePedido->setSingleShot(true);
+    TimerRearmePedido->setInterval(4000);
+}
+
+void TF_ImpressaoEtiquetas::ligaEventosPesagem() {
+    using ui::connectGuarded;
+    // A program ticking the boxes counts as a click too, as the operator's tick would.
+    connectGuarded(CheckBox5, &QCheckBox::toggled, this, &TF_ImpressaoEtiquetas::CheckBox5Click);
+    connectGuarded(cbPesoPadraoVariavel, &QCheckBox::toggled, this, &TF_ImpressaoEtiquetas::CheckBox5Click);
+    connectGuarded(AdrockSpinEdit1, &QSpinBox::textChanged, this, &TF_ImpressaoEtiquetas::AdrockSpinEdit1Change);
+    connectGuarded(TimerRearmePedido, &QTimer::timeout, this, &TF_ImpressaoEtiquetas::TimerRearmePedidoTimer);
+
+    new station::EventHook(ndtPesoPadrao, QEvent::FocusIn, [this](QEvent* e) {
+        if (station::entrouDeOutroControle(e))
+            ui::guarded(this, [this] { ndtPesoPadraoEnter(); });
+    });
+    new station::EventHook(ndtPesoPadrao, QEvent::FocusOut, [this](QEvent* e) {
+        if (station::saiuParaOutroControle(ndtPesoPadrao, e))
+            ui::guarded(this, [this] { ndtPesoPadraoExit(); });
+    });
+    new station::EventHook(ndtPesoPadrao, QEvent::KeyPress, [this](QEvent* e) {
+        ui::guarded(this, [&] { ndtPesoPadraoKeyPress(static_cast<QKeyEvent*>(e)); });
+    });
+    new station::EventHook(AdrockSpinEdit1, QEvent::FocusIn, [this](QEvent* e) {
+        if (station::entrouDeOutroControle(e))
+            ui::guarded(this, [this] { AdrockSpinEdit1Enter(); });
+    });
+    new station::EventHook(AdrockSpinEdit1, QEvent::FocusOut, [this](QEvent* e) {
+        if (station::saiuParaOutroControle(AdrockSpinEdit1, e))
+            ui::guarded(this, [this] { AdrockSpinEdit1Exit(); });
+    });
+    new station::EventHook(AdrockSpinEdit1, QEvent::KeyPress, [this](QEvent* e) {
+        ui::guarded(this, [&] {
+            auto* tecla = static_cast<QKeyEvent*>(e);
+            if (!AdrockSpinEdit1KeyDown(tecla))
+                AdrockSpinEdit1KeyPress(tecla);
+        });
+    });
+}
+
+// ---------------------------------------------------------------------------- tare
+
+void TF_ImpressaoEtiquetas::Q_TaraAfterOpen() {
+    auto mostra = [this](QLabel* l, const char* coluna) {
+        l->setText(Q_Tara.isEmpty() ? QString() : station::formataMilhar(numeroCampo(Q_Tara, QString::fromLatin1(coluna))));
+    };
+    mostra(lblPesoEmbalagem, "PESO_EMBALAGEM");
+    mostra(lblPesoEmbalagemPlastica, "PESO_EMBALAGEM_PLASTICA");
+    mostra(lblEmbalagemIndividual, "EMBALAGEM_INDIVIDUAL");
+    mostra(lblEmbalagemColetiva, "EMBALAGEM_COLETIVA");
+}
+
+void TF_ImpressaoEtiquetas::Atualiza_Tara() {
+    // 1. nothing of the previous box
+    ctx.p_tara = ctx.p_pesoCarretilha = ctx.p_pesoGancheira = 0;
+    ctx.peso_embalagem_externa = ctx.tara_embalagem = ctx.peso_embalagem_agregado = ctx.taraAgregada = 0;
+    Q_Tara.close();
+    for (QLabel* l : {lblPesoEmbalagem, lblPesoEmbalagemPlastica, lblEmbalagemIndividual, lblEmbalagemColetiva})
+        l->clear();
+
+    // 2. the product's tare in its item
+    if (Q_DetalhesProduto.active()) {
+        // The pieces are bound while the field is usable; until it first was, its value
+        // stands in, so the statement never runs with the pieces unbound.
+        if (AdrockSpinEdit1->isEnabled() || !m_pecasLigadas) {
+            const QString pecas = AdrockSpinEdit1->cleanText().trimmed();
+            Q_Tara.paramByName(QStringLiteral("p_qtd_pc")).setAsFloat(pecas.isEmpty() ? 0 : AdrockSpinEdit1->value());
+            m_pecasLigadas = true;
+        }
+        QString produto = textoCampo(Q_DetalhesProduto, QStringLiteral("CODIGO_PRODUTO"));
+        if (produto.isEmpty())
+            produto = ctx.codigo_produto_new;
+        Q_Tara.paramByName(QStringLiteral("codigo_produto")).setAsString(produto);
+        bool ok = false;
+        const double item = itemAtual().trimmed().toDouble(&ok);
+        db::Param& pItem = Q_Tara.paramByName(QStringLiteral("id_item_tabela_pcp"));
+        if (ok)
+            pItem.setAsFloat(item);
+        else
+            pItem.clear();
+        Q_Tara.open();
+
+        ctx.vUtilizaEmbalagemPlastica = int(numeroCampo(Q_Tara, QStringLiteral("utiliza_embalagem_plastica")));
+        ctx.peso_embalagem_externa = numeroCampo(Q_Tara, QStringLiteral("PESO_EMBALAGEM"));
+        ctx.tara_embalagem = numeroCampo(Q_Tara, QStringLiteral("tara_embalagem"));
+
+        // A plastic crate is weighed with the box but only its film stays in the tare.
+        double deducao = 0;
+        if (ctx.vUtilizaEmbalagemPlastica == 1) {
+            ctx.peso_embalagem_agregado = numeroCampo(Q_Tara, QStringLiteral("peso_embalagem_plastica"));
+            ctx.taraAgregada = ctx.peso_embalagem_externa;
+            deducao = ctx.peso_embalagem_externa - ctx.peso_embalagem_agregado;
+        }
+        const double taraOrdem = numeroCampo(Q_Tara, QStringLiteral("tara_embalagem_prg"));
+        ctx.p_tara = (taraOrdem > 0 ? taraOrdem : numeroCampo(Q_Tara, QStringLiteral("TARA_TOTAL"))) - deducao;
+
+        // Bone-in meat hangs on a trolley, and on a hanger when the product uses one.
+        if (textoCampo(Q_DetalhesProduto, QStringLiteral("tipo_classificacao")) == QLatin1String("CCO")) {
+            if (!Q_Parametros.active())
+                AbreParametros(empresaLinha());
+            ctx.p_pesoCarretilha = numeroCampo(Q_Parametros, QStringLiteral("tara_carretilha"));
+            const double carretilhaProduto = numeroCampo(Q_DetalhesProduto, QStringLiteral("tara_carretilha"));
+            if (carretilhaProduto > 0)
+                ctx.p_pesoCarretilha = carretilhaProduto;
+            if (numeroCampo(Q_DetalhesProduto, QStringLiteral("utiliza_gancheira")) == 1) {
+                ctx.p_pesoGancheira = numeroCampo(Q_Parametros, QStringLiteral("tara_gancheira"));
+                const double gancheiraProduto = numeroCampo(Q_DetalhesProduto, QStringLiteral("tara_gancheira"));
+                if (gancheiraProduto > 0)
+                    ctx.p_pesoGancheira = gancheiraProduto;
+            }
+        }
+        ctx.p_tara = ctx.p_tara + ctx.p_pesoCarretilha + ctx.p_pesoGancheira + ctx.vTaraTotalRecipiente;
+
+        if (ctx.p_tara < 0) {
+            ui::warning(QStringLiteral("O valor da tara não pode ser menor que zero! Verifique no cadastro do produto "
+                                       "os pesos das embalagens e taras cadastradas!"),
+                        QString(), this);
+            core::silentStop();
+        }
+    }
+
+    // 3. shown
+    lblCarretilha->setText(devices::FormataPeso(ctx.p_pesoCarretilha));
+    lblGancheira->setText(devices::FormataPeso(ctx.p_pesoGancheira));
+    lblTara->setText(devices::FormataPeso(ctx.p_tara));
+    for (QLabel* l : {lblCarretilha, lblGancheira})
+        if (QWidget* caixa = l->parentWidget(); caixa && caixa != PnlPesos)
+            caixa->setVisible(l == lblCarretilha ? ctx.p_pesoCarretilha != 0 : ctx.p_pesoGancheira != 0);
+}
+
+// ---------------------------------------------------------------------------- standard weight
+
+double TF_ImpressaoEtiquetas::PesoPadraoProduto(const QString& codigoProduto) {
+    try {
+        db::Query q;
+        q.setSql(station::sql::pesoPadrao());
+        q.paramByName(QStringLiteral("CODIGO_PRODUTO")).setAsString(codigoProduto);
+        q.open();
+        return numeroCampo(q, QStringLiteral("PESO_LIQUIDO"));
+    } catch (const std::exception&) {
+        return 0;  // no standard weight rather than no weighing
+    }
+}
+
+bool TF_ImpressaoEtiquetas::PesoPadraoAutomaticoSobra() {
+    return Q_DetalhesProduto.active() && numeroCampo(Q_DetalhesProduto, QStringLiteral("PERMITE_PESO_PADRAO")) == 1 &&
+           textoCampo(Q_DetalhesProduto, QStringLiteral("TIPO_PESO_PADRAO")) == QLatin1String("A") &&
+           ctx.loteSobra == 1;
+}
+
+void TF_ImpressaoEtiquetas::AtualizaPesoPadrao() {
+    if (!CheckBox5->isChecked() || !Q_DetalhesProduto.active())
+        return;
+    ndtPesoPadrao->setVisible(true);
+    QString produto = textoCampo(Q_DetalhesProduto, QStringLiteral("CODIGO_PRODUTO"));
+    if (produto.isEmpty())
+        produto = ctx.codigo_produto_new;
+    const double s = PesoPadraoProduto(produto);
+    ndtPesoPadrao->setValue(s + ctx.p_tara);
+    lblPesoBruto->setText(devices::FormataPeso(s + ctx.p_tara));
+    lblPesoLiq->setText(devices::FormataPeso(s));
+}
+
+// The standard weight on the field as gross, less the tare as net.
+void TF_ImpressaoEtiquetas::mostraPesoPadrao() {
+    const double v = TNumEdit::parse(ndtPesoPadrao->text());
+    lblPesoBruto->setText(devices::FormataPeso(v));
+    lblPesoLiq->setText(devices::FormataPeso(v - ctx.p_tara));
+}
+
+void TF_ImpressaoEtiquetas::CheckBox5Click() {
+    Atualiza_Tara();
+    const bool semArquivo = arquivoBalanca().isEmpty();
+    if (CheckBox5->isChecked()) {
+        ndtPesoPadrao->setVisible(true);
+        BitBtn3->setEnabled(false);
+        b_Liga->setChecked(false);
+        b_Liga->setEnabled(false);
+        LedConfirma->setOn(false);
+        CheckBox2->setEnabled(false);
+        CheckBox2->setChecked(false);
+        AtualizaPesoPadrao();
+        if (semArquivo)
+            ctx.pesagemAtiva = false;
+        if (station::podeFocar(ndtPesoPadrao))
+            ndtPesoPadrao->setFocus();
+        return;
+    }
+    lblPesoBruto->setVisible(true);
+    ndtPesoPadrao->setVisible(false);
+    ndtPesoPadrao->setValue(0);
+    ndtPesoPadrao->clear();
+    lblPesoBruto->setText(QStringLiteral("0.000"));
+    lblPesoLiq->setText(QStringLiteral("0.000"));
+    b_Liga->setChecked(true);
+    b_Liga->setEnabled(true);
+    const bool prix = parametroPeriferico.protocoloBalancaPrix == 1;
+    if (!prix)
+        CheckBox2->setEnabled(true);
+    BitBtn3->setEnabled(false);
+    LedConfirma->setOn(false);
+    if (semArquivo) {
+        ctx.pesagemAtiva = true;
+        LimpaBufferBalanca();
+    }
+    if (prix) {
+        CheckBox2->setChecked(false);
+        return;
+    }
+    auto parametro = [this](const char* coluna) {
+        return numeroCampo(Q_Parametros, QString::fromLatin1(coluna)) == 1;
+    };
+    const QString origem = m_login ? m_login->origem() : QString();
+    if (origem == QLatin1String("D") || origem == QLatin1String("E"))
+        CheckBox2->setChecked(parametro("impressao_automatica_producao"));
+    if (origem == QLatin1String("M") || origem == QLatin1String("I"))
+        CheckBox2->setChecked(parametro("impressao_automatica_miudos"));
+    if (origem == QLatin1String("T"))
+        CheckBox2->setChecked(parametro("impressao_automatica_tendal"));
+}
+
+void TF_ImpressaoEtiquetas::ndtPesoPadraoEnter() {
+    BitBtn3->setEnabled(false);
+    LedConfirma->setOn(false);
+}
+
+bool TF_ImpressaoEtiquetas::ndtPesoPadraoKeyPress(QKeyEvent* key) {
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return false;
+    ndtPesoPadraoExit();
+    return true;
+}
+
+void TF_ImpressaoEtiquetas::ndtPesoPadraoExit() {
+    // A text that is no number weighs 0: nothing to confirm.
+    const double v = TNumEdit::parse(ndtPesoPadrao->text());
+    LedConfirma->setOn(v != 0);
+    BitBtn3->setEnabled(v != 0);
+    if (!CheckBox5->isChecked() || v <= 0)
+        return;
+    ctx.Peso_Gravar = v - ctx.p_tara;
+    const double bruto = ctx.vUtilizaEmbalagemPlastica == 1 ? v - ctx.peso_embalagem_agregado + ctx.taraAgregada : v;
+    lblPesoBruto->setText(devices::FormataPeso(bruto));
+    lblPesoLiq->setText(devices::FormataPeso(ctx.Peso_Gravar));
+}
+
+void TF_ImpressaoEtiquetas::B_TaraClick() {
+    emit operacaoIniciada(QStringLiteral("B_TaraClick"));
+    if (B_Tara->isEnabled() && station::podeFocar(cmbRecipienteIndustrial))
+        cmbRecipienteIndustrial->setFocus();
+}
