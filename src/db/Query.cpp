@@ -564,6 +564,8 @@ void Query::open() {
     if (afterOpen)
         afterOpen(*this);
     notify();
+    if (afterScroll && m_disabled == 0)
+        afterScroll(*this);
 }
 
 void Query::execSql() { run(false); }
@@ -597,6 +599,8 @@ void Query::first() {
     m_eof = m_rows.isEmpty();
     m_bof = true;
     notify();
+    if (afterScroll && m_disabled == 0)
+        afterScroll(*this);
 }
 
 void Query::next() {
@@ -607,6 +611,8 @@ void Query::next() {
         m_eof = true;
     }
     notify();
+    if (afterScroll && m_disabled == 0)
+        afterScroll(*this);
 }
 
 void Query::prior() {
@@ -617,6 +623,8 @@ void Query::prior() {
         m_bof = true;
     }
     notify();
+    if (afterScroll && m_disabled == 0)
+        afterScroll(*this);
 }
 
 void Query::last() {
@@ -624,6 +632,8 @@ void Query::last() {
     m_eof = m_rows.isEmpty();
     m_bof = m_rows.isEmpty();
     notify();
+    if (afterScroll && m_disabled == 0)
+        afterScroll(*this);
 }
 
 bool Query::eof() const { return m_eof || m_rows.isEmpty(); }
@@ -636,6 +646,8 @@ void Query::moveTo(int row) {
     m_row = row;
     m_eof = m_bof = false;
     notify();
+    if (afterScroll && m_disabled == 0)
+        afterScroll(*this);
 }
 
 bool Query::locate(const QStringList& keyFields, const QVariantList& values, bool caseInsensitive) {

@@ -130,6 +130,10 @@ public:
     bool locate(const QString& keyField, const QVariant& value, bool caseInsensitive = false) {
         return locate(QStringList{keyField}, QVariantList{value}, caseInsensitive);
     }
+    // Runs after open and after every move of the current row (first, next, prior,
+    // last, moveTo, locate). Not while controls are disabled: walking the rows for a
+    // view or a list is no move of the current row.
+    std::function<void(Query&)> afterScroll;
 
     // --- fields
     int fieldCount() const { return int(m_columns.size()); }
