@@ -15,3 +15,4 @@ void TF_ImpressaoEtiquetas::B_LoteClick() {
         return;
 }
 void TF_ImpressaoEtiquetas::LoteAbateTecla(int) { emit operacaoIniciada(QStringLiteral("LoteAbateTecla")); }
+void TF_ImpressaoEtiquetas::Q_ResumoAfterScroll() {}

@@ -80,4 +80,8 @@ struct StationContext {
     double loteSobra = 0;          // the current production lot is a leftover lot (1)
 
     int teclaPressionada = 0;      // last key seen by the screen
+
+    // --- production balance and shelves
+    bool controla_prateleira = false;  // the next box goes to a shelf position
+    QString tipo_prateleira;           // "P" a free position on the product's shelves, "A" a loose shelf
 };

@@ -14,7 +14,7 @@
 //   ImpressaoEtiquetasPesquisa.cpp   product lookup dialog
 //   ...Lotes.cpp, ...Produto.cpp, ...Saldo.cpp,
 //   ...Parada.cpp                    routines of the later workflows
-// Statement texts of order selection: OrdemProducaoSql.cpp.
+// Statement texts of order selection: OrdemProducaoSql.cpp; of the balance: SaldoProducaoSql.cpp.
 // The login side of the context is read through acesso::LoginContext only.
 // Its state lives in `ctx` (StationContext), which every workflow shares.
 
@@ -52,6 +52,8 @@ class QTimer;
 class QToolButton;
 class TF_ControleParadaProducao;
 class TF_ImpressaoEtiquetaQuantidade;
+class TF_ImpressaoEtiquetaSaldoProducao;
+class QTableView;
 namespace devices {
 class TBalanca;
 class RotinaBalanca;
@@ -187,7 +189,7 @@ public:
 
     // ------------------------------------------------------------------ satellites
     QPointer<QDialog> F_ImpressaoEtiquetasTara;
-    QPointer<QDialog> F_ImpressaoEtiquetaSaldoProducao;
+    QPointer<TF_ImpressaoEtiquetaSaldoProducao> F_ImpressaoEtiquetaSaldoProducao;
     QPointer<TF_ImpressaoEtiquetaQuantidade> F_ImpressaoEtiquetaQuantidade;
     QPointer<QDialog> F_MensagemPadrao;
     QPointer<TF_ImpressaoEtiquetasMensagem> F_ImpressaoEtiquetasMensagem;  // reused for every message
@@ -318,6 +320,19 @@ public:
     void btnLerPreEtiquetaClick();
     void LoteAbateTecla(int key);      // Up/Down inside the lot grid
 
+    // ------------------------------------------------------------------ production balance and shelves
+    db::Query Q_Resumo;                // label list: this terminal's boxes of the order, newest first
+    db::Query Q_VerificaPrateleira;    // shelves of the product with their positions
+    db::Query Q_PrateleiraProduto;     // free positions on them
+    QTableView* DBCtrlGrid1 = nullptr; // the label list
+    void B_SaldoProducaoClick();       // shows the balance window
+    void Q_ResumoAfterScroll();        // another box of the list became current
+    // Closes the item whose quantity is reached and lets the database close the order.
+    void VerificaQuantidadeProduzida();
+    // Whether the next box goes to a shelf, and of which kind (ctx.controla_prateleira,
+    // ctx.tipo_prateleira).
+    void VerificaPrateleira();
+
     // ------------------------------------------------------------------ StationScreenView
     void setPnlProcessoVisible(bool visible) override;
     bool pnlProcessoVisible() const override;
@@ -354,6 +369,7 @@ private:
     void montaGrade();
     void montaQueriesOrdem();
     void ligaEventosOrdem();
+    void montaSaldo();                 // label list, shelf queries, balance button
     void limpaListaOrdens();           // step shared by line and process change
     void ajustaEntradaAposTroca();     // entry state after a line or process change
     void corCampo(QWidget* w, bool branco);  // white or button-face background
