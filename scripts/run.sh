@@ -4,8 +4,9 @@
 #   scripts/run.sh [--offscreen] [--no-build] [-- <kaldo-station options>]
 #
 # Installs what is missing, builds, starts the private database cluster, starts the
-# scale simulator on a pseudo-terminal and points the demo terminal ESTACAO-SERIAL's
-# scale at it, then starts kaldo-station as the demo operator OPERADOR. Without a
+# scale simulator (the generic scale and one scale of each brand, each on its own
+# pseudo-terminal) and points the scales of the demo terminal ESTACAO-SERIAL at it,
+# then starts kaldo-station as the demo operator OPERADOR. Without a
 # display (no DISPLAY / WAYLAND_DISPLAY) a virtual X server is started; --offscreen
 # runs without any screen at all (a smoke run).
 source "$(dirname "$0")/lib.sh"
@@ -39,7 +40,9 @@ chmod 700 "$RUN_DIR"
 SIM_PID=""
 XVFB_PID=""
 HOST_PID=""
-SCALE_ITEM=1011   # the serial scale of ESTACAO-SERIAL (plantdb/demo/100_parametro_balanca.sql)
+# The scales of ESTACAO-SERIAL (plantdb/demo/100_parametro_balanca.sql), in the order
+# the simulator reports them: generic, Toledo, Lider, LibraTek, Digitron.
+SCALE_ITEMS=(1011 1012 1013 1014 1015)
 
 demo_sql() { "$KALDO_ROOT/scripts/db.sh" psql -v ON_ERROR_STOP=1 -c "$1" >/dev/null; }
 
@@ -51,7 +54,7 @@ cleanup() {
   [ -n "$SIM_PID" ] && kill "$SIM_PID" 2>/dev/null && wait "$SIM_PID" 2>/dev/null
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
   if [ -n "$SIM_PID" ]; then
-    demo_sql "UPDATE kaldo_pcp.parametro_balanca_item SET porta = 'COM1' WHERE id_parametro_balanca_item = $SCALE_ITEM" || true
+    demo_sql "UPDATE kaldo_pcp.parametro_balanca_item SET porta = 'COM' || (id_parametro_balanca_item - 1010) WHERE id_parametro_balanca_item BETWEEN ${SCALE_ITEMS[0]} AND ${SCALE_ITEMS[-1]}" || true
   fi
   rm -rf "$RUN_DIR"
   exit "$rc"
@@ -68,28 +71,31 @@ if [ -z "$SIM_BIN" ]; then
   log "note: no scale simulator in $KALDO_BUILD_DIR/apps/scale-sim; the station runs without a scale"
 else
   # The demo's generic frame: STX, status E (stable) / O (oscillating), six digits
-  # with three decimals, CR.
+  # with three decimals, CR. The brand scales speak their own frames; every scale
+  # gets the same readings.
   printf '%s\n' '0.000 s x5' '12.345 m x5' '12.345 s' > "$RUN_DIR/readings"
   mkfifo "$RUN_DIR/scale-in"
   exec 3<>"$RUN_DIR/scale-in"   # kept open so the simulator never sees the end of its input
   "$SIM_BIN" --protocol generic --start 2 --end 13 --stab-pos 2 --weight-pos 3 --weight-len 6 \
     --decimals 3 --stable-char E --osc-char O --script "$RUN_DIR/readings" \
+    --also toledo --also lider --also libratek --also digitron \
     <"$RUN_DIR/scale-in" >"$RUN_DIR/scale.out" 2>"$RUN_DIR/scale.err" &
   SIM_PID=$!
-  PTY=""
+  PTYS=()
   for _ in $(seq 100); do
-    PTY=$(sed -n '1s/^PTY \(.*\)$/\1/p' "$RUN_DIR/scale.out" 2>/dev/null)
-    [ -n "$PTY" ] && break
+    mapfile -t PTYS < <(sed -n 's/^PTY \(.*\)$/\1/p' "$RUN_DIR/scale.out" 2>/dev/null)
+    [ "${#PTYS[@]}" -ge "${#SCALE_ITEMS[@]}" ] && break
     kill -0 "$SIM_PID" 2>/dev/null || break
     sleep 0.1
   done
-  if [[ ! "$PTY" =~ ^/dev/pts/[0-9]+$ ]]; then
-    cat "$RUN_DIR/scale.err" >&2 || true
-    die "the scale simulator did not report its pseudo-terminal"
-  fi
-  demo_sql "UPDATE kaldo_pcp.parametro_balanca_item SET porta = '$PTY' WHERE id_parametro_balanca_item = $SCALE_ITEM"
-  log "scale simulator on $PTY (terminal ESTACAO-SERIAL); change the weight with e.g.:"
+  [ "${#PTYS[@]}" -ge "${#SCALE_ITEMS[@]}" ] || { cat "$RUN_DIR/scale.err" >&2 || true; die "the scale simulator did not report its pseudo-terminals"; }
+  for i in "${!SCALE_ITEMS[@]}"; do
+    [[ "${PTYS[$i]}" =~ ^/dev/pts/[0-9]+$ ]] || die "the scale simulator reported a strange pseudo-terminal: ${PTYS[$i]}"
+    demo_sql "UPDATE kaldo_pcp.parametro_balanca_item SET porta = '${PTYS[$i]}' WHERE id_parametro_balanca_item = ${SCALE_ITEMS[$i]}"
+  done
+  log "scale simulator on ${PTYS[0]} (terminal ESTACAO-SERIAL, generic scale); change the weight with e.g.:"
   log "    echo '15.250 s' > $RUN_DIR/scale-in      ('m' = oscillating)"
+  log "the Toledo, Lider, LibraTek and Digitron scales of the selector (${PTYS[*]:1}) get the same readings"
 fi
 
 # --- the virtual label printer: raw jobs on tcp://127.0.0.1:9100 (the demo terminals'

@@ -7,7 +7,9 @@
 #include <QSocketNotifier>
 
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
+#include <vector>
 
 using namespace devices;
 
@@ -23,6 +25,10 @@ The first line printed on stdout tells where the scale is:
   PTY /dev/pts/N      serial scale on a pseudo-terminal (default)
   TCP 127.0.0.1:PORT  network scale (--tcp)
   FILE <path>         scale file (--protocol file)
+With --also PROTOCOL (repeatable) further scales of those protocols, with their
+default layouts, run in the same program on their own pseudo-terminals (or TCP
+ports); one more line each, in the order given. Every scale gets the same script
+and the same typed readings.
 
 Protocols and their frames (defaults; STX = 2, ETX = 3, CR = 13):
   generic   STX, status at --stab-pos, digits at --weight-pos (--weight-len,
@@ -30,14 +36,14 @@ Protocols and their frames (defaults; STX = 2, ETX = 3, CR = 13):
   request   generic frames, one per request character (--request, default 5 ENQ)
   lider     STX, weight "%8.3f", status, ETX
   toledo    STX, "P", status, blank, six digits (3 decimals), CR
-  libratek  STX, 25 characters (status, filler, weight "%7.3f"), ETX
-  digitron  STX, status, six digits (3 decimals), CR
+  libratek  STX, 25 characters (status, ",", 16 blanks, weight "%7.3f"), ETX
+  digitron  STX, status, six digits (3 decimals, "-" and five for a negative), CR
   file      writes the scale file's first line whenever the station deleted it
             (--model TOLEDO: three blanks + six digits in hundredths, tenths
             with --origin T; LIDER/DIGITRON: "%8.3f")
 Status characters: stable --stable-char (S), oscillating --osc-char (M).
-Over TCP the brand protocols travel behind a NUL byte, padded to 25 characters:
-the station's network framing for brand scales expects that.)";
+Over TCP every scale sends the same frames as on a serial line; a generic frame's
+positions then count after STX.)";
 
 int numero(const QCommandLineParser& p, const QString& nome, int atual, bool& ok) {
     if (!p.isSet(nome))
@@ -82,6 +88,7 @@ int main(int argc, char** argv) {
         {QStringLiteral("model"), QStringLiteral("Scale file model: TOLEDO, LIDER or DIGITRON."), QStringLiteral("name"), QStringLiteral("TOLEDO")},
         {QStringLiteral("origin"), QStringLiteral("Line origin for the Toledo scale file (T: tenths)."), QStringLiteral("o")},
         {QStringLiteral("verbose"), QStringLiteral("Echo every frame on stderr.")},
+        {QStringLiteral("also"), QStringLiteral("One more scale of this protocol (default layout), repeatable."), QStringLiteral("protocol")},
     });
     p.process(app);
 
@@ -154,15 +161,37 @@ int main(int argc, char** argv) {
         }
     }
 
-    SimuladorBalanca sim(o, roteiro);
-    QObject::connect(&sim, &SimuladorBalanca::terminou, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-    QString erro, endereco;
-    if (!sim.iniciar(erro, endereco)) {
-        std::fprintf(stderr, "scale-sim: %s\n", qPrintable(erro));
-        return 1;
+    QList<SimuladorBalanca::Opcoes> balancas{o};
+    for (const QString& nome : p.values(QStringLiteral("also"))) {
+        const auto outro = QuadroBalanca::protocoloDoNome(nome);
+        if (!outro || *outro == ProtocoloBalanca::Arquivo || o.transporte == SimuladorBalanca::Transporte::Arquivo) {
+            std::fprintf(stderr, "scale-sim: --also needs a serial or network protocol, not \"%s\"\n", qPrintable(nome));
+            return 2;
+        }
+        SimuladorBalanca::Opcoes extra = o;
+        extra.protocolo = *outro;
+        extra.cfg = QuadroBalanca::configuracaoPadrao(*outro);
+        extra.porta = 0;
+        extra.sairNoFim = false;
+        balancas << extra;
     }
-    std::printf("%s\n", qPrintable(endereco));
+    std::vector<std::unique_ptr<SimuladorBalanca>> sims;
+    for (const SimuladorBalanca::Opcoes& opcoes : balancas) {
+        sims.push_back(std::make_unique<SimuladorBalanca>(opcoes, roteiro));
+        QString erro, endereco;
+        if (!sims.back()->iniciar(erro, endereco)) {
+            std::fprintf(stderr, "scale-sim: %s\n", qPrintable(erro));
+            return 1;
+        }
+        std::printf("%s\n", qPrintable(endereco));
+    }
     std::fflush(stdout);
+    SimuladorBalanca& sim = *sims.front();
+    QObject::connect(&sim, &SimuladorBalanca::terminou, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    for (const auto& outro : sims)
+        if (outro.get() != &sim)
+            QObject::connect(outro.get(), &SimuladorBalanca::terminou, &app, &QCoreApplication::quit,
+                             Qt::QueuedConnection);
 
     // Live readings typed on stdin.
     QByteArray pendente;
@@ -177,7 +206,9 @@ int main(int argc, char** argv) {
         pendente.append(buf, int(n));
         qsizetype fim;
         while ((fim = pendente.indexOf('\n')) >= 0) {
-            sim.entradaAoVivo(QString::fromUtf8(pendente.left(fim)));
+            const QString linha = QString::fromUtf8(pendente.left(fim));
+            for (const auto& s : sims)
+                s->entradaAoVivo(linha);
             pendente.remove(0, fim + 1);
         }
         if (pendente.size() > 4096)

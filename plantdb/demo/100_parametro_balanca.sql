@@ -11,6 +11,14 @@
 -- 'O' oscillating), six digits with three implied decimals, CR, e.g. "\x02E012345\r"
 -- = 12.345 kg stable. Serial packets keep STX, so the weight starts at position 3;
 -- network frames arrive without it, so the network item moves the positions left by one.
+--
+-- ESTACAO-SERIAL also has one scale of each brand in its selector (items 1012-1015,
+-- ports COM2-COM5, replaced by the run script with the simulator's ptys). Their
+-- packets, 12.345 kg stable ('S'; 'M' oscillating):
+--   Toledo    STX "PS 012345" CR           (six digits, three decimals)
+--   Lider     STX "  12.345S" ETX          (the number, then the status)
+--   LibraTek  STX "S," 16 blanks " 12.345" ETX   (25 characters, weight in the last 7)
+--   Digitron  STX "S012345" CR             (status at 2, six digits from 3)
 SET search_path = "$user", public, oracle, pg_catalog;
 
 INSERT INTO kaldo_pcp.balanca (id_balanca, nome_modelo_balanca, rotina) VALUES
@@ -55,4 +63,16 @@ VALUES
   (1021, 102, 1, 'Balança Rede 30 kg', 1, 'I', NULL, '127.0.0.1', 9101, 0, 0, 8, 1, 2),
   -- no scale connection: standard weights only
   (1031, 103, 1, 'Peso Padrão', 1, 'S', NULL, NULL, NULL, 0, 0, 0, NULL, NULL);
+
+-- Brand scales of ESTACAO-SERIAL, chosen in the station's scale selector.
+INSERT INTO kaldo_pcp.parametro_balanca_item (
+  id_parametro_balanca_item, id_parametro_balanca, id_balanca, descricao_balanca, padrao,
+  comunicacao, porta, detectar_porta_serial, protocolo_captura_peso, tamanho_buffer,
+  inicio_string, fim_string, caracter_estab, caracter_zerada, numero_decimais,
+  posicoes_estab, posicoes_peso, tamanho_string)
+VALUES
+  (1012, 101, 2, 'Balança Toledo',   0, 'S', 'COM2', 0, 0, 0, 2, 13, 'S', 'M', 3, NULL, NULL, NULL),
+  (1013, 101, 3, 'Balança Lider',    0, 'S', 'COM3', 0, 0, 0, 2,  3, 'S', 'M', 3, NULL, NULL, NULL),
+  (1014, 101, 4, 'Balança LibraTek', 0, 'S', 'COM4', 0, 0, 0, 2,  3, 'S', 'M', 3, NULL, NULL, NULL),
+  (1015, 101, 5, 'Balança Digitron', 0, 'S', 'COM5', 0, 0, 0, 2, 13, 'S', 'M', 3, 2, 3, 6);
 SELECT setval('kaldo_pcp.seq_parametro_balanca_item', 10000);

@@ -4,10 +4,10 @@
 --     kilograms, Contrafilé (1002) in kilograms;
 --   order 2003 (line 3) for contract 32 of customer 502: Fígado (3001) in kilograms
 --     and Coração (3002) counted in boxes (100);
---   Fígado has two shelves of its own in aisle A, some positions taken by its boxes;
---     aisle B holds a loose shelf for any product. Shelf storage itself is switched
---     on per company in the production parameters (utiliza_estocagem_producao,
---     utiliza_estocagem_miudos), off in the demo.
+--   Fígado has two shelves of its own in aisle F, some positions taken by its boxes
+--     (the loose shelf of the demo is in 500_lote_entrada.sql). Shelf storage itself
+--     is switched on per company in the production parameters
+--     (utiliza_estocagem_producao, utiliza_estocagem_miudos), off in the demo.
 SET search_path = "$user", public, oracle, pg_catalog;
 
 INSERT INTO kaldo_fin.cliente (codigo_cliente, razao_social, nome_fantasia) VALUES
@@ -36,9 +36,8 @@ SELECT 900420000 + g.n, 2003, 200301, 3001, 3, NULL,
   FROM generate_series(1, 5) AS g(n);
 
 INSERT INTO kaldo_pcp.prateleira (id_prateleira, numero_prateleira, corredor, sequencial_produto, descricao) VALUES
-  (1, 1, 'A', 3001, 'Fígado A-1'),
-  (2, 2, 'A', 3001, 'Fígado A-2'),
-  (3, 9, 'B', NULL, 'Avulsa B-9');
+  (421, 1, 'F', 3001, 'Fígado F-1'),
+  (422, 2, 'F', 3001, 'Fígado F-2');
 
 -- Two levels of three positions each; ordem runs through the shelf level by level.
 INSERT INTO kaldo_pcp.item_prateleira (id_item_prateleira, id_prateleira, nivel, posicao, ordem, id_lote_entrada)
@@ -47,7 +46,7 @@ SELECT p.id_prateleira * 100 + (n.nivel - 1) * 3 + s.posicao, p.id_prateleira, n
   FROM kaldo_pcp.prateleira p
  CROSS JOIN generate_series(1, 2) AS n(nivel)
  CROSS JOIN generate_series(1, 3) AS s(posicao)
- WHERE p.id_prateleira IN (1, 2, 3);
+ WHERE p.id_prateleira IN (421, 422);
 
-UPDATE kaldo_pcp.item_prateleira SET id_lote_entrada = 900420000 + (id_item_prateleira - 100)
- WHERE id_item_prateleira IN (101, 102, 103);
+UPDATE kaldo_pcp.item_prateleira SET id_lote_entrada = 900420000 + (id_item_prateleira - 42100)
+ WHERE id_item_prateleira IN (42101, 42102, 42103);

@@ -55,7 +55,7 @@ CREATE TRIGGER clausula_in_orfa BEFORE INSERT ON kaldo.clausula_in_sessao
 
 -- The suite's configuration row: one column per switch.
 CREATE TABLE kaldo.config_kaldo (
-  arquivo_balanca                  varchar(1) DEFAULT 'N',
+  arquivo_balanca                  varchar(1000),  -- scale file path; empty or null: none
   utiliza_rendimento               varchar(1) DEFAULT 'N',
   permite_data_abate_impres_etq    varchar(1) DEFAULT 'N',
   utiliza_wf_producao              varchar(1) DEFAULT 'N'

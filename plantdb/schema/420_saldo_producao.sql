@@ -65,34 +65,44 @@ ALTER TABLE kaldo_pcp.tabela_pcp
 -- ---------------------------------------------------------------- shelves
 -- A shelf belongs to a product (sequencial_produto), or to none: a loose shelf that
 -- takes any product. Its positions hold at most one box each (id_lote_entrada empty:
--- free); ordem is the filling order of the positions within the shelf number.
+-- free); ordem is the filling order of the positions.
 CREATE TABLE IF NOT EXISTS kaldo_pcp.prateleira (
   id_prateleira  numeric PRIMARY KEY
 );
 ALTER TABLE kaldo_pcp.prateleira
   ADD COLUMN IF NOT EXISTS numero_prateleira   numeric,
-  ADD COLUMN IF NOT EXISTS corredor            varchar(10),
+  ADD COLUMN IF NOT EXISTS corredor            varchar(20),
   ADD COLUMN IF NOT EXISTS sequencial_produto  numeric,
   ADD COLUMN IF NOT EXISTS descricao           varchar(60);
 CREATE INDEX IF NOT EXISTS prateleira_produto
   ON kaldo_pcp.prateleira (sequencial_produto, corredor, numero_prateleira);
 
--- A box that is deleted (undone label, reversal) frees its position.
 CREATE TABLE IF NOT EXISTS kaldo_pcp.item_prateleira (
-  id_item_prateleira  numeric PRIMARY KEY,
-  id_lote_entrada     numeric REFERENCES kaldo_pcp.lote_entrada (id_lote_entrada) ON DELETE SET NULL
+  id_item_prateleira  numeric PRIMARY KEY
 );
 ALTER TABLE kaldo_pcp.item_prateleira
   ADD COLUMN IF NOT EXISTS id_prateleira    numeric,
+  ADD COLUMN IF NOT EXISTS ordem            numeric,
   ADD COLUMN IF NOT EXISTS nivel            numeric,
   ADD COLUMN IF NOT EXISTS posicao          numeric,
-  ADD COLUMN IF NOT EXISTS ordem            numeric,
-  ADD COLUMN IF NOT EXISTS id_lote_entrada  numeric
-    REFERENCES kaldo_pcp.lote_entrada (id_lote_entrada) ON DELETE SET NULL;
-CREATE INDEX IF NOT EXISTS item_prateleira_prateleira
+  ADD COLUMN IF NOT EXISTS id_lote_entrada  numeric;
+-- The shelves of a product are listed position by position.
+CREATE INDEX IF NOT EXISTS item_prateleira_posicao
   ON kaldo_pcp.item_prateleira (id_prateleira, nivel, posicao);
-CREATE INDEX IF NOT EXISTS item_prateleira_lote_entrada
-  ON kaldo_pcp.item_prateleira (id_lote_entrada);
+-- A box that is deleted (an undone label, a reversal) frees its position. Added once
+-- by name, whichever file created the table.
+DO $$
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_constraint c
+                  WHERE c.conname = 'item_prateleira_caixa_fk'
+                    AND c.conrelid = CAST('kaldo_pcp.item_prateleira' AS regclass)) THEN
+    ALTER TABLE kaldo_pcp.item_prateleira ADD CONSTRAINT item_prateleira_caixa_fk
+      FOREIGN KEY (id_lote_entrada) REFERENCES kaldo_pcp.lote_entrada (id_lote_entrada) ON DELETE SET NULL;
+  END IF;
+END $$;
+-- A box stands in one position at most.
+CREATE UNIQUE INDEX IF NOT EXISTS item_prateleira_caixa
+  ON kaldo_pcp.item_prateleira (id_lote_entrada) WHERE id_lote_entrada IS NOT NULL;
 
 -- ---------------------------------------------------------------- closing an order
 -- encerra_ordem_producao(order) closes the order (situacao "E", data_encerramento =

@@ -407,7 +407,8 @@ void TF_ImpressaoEtiquetasLogin::FormShow() {
     if (parametroPeriferico.Parametrizado)
         ComboBox1->setCurrentText(parametroPeriferico.portaImpressora1);
 
-    arquivo_balanca = texto(db::ValorConfiguracao(QStringLiteral("arquivo_balanca")));
+    // The scale file's path; a blank value means no scale file.
+    arquivo_balanca = texto(db::ValorConfiguracao(QStringLiteral("arquivo_balanca"))).trimmed();
 
     FormActivate();
 }

@@ -50,7 +50,7 @@ public:
     QString v_origem;          // TIPO_PROCESSO of the line
     QString current_user;      // user proven by the password check
     double codigo_user = 0;    // its USER_ID
-    QString arquivo_balanca;   // configuration switch arquivo_balanca
+    QString arquivo_balanca;   // configured scale file path; empty: none
     devices::TParametrizacaoPeriferico parametroPeriferico;
     bool UsandoLocalProducao = false;
     double ID_Local_Producao = -1;

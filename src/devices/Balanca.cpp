@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace devices {
@@ -205,8 +206,11 @@ double TBalanca::ExtraiPesoProtocolo2(const QString& s) {
     if (!t.isEmpty() && t.at(0) == QLatin1Char('U'))
         t.remove(0, 1);
     double v;
-    if (!TextoParaReal(t, v))
+    if (!TextoParaReal(t, v)) {
+        // Unreadable: the previous stability stays with the previous weight.
+        FPesoEstavel = FPesoEstavelAnterior;
         return FPesoAnterior;
+    }
     FPesoLido = true;
     if (v == FPesoAnterior)
         incrementa(QuantidadeVezesPesoVerificado);
@@ -241,6 +245,7 @@ void TBalanca::processarString(const QVariant& frame) {
             FPeso = 0;
             QuantidadeVezesPesoVerificado = 0;
             FStringProcessada = true;
+            FPesoLido = true;
             vSeqPesagemAnterior = q;
             return;
         }
@@ -260,6 +265,11 @@ void TBalanca::processarString(const QVariant& frame) {
         FStringProcessada = true;
 
         FPeso = ExtraiPesoProtocolo2(s);
+        if (!FPesoLido) {
+            manter();
+            FStringProcessada = false;
+            return;
+        }
         // The reading counts only at its third identical arrival in a row.
         if (FPeso == FPesoAnteriorChecagem)
             incrementa(QuantidadeChecagemPeso);
@@ -277,6 +287,12 @@ void TBalanca::processarString(const QVariant& frame) {
     }
 
     const double w = ExtraiPeso(s);
+    if (!FPesoLido) {
+        // An unreadable weight field (a sign, an overload mark, noise) says nothing
+        // about the scale: previous weight and stability, and no repetition counted.
+        manter();
+        return;
+    }
     FPeso = w;
     if (w == FPesoAnterior)
         incrementa(QuantidadeVezesPesoVerificado);
@@ -302,26 +318,43 @@ void TBalanca::processarString(const QVariant& frame) {
     FStringProcessada = true;
 }
 
-QString TBalanca::geraStringLeitura(const QString& recebido) {
-    FStringSerial += recebido;
+std::optional<QString> TBalanca::proximoQuadro() {
     const qsizetype n = FTamanhoBuffer > 0 ? FTamanhoBuffer : 25;
     if (FStringSerial.size() < n)
-        return {};
-
-    QString quadro;
+        return std::nullopt;
     const qsizetype a = FStringSerial.indexOf(QChar(char16_t(FCaracterInicioString & 0xFFFF))) + 1;
-    if (a > 0) {
-        if (FStringSerial.size() - a < n) {
-            // Incomplete frame: keep it from its start character on.
-            FStringSerial.remove(0, a - 1);
-        } else {
-            quadro = FStringSerial.mid(a, n);
-            FStringSerial.remove(0, a + n);
-        }
+    if (a <= 0)
+        return std::nullopt;
+    if (FStringSerial.size() - a < n) {
+        // Incomplete frame: keep it from its start character on.
+        FStringSerial.remove(0, a - 1);
+        return std::nullopt;
     }
+    QString quadro = FStringSerial.mid(a, n);
+    FStringSerial.remove(0, a + n);
+    return quadro;
+}
+
+void TBalanca::limitaBufferRede() {
     if (FStringSerial.size() > TamanhoMaximoBufferRede)
         FStringSerial.remove(0, FStringSerial.size() - TamanhoMaximoBufferRede);
+}
+
+QString TBalanca::geraStringLeitura(const QString& recebido) {
+    FStringSerial += recebido;
+    const QString quadro = proximoQuadro().value_or(QString());
+    limitaBufferRede();
     return quadro;
+}
+
+QStringList TBalanca::quadrosRede(const QString& recebido) {
+    FStringSerial += recebido;
+    QStringList quadros;
+    // Every complete frame before the buffer is cut back: a backlog is read in full.
+    while (const std::optional<QString> q = proximoQuadro())
+        quadros << *q;
+    limitaBufferRede();
+    return quadros;
 }
 
 QString copia(const QString& s, qint64 indice, qint64 quantidade) {

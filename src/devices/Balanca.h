@@ -2,7 +2,10 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+
+#include <optional>
 
 namespace devices {
 
@@ -34,12 +37,16 @@ public:
     TBalanca() = default;
 
     // Decodes one frame; updates Peso, PesoEstavel and StringProcessada. A frame that
-    // cannot be read keeps the previous weight and stability.
+    // cannot be read (too short, an unreadable weight field) keeps the previous
+    // weight and stability, is not processed and counts as no repetition.
     void processarString(const QVariant& frame);
     // Appends received network text and returns the next complete frame (without
     // its start character), or empty. After a call the buffer holds at most 200
     // characters, or less than one frame length while a frame is incomplete.
     QString geraStringLeitura(const QString& recebido);
+    // Appends received network text and returns every complete frame in it, oldest
+    // first; the incomplete tail stays for the next read (bounded as above).
+    QStringList quadrosRede(const QString& recebido);
 
     // configuration
     int PosicaoCaracterEstabilizacao() const { return FPosicaoCaracterEstabilizacao; }
@@ -78,8 +85,8 @@ public:
     bool PesoEstavel() const { return FPesoEstavel; }
     bool StringProcessada() const { return FStringProcessada; }
     void setStringProcessada(bool v) { FStringProcessada = v; }
-    // The last frame's weight field converted (StringProcessada is also set for a
-    // frame whose unreadable field left the previous weight in place).
+    // The last frame gave a reading: its weight field converted (or, with weighing
+    // sequence numbers, a new weighing began).
     bool PesoLido() const { return FPesoLido; }
     // Network text held while waiting for a complete frame.
     const QString& bufferRede() const { return FStringSerial; }
@@ -98,6 +105,8 @@ private:
     double ExtraiSequenciaPesagem(const QString& s);
     double ExtraiPesoProtocolo2(const QString& s);
     void manter();
+    std::optional<QString> proximoQuadro();
+    void limitaBufferRede();
 
     int FPosicaoCaracterEstabilizacao = 0;
     QString FCaracterPesoEstavel;

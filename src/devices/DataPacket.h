@@ -1,5 +1,7 @@
 #pragma once
 
+#include "devices/SeparadorPacotes.h"
+
 #include <QObject>
 #include <QString>
 
@@ -7,12 +9,8 @@ namespace devices {
 
 class SerialPort;
 
-// Cuts what a port receives into packets between a start and a stop string.
-// - start and stop: text before the start is dropped; a packet runs from the start
-//   to the first stop after it;
-// - start only: a packet runs from one start to the next;
-// - stop only: a packet runs up to each stop;
-// - neither: every chunk received is a packet.
+// Cuts what a port receives into packets between a start and a stop string (the
+// rules of SeparadorPacotes) and raises one packet event per packet.
 // With includeStrings (the default) the packet keeps both delimiters.
 // The splitter is fed through feed(), by its port or directly in tests.
 class DataPacket : public QObject {
@@ -25,19 +23,19 @@ public:
     void setComPort(SerialPort* port);
     SerialPort* comPort() const { return m_port; }
 
-    QString startString() const { return m_start; }
-    void setStartString(const QString& s);
-    QString stopString() const { return m_stop; }
-    void setStopString(const QString& s);
-    bool includeStrings() const { return m_include; }
-    void setIncludeStrings(bool on) { m_include = on; }
+    QString startString() const { return m_separador.inicio(); }
+    void setStartString(const QString& s) { m_separador.setInicio(s); ++m_geracao; }
+    QString stopString() const { return m_separador.fim(); }
+    void setStopString(const QString& s) { m_separador.setFim(s); ++m_geracao; }
+    bool includeStrings() const { return m_separador.incluiDelimitadores(); }
+    void setIncludeStrings(bool on) { m_separador.setIncluiDelimitadores(on); }
     // Longest text kept while waiting for a delimiter; older text is dropped.
-    int maxBufferSize() const { return m_maxBuffer; }
-    void setMaxBufferSize(int n) { m_maxBuffer = n; }
+    int maxBufferSize() const { return m_separador.tamanhoMaximo(); }
+    void setMaxBufferSize(int n) { m_separador.setTamanhoMaximo(n); }
 
     void feed(const QString& received);
-    void resetBuffer() { m_buffer.clear(); }
-    QString buffer() const { return m_buffer; }
+    void resetBuffer() { m_separador.limpa(); ++m_geracao; }
+    QString buffer() const { return m_separador.buffer(); }
 
     // Called by a port that is being destroyed.
     void portGone(SerialPort* port);
@@ -46,14 +44,9 @@ signals:
     void packet(const QString& text);
 
 private:
-    void deliver(const QString& body);
-
     SerialPort* m_port = nullptr;
-    QString m_start;
-    QString m_stop;
-    bool m_include = true;
-    int m_maxBuffer = 8192;
-    QString m_buffer;
+    SeparadorPacotes m_separador;
+    quint64 m_geracao = 0;  // changes whenever the buffer is dropped
 };
 
 }  // namespace devices

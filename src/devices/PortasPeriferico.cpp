@@ -148,7 +148,9 @@ bool AbrePortaBalanca(QObject* conexao, const TParametrizacaoPeriferico& p) {
             tcp->close();
             tcp->setHost(p.balancaIP);
             tcp->setPort(quint16(p.balancaIpPorta));
-            tcp->open();
+            // The scale gets a quarter of a second between the old connection and
+            // the new one, on a timer: the screen goes on meanwhile.
+            tcp->openAfter(kPausaAberturaRede);
         } catch (const std::exception& e) {
             advertencia(QStringLiteral("Não foi possível abrir a porta de comunicação \"%1:%2\n%3")
                             .arg(p.balancaIP)
@@ -263,16 +265,16 @@ void GravaPortaDetectada(const TParametrizacaoPeriferico& p, const QString& port
 bool VerificaConexaoSocket(TcpClient* cliente) {
     if (!cliente)
         return false;
-    // Two short waits in which the connection may come up; the socket's own
-    // connection events are delivered inside the wait.
-    cliente->waitConnected(300);
-    if (!cliente->active())
-        cliente->waitConnected(300);
     if (cliente->active())
         return true;
-    advertencia(QStringLiteral("Porta de Comunicação parametrizada \"%1:%2\" não existe ou está indisponível.")
-                    .arg(cliente->host())
-                    .arg(cliente->port()));
+    // No wait here: the client warns when its connection has not come up in time.
+    const QString host = cliente->host();
+    const quint16 porta = cliente->port();
+    cliente->checkConnectedAfter(kPrazoConexaoRede, [host, porta] {
+        advertencia(QStringLiteral("Porta de Comunicação parametrizada \"%1:%2\" não existe ou está indisponível.")
+                        .arg(host)
+                        .arg(porta));
+    });
     return false;
 }
 

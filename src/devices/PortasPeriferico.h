@@ -31,9 +31,15 @@ QString PastaTemporaria();
 // True when the port's device exists and could be opened exclusively right now.
 bool PortaSerialExiste(const QString& porta);
 
+// Pause between closing a network scale's connection and opening it again, and the
+// time its connection then has to come up (milliseconds).
+constexpr int kPausaAberturaRede = 250;
+constexpr int kPrazoConexaoRede = 600;
+
 // Opens the scale connection the record describes: a SerialPort (true when opened)
-// or a TcpClient (connection started; the result stays false, see
-// VerificaConexaoSocket). Missing or busy ports give the operator a warning.
+// or a TcpClient (closed now, connected after kPausaAberturaRede on a timer; the
+// result stays false, see VerificaConexaoSocket). Missing or busy ports and a
+// network scale without address give the operator a warning.
 bool AbrePortaBalanca(QObject* conexao, const TParametrizacaoPeriferico& parametros);
 
 // Opens the serial barcode reader and attaches its packet splitter. For a record
@@ -65,7 +71,9 @@ void DetectaPortaSerial(const TParametrizacaoPeriferico& parametros, SerialPort*
 void GravaPortaDetectada(const TParametrizacaoPeriferico& parametros, const QString& porta,
                          const QString& databaseName = QStringLiteral("Data_Base"));
 
-// Gives a network scale's connection a short time to come up; warns when it did not.
+// True when the network scale's connection is active. Otherwise the operator is
+// warned, later, when it is still not active kPrazoConexaoRede after its attempt
+// started; nothing waits here.
 bool VerificaConexaoSocket(TcpClient* cliente);
 
 // The scale status light: on while the scale's serial port is open or its network

@@ -19,9 +19,33 @@ qint64 posicao(const QString& oque, const QString& onde) {
 
 QChar caractere(int codigo) { return QChar(char16_t(codigo & 0xFFFF)); }
 
+// Start or end string of a packet: the character with the code, none for 0.
+QString delimitador(int codigo) { return codigo == 0 ? QString() : QString(caractere(codigo)); }
+
 double escala(double v, int decimais) { return v / std::pow(10.0, decimais); }
 
 const QString kErroGenerica = QStringLiteral("Erro na Rotina de Pesagem Genérica. Erro:");
+
+// Weight field of a Digitron packet: its digits, with points, commas and blanks
+// between them dropped. A minus sign makes the reading negative (never a weight to
+// confirm); any other character makes the field unreadable, so noise or an error
+// code is never read as a weight.
+bool campoDigitron(const QString& campo, double& valor) {
+    static const QString separadores = QStringLiteral(" .,");
+    bool negativo = false;
+    for (QChar c : campo) {
+        if (c == QLatin1Char('-'))
+            negativo = true;
+        else if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && !separadores.contains(c))
+            return false;
+    }
+    const QString digitos = SomenteDigitos(campo);
+    double v;
+    if (digitos.isEmpty() || !TextoParaReal(digitos, v))
+        return false;
+    valor = negativo ? -v : v;
+    return true;
+}
 
 }  // namespace
 
@@ -40,7 +64,9 @@ TipoLeitura ConfiguracaoBalanca::leitura() const {
     return TipoLeitura::Nenhuma;
 }
 
-RotinaBalanca::RotinaBalanca(Relogio relogio) : relogio_(std::move(relogio)) {}
+RotinaBalanca::RotinaBalanca(Relogio relogio) : relogio_(std::move(relogio)) {
+    separadorRede_.setTamanhoMaximo(TBalanca::TamanhoMaximoBufferRede);
+}
 
 QDateTime RotinaBalanca::agora() const {
     return relogio_ ? relogio_() : QDateTime::currentDateTime();
@@ -48,8 +74,11 @@ QDateTime RotinaBalanca::agora() const {
 
 void RotinaBalanca::configurar(const ConfiguracaoBalanca& cfg) {
     cfg_ = cfg;
-    if (cfg_.TipoRotinaBalanca == QLatin1String("G"))
-        ConfiguraObjBalanca();
+    // Every routine: a generic scale's layout must never read a brand scale's packets.
+    ConfiguraObjBalanca();
+    separadorRede_.setInicio(delimitador(cfg_.CaracterInicio));
+    separadorRede_.setFim(delimitador(cfg_.CaracterFim));
+    pendente_.reset();
 }
 
 void RotinaBalanca::ConfiguraObjBalanca() {
@@ -69,6 +98,7 @@ void RotinaBalanca::exibe(ResultadoLeitura& r, double leitura, const ContextoPes
                           int minInteiros) const {
     const TaraPesagem& t = ctx.tara;
     r.exibePeso = true;
+    r.leitura = leitura;
     r.pesoBruto = t.vUtilizaEmbalagemPlastica == 1 ? leitura - t.p_tara + t.taraAgregada : leitura;
     r.pesoLiquido = leitura - t.p_tara;
     r.textoBruto = FormataPeso(r.pesoBruto, minInteiros);
@@ -112,14 +142,39 @@ ResultadoLeitura RotinaBalanca::ComDataPacketBalancaPacket(const QString& pacote
     return r;
 }
 
-ResultadoLeitura RotinaBalanca::ssClientBalancaRead(const QByteArray& dados, const ContextoPesagem& ctx) {
+QStringList RotinaBalanca::quadrosRede(const QByteArray& dados, const ContextoPesagem& ctx) {
     if (ctx.pesoPadrao || ctx.arquivoBalanca)
         return {};
     balanca_.setUltimaLeituraBalanca(agora());
-    const QString quadro = balanca_.geraStringLeitura(QString::fromLatin1(dados));
-    if (quadro.trimmed().isEmpty())
+    const QString texto = QString::fromLatin1(dados);
+    if (cfg_.leitura() != TipoLeitura::Generica)
+        return separadorRede_.alimenta(texto);
+    QStringList quadros;
+    for (const QString& q : balanca_.quadrosRede(texto))
+        if (!q.trimmed().isEmpty())
+            quadros << q;
+    return quadros;
+}
+
+ResultadoLeitura RotinaBalanca::LeituraRede(const QString& quadro, const ContextoPesagem& ctx) {
+    if (ctx.pesoPadrao || ctx.arquivoBalanca)
         return {};
     return despacha(quadro, ctx);
+}
+
+QList<ResultadoLeitura> RotinaBalanca::ssClientBalancaRead(const QByteArray& dados, const ContextoPesagem& ctx) {
+    QList<ResultadoLeitura> r;
+    for (const QString& q : quadrosRede(dados, ctx))
+        r << LeituraRede(q, ctx);
+    return r;
+}
+
+ResultadoLeitura RotinaBalanca::LeituraPendente(const ContextoPesagem& ctx) {
+    if (!pendente_)
+        return {};
+    const QString f = *pendente_;
+    pendente_.reset();
+    return LeituraGenerica(f, ctx);
 }
 
 ResultadoLeitura RotinaBalanca::LeituraGenerica(const QString& f, const ContextoPesagem& ctx) {
@@ -127,17 +182,26 @@ ResultadoLeitura RotinaBalanca::LeituraGenerica(const QString& f, const Contexto
     if (!estado_.pesagemAtiva)
         return r;
     try {
-        // The scale is read at most once per TempoEspera: frames arriving sooner are
-        // skipped instead of queueing up behind a blocking wait. A request-driven
-        // scale answers once per request, so its answer is never skipped.
+        // The scale is read at most once per TempoEspera, without blocking: a frame
+        // arriving sooner is held, the newest replacing an older one, and read when
+        // the wait ends, so a scale that sends only on change still shows its last
+        // frame. A request-driven scale answers once per request: never held.
         const QDateTime t = agora();
         if (cfg_.TempoEspera > 0 && cfg_.protocoloBalancaPrix != 1 && ultimaGenerica_.isValid()
-            && t >= ultimaGenerica_ && ultimaGenerica_.msecsTo(t) < cfg_.TempoEspera)
+            && t >= ultimaGenerica_ && ultimaGenerica_.msecsTo(t) < cfg_.TempoEspera) {
+            pendente_ = f;
+            r.esperaMs = int(qMax<qint64>(1, cfg_.TempoEspera - ultimaGenerica_.msecsTo(t)));
             return r;
+        }
+        pendente_.reset();
         ultimaGenerica_ = t;
 
         balanca_.processarString(f);
         r.lida = balanca_.StringProcessada() && balanca_.PesoLido();
+        // A frame the decoder could not read tells nothing new: the screen stays as
+        // it was, nothing is armed or confirmed.
+        if (!r.lida)
+            return r;
         const double w = balanca_.Peso();
         const double liquido = w - ctx.tara.p_tara;
         estado_.Peso_Gravar = liquido;
@@ -299,6 +363,8 @@ ResultadoLeitura RotinaBalanca::LeituraToledo(const QString& f, const ContextoPe
                 exibe(r, leitura, ctx);
                 if (leitura > 0)
                     confirmacaoToledo(r, leitura, ctx);
+                else
+                    r.confirmacao = false;  // an empty scale or a negative reading is no weight to confirm
             }
         }
     }
@@ -344,7 +410,7 @@ ResultadoLeitura RotinaBalanca::LeituraDigitron(const QString& f, const Contexto
     const QString status = copia(e.Linha, cfg_.PosicoesInicioEstab, 1);
     const QString campo = copia(e.Linha, cfg_.PosicoesInicioPeso, cfg_.TamanhoString);
     double v;
-    const bool converte = TextoParaReal(SomenteDigitos(campo).trimmed(), v);
+    const bool converte = campoDigitron(campo, v);
     const double leitura = converte ? escala(v, cfg_.NumeroDecimais) : 0;
 
     if (status != cfg_.CaracterEstab) {
@@ -364,6 +430,8 @@ ResultadoLeitura RotinaBalanca::LeituraDigitron(const QString& f, const Contexto
             exibe(r, leitura, ctx);
             if (leitura > 0)
                 confirmacaoToledo(r, leitura, ctx);
+            else
+                r.confirmacao = false;
         }
     }
     return r;

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "devices/Balanca.h"
+#include "devices/SeparadorPacotes.h"
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -81,6 +84,7 @@ struct EstadoPesagem {
 struct ResultadoLeitura {
     bool lida = false;       // a weight was read from this frame
     bool exibePeso = false;  // show the two texts below
+    double leitura = 0;      // the scale's reading behind the texts
     double pesoBruto = 0;
     double pesoLiquido = 0;
     QString textoBruto;   // for lblPesoBruto
@@ -90,6 +94,9 @@ struct ResultadoLeitura {
     bool confirmaPesagemEstavel = false;  // run ConfirmaPesagemEstavel
     bool confirmarPedido = false;         // request-driven answer: run the confirm handler
     QString erro;                         // for the error dialog
+    // A generic frame came sooner than the wait time: it is held (the newest wins)
+    // and LeituraPendente decodes it after this many milliseconds.
+    int esperaMs = 0;
 };
 
 // The weighing engine of the station: fed frames, network bytes or the scale file
@@ -100,8 +107,10 @@ public:
     using Relogio = std::function<QDateTime()>;
     explicit RotinaBalanca(Relogio relogio = {});
 
-    // The selected scale's parameters; configures the decoder when the routine is
-    // "G". The reading history carries over from scale to scale.
+    // The selected scale's parameters, for every routine: the decoder's settings,
+    // the network packet delimiters and the routine all come from the new scale;
+    // a frame held for the wait time or a partial network packet of the previous
+    // scale is dropped. The reading history carries over from scale to scale.
     void configurar(const ConfiguracaoBalanca& cfg);
     void ConfiguraObjBalanca();
     const ConfiguracaoBalanca& configuracao() const { return cfg_; }
@@ -112,8 +121,22 @@ public:
 
     // A packet of the scale's serial port, start and stop characters included.
     ResultadoLeitura ComDataPacketBalancaPacket(const QString& pacote, const ContextoPesagem& ctx);
-    // Bytes read from a network scale.
-    ResultadoLeitura ssClientBalancaRead(const QByteArray& dados, const ContextoPesagem& ctx);
+    // Bytes read from a network scale: every complete frame in them, oldest first,
+    // each read by the scale's routine (the screen reads them one by one with
+    // quadrosRede and LeituraRede, acting on each result before the next).
+    QList<ResultadoLeitura> ssClientBalancaRead(const QByteArray& dados, const ContextoPesagem& ctx);
+    // The complete frames of a network read (none while standard weights or a scale
+    // file are in use). Generic routine: frames of the decoder's length after its
+    // start character. Brand routines: packets from the scale's start character to
+    // its end character, both included, as the serial splitter cuts them.
+    QStringList quadrosRede(const QByteArray& dados, const ContextoPesagem& ctx);
+    ResultadoLeitura LeituraRede(const QString& quadro, const ContextoPesagem& ctx);
+    // Decodes the generic frame held for the wait time, when its time has come
+    // (otherwise esperaMs says how long is left).
+    ResultadoLeitura LeituraPendente(const ContextoPesagem& ctx);
+    bool temLeituraPendente() const { return pendente_.has_value(); }
+    // Network text of a brand scale held while its packet is incomplete.
+    const QString& bufferRedeMarca() const { return separadorRede_.buffer(); }
     // One tick of the scale-file timer (the screen runs it every 500 ms while the
     // switch is on).
     ResultadoLeitura Timer2Timer(const QString& caminhoArquivo, const ContextoPesagem& ctx);
@@ -145,6 +168,8 @@ private:
     TBalanca balanca_;
     EstadoPesagem estado_;
     QDateTime ultimaGenerica_;
+    std::optional<QString> pendente_;
+    SeparadorPacotes separadorRede_;
 };
 
 }  // namespace devices

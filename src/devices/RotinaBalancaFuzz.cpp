@@ -19,9 +19,20 @@ void exige(bool condicao) {
 
 void confereResultado(const ResultadoLeitura& r) {
     if (r.exibePeso) {
-        exige(std::isfinite(r.pesoBruto) && std::isfinite(r.pesoLiquido));
+        exige(std::isfinite(r.pesoBruto) && std::isfinite(r.pesoLiquido) && std::isfinite(r.leitura));
         exige(!r.textoBruto.isEmpty() && r.textoBruto.size() < 400);
     }
+}
+
+// A frame routine enables or runs a confirmation only for a weight it has just read
+// from the frame, and runs it only for a positive one.
+void confereConfirmacao(const ResultadoLeitura& r) {
+    confereResultado(r);
+    if (r.confirmacao == std::optional<bool>(true))
+        exige(r.lida && r.exibePeso);
+    if (r.confirmaPesagemEstavel)
+        exige(r.lida && r.leitura > 0);
+    exige(r.esperaMs >= 0);
 }
 
 }  // namespace
@@ -47,6 +58,7 @@ int exercitaDecodificadores(const uint8_t* dados, size_t tamanho) {
     cfg.CaracterInicio = cab[6] % 5;
     cfg.CaracterFim = cab[6] / 5 % 14;
     cfg.UtilizaEstabilizacaoBalanca = cab[7] & 3;
+    cfg.TempoEspera = cab[5] % 8 == 1 ? 50 : 0;
     cfg.protocoloBalancaPrix = (cab[7] >> 2) & 1;
     cfg.QuantidadeVerificacaoPeso = cab[7] >> 5;
     cfg.CaracterEstab = QStringLiteral("S");
@@ -82,11 +94,30 @@ int exercitaDecodificadores(const uint8_t* dados, size_t tamanho) {
     sequencia.setTamanhoBuffer(cfg.TamanhoBuffer);
 
     const qsizetype quadroRede = cfg.TipoRotinaBalanca == QLatin1String("G") && cfg.TamanhoBuffer > 0 ? cfg.TamanhoBuffer : 25;
+    auto confereRede = [&] {
+        exige(rotina.objBalanca().bufferRede().size() <= qMax<qsizetype>(TBalanca::TamanhoMaximoBufferRede, quadroRede - 1));
+        exige(rotina.bufferRedeMarca().size() <= TBalanca::TamanhoMaximoBufferRede);
+    };
+
+    // The whole body as a network stream cut at points the header chooses: every
+    // routine's framing (the generic frame length, the brand packets) must cope with
+    // any read boundaries.
+    for (qsizetype inicio = 0, k = 0; inicio < corpo.size(); ++k) {
+        const qsizetype n = 1 + cab[k % 8] % 37;
+        for (const ResultadoLeitura& r : rotina.ssClientBalancaRead(corpo.mid(inicio, n), ctx))
+            confereConfirmacao(r);
+        confereRede();
+        inicio += n;
+    }
+    if (rotina.temLeituraPendente())
+        confereConfirmacao(rotina.LeituraPendente(ctx));
+
     for (const QByteArray& pedaco : corpo.split('\n')) {
         const QString quadro = QString::fromLatin1(pedaco);
-        confereResultado(rotina.ComDataPacketBalancaPacket(quadro, ctx));
-        confereResultado(rotina.ssClientBalancaRead(pedaco, ctx));
-        exige(rotina.objBalanca().bufferRede().size() <= qMax<qsizetype>(TBalanca::TamanhoMaximoBufferRede, quadroRede - 1));
+        confereConfirmacao(rotina.ComDataPacketBalancaPacket(quadro, ctx));
+        for (const ResultadoLeitura& r : rotina.ssClientBalancaRead(pedaco, ctx))
+            confereConfirmacao(r);
+        confereRede();
         exige(std::isfinite(rotina.objBalanca().Peso()));
 
         protocolo2.processarString(quadro);

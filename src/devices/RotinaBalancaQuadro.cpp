@@ -177,11 +177,21 @@ QByteArray QuadroBalanca::serial(const ConfiguracaoBalanca& c, ProtocoloBalanca 
 }
 
 QByteArray QuadroBalanca::rede(const ConfiguracaoBalanca& c, ProtocoloBalanca p, double peso, bool estavel) {
-    const bool generico = c.TipoRotinaBalanca == QLatin1String("G");
-    const int n = generico && c.TamanhoBuffer > 0 ? c.TamanhoBuffer : 25;
-    QByteArray corpo = generico ? corpoGenerico(c, peso, estavel, false) : serial(c, p, peso, estavel);
-    corpo = corpo.leftJustified(n, ' ', true);
-    return QByteArray(1, generico ? char(c.CaracterInicio) : '\0') + corpo;
+    if (c.TipoRotinaBalanca != QLatin1String("G"))
+        return serial(c, p, peso, estavel);
+    // The decoder's positions count after the start character over the network.
+    // A frame length counts everything after the start character, end included.
+    ConfiguracaoBalanca semComprimento = c;
+    semComprimento.TamanhoBuffer = 0;
+    QByteArray corpo = corpoGenerico(semComprimento, peso, estavel, false);
+    if (c.CaracterFim != 0)
+        corpo.append(char(c.CaracterFim));
+    if (c.TamanhoBuffer > corpo.size())
+        corpo.insert(corpo.size() - (c.CaracterFim != 0 ? 1 : 0), QByteArray(c.TamanhoBuffer - corpo.size(), ' '));
+    QByteArray q;
+    if (c.CaracterInicio != 0)
+        q.append(char(c.CaracterInicio));
+    return q + corpo;
 }
 
 QString QuadroBalanca::linhaArquivo(const QString& modelo, double peso, const QString& origem) {

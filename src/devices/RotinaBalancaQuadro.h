@@ -26,10 +26,10 @@ public:
 
     // One packet of a serial scale, start and end characters included.
     static QByteArray serial(const ConfiguracaoBalanca& c, ProtocoloBalanca p, double peso, bool estavel);
-    // One frame of a network scale: the decoder's start character and a frame of the
-    // decoder's length. Brand routines leave the decoder unconfigured (start
-    // character 0, length 25), so their packets travel behind a NUL, cut or padded
-    // to 25 characters.
+    // One frame of a network scale, as the scale sends it. A brand scale sends the
+    // same packet as on a serial line; a generic scale its start character, the
+    // fields at the decoder's positions (counted after the start character) and its
+    // end character.
     static QByteArray rede(const ConfiguracaoBalanca& c, ProtocoloBalanca p, double peso, bool estavel);
     // First line of the scale file for the model ("TOLEDO": three blanks and six
     // digits in hundredths, tenths for origin "T"; "LIDER", "DIGITRON": eight characters).

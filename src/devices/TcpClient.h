@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <functional>
 #include <stdexcept>
@@ -40,7 +41,15 @@ public:
     // Starts connecting; the connection becomes active later. Throws SocketError when
     // no address or TCP port is set.
     void open();
-    // Drops the connection (and any connection in progress).
+    // Starts connecting after a pause of ms milliseconds, on a timer: the thread goes
+    // on meanwhile. The address is checked at once (SocketError as for open()).
+    void openAfter(int ms);
+    // The pause before a delayed open (inactive when none is pending).
+    QTimer* openTimer() { return &m_openTimer; }
+    // Calls ifDown when the connection is still not active ms milliseconds after its
+    // connection attempt started (after a pending pause). close() cancels it.
+    void checkConnectedAfter(int ms, std::function<void()> ifDown);
+    // Drops the connection (and any connection in progress or pending).
     void close();
     // True while connected.
     bool active() const;
@@ -63,9 +72,15 @@ public:
 private:
     void handleError(QAbstractSocket::SocketError e);
 
+    void checkAddress() const;
+
     QString m_host;
     quint16 m_port = 0;
     QTcpSocket m_socket;
+    QTimer m_openTimer;
+    QTimer m_checkTimer;
+    int m_checkMs = 0;
+    std::function<void()> m_ifDown;
 };
 
 }  // namespace devices

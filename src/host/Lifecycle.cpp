@@ -2,8 +2,9 @@
 
 #include "core/Prompt.h"
 #include "db/DataModule.h"
-#include "host/PrintLock.h"
 #include "host/StationFactory.h"
+#include "labels/PrintLock.h"
+#include "labels/TGeraEtiquetaTesteira.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/TF_Erro.h"
 
@@ -67,7 +68,7 @@ bool startUp() {
     if (g_state == State::Finished || !ensureApplication())
         return false;
 
-    printLock();  // made now so that it exists before any worker could want it
+    labels::printLock();  // made now so that it exists before any worker could want it
 
     // Order matters: the lookup dialogs, then the error dialog, then the data module.
     F_PesquisaGlobal = new TF_PesquisaGlobal(nullptr);
@@ -108,6 +109,10 @@ void finish() {
         g_state = State::Finished;
         return;
     }
+    // Label workers still running use the connection and report through the error
+    // dialog: let them end first, answering their screen calls meanwhile.
+    labels::waitForAllWorkers();
+
     // Nothing may report into the objects about to go.
     core::setErrorHandler({});
     core::setPrompter(nullptr);

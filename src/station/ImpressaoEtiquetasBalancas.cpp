@@ -1,5 +1,5 @@
 // The station side of the devices: the terminal's scale list and selector, the
-// scale and reader connections, the status light and the weights shown.
+// scale and reader connections and the status light.
 #include "station/TF_ImpressaoEtiquetas.h"
 
 #include "access/LoginContext.h"
@@ -61,6 +61,7 @@ void TF_ImpressaoEtiquetas::SelecionaPrimeiraBalanca() {
         cmbBalanca->setCurrentIndex(0);
     }
     parametroPeriferico = CarregaParametros(item);
+    ConfiguraObjBalanca();
     ExibeSeletorBalanca();
     auto caracter = [](int codigo) { return codigo == 0 ? QString() : QString(QChar(codigo)); };
     m_devices->ComDataPacketBalanca->setStartString(caracter(parametroPeriferico.CaracterInicio));
@@ -71,7 +72,7 @@ void TF_ImpressaoEtiquetas::SelecionaPrimeiraBalanca() {
         ctx.parametrizado = false;
     } else {
         ConectaLeitor();
-        b_Liga->setVisible(m_login && !m_login->arquivoBalanca().isEmpty());
+        b_Liga->setVisible(!arquivoBalanca().isEmpty());
         ctx.parametrizado = true;
         CriaListaBalancas();
     }
@@ -144,6 +145,8 @@ void TF_ImpressaoEtiquetas::ConectaLeitor() {
         devices::AbrePortaLeitor(m_devices->ComPortLeitor, m_devices->DataPacketLeitor, parametroPeriferico);
 }
 
+// The reading engine takes the selected scale's parameters whatever its routine, so
+// nothing of the previous scale's layout reads the new scale's frames.
 void TF_ImpressaoEtiquetas::ConfiguraObjBalanca() {
     rotinaBalanca->configurar(devices::ConfiguracaoBalanca::de(parametroPeriferico));
 }
@@ -165,8 +168,7 @@ void TF_ImpressaoEtiquetas::cmbBalancaClick() {
     parametroPeriferico = CarregaParametros(cmbBalanca->currentData().toDouble());
     if (parametroPeriferico.TerminalSemPortaSerial != 0)
         return;
-    if (parametroPeriferico.TipoRotinaBalanca == QLatin1String("G"))
-        ConfiguraObjBalanca();
+    ConfiguraObjBalanca();
     ConectaBalanca(parametroPeriferico);
 
     if (parametroPeriferico.protocoloBalancaPrix == 1 && !CheckBox5->isChecked() && !Edit2->text().trimmed().isEmpty()) {
@@ -185,51 +187,3 @@ void TF_ImpressaoEtiquetas::cmbBalancaClick() {
 void TF_ImpressaoEtiquetas::Timer1Timer() { StatusBalanca->setOn(m_devices->conexaoAtiva()); }
 
 void TF_ImpressaoEtiquetas::FechaPortasBalanca() { m_devices->fechaPortasLista(); }
-
-// ---------------------------------------------------------------------------- weights shown
-
-namespace {
-devices::ContextoPesagem contexto(const TF_ImpressaoEtiquetas& t) {
-    devices::ContextoPesagem c;
-    c.produtoExibido = !t.Label5->text().trimmed().isEmpty() && t.Label5->text().trimmed() != QLatin1String("-");
-    c.produtoAberto = t.Q_DetalhesProduto.active();
-    c.produtoInformado = !t.Edit2->text().trimmed().isEmpty();
-    c.tara.p_tara = t.ctx.p_tara;
-    c.pesagemAutomatica = t.CheckBox2->isChecked();
-    c.pesoPadrao = t.CheckBox5->isChecked();
-    c.arquivoBalanca = t.login() && !t.login()->arquivoBalanca().isEmpty();
-    c.v_origem = t.login() ? t.login()->origem() : QString();
-    return c;
-}
-}  // namespace
-
-void TF_ImpressaoEtiquetas::ComDataPacketBalancaPacket(const QString& pacote) {
-    auto& estado = rotinaBalanca->estado();
-    estado.pesagemAtiva = ctx.pesagemAtiva;
-    estado.Nova_Pesagem = ctx.Nova_Pesagem;
-    MostraLeitura(rotinaBalanca->ComDataPacketBalancaPacket(pacote, contexto(*this)));
-}
-
-void TF_ImpressaoEtiquetas::ssClientBalancaRead() {
-    auto& estado = rotinaBalanca->estado();
-    estado.pesagemAtiva = ctx.pesagemAtiva;
-    estado.Nova_Pesagem = ctx.Nova_Pesagem;
-    MostraLeitura(rotinaBalanca->ssClientBalancaRead(m_devices->ssClientBalanca->receiveBuf(), contexto(*this)));
-}
-
-void TF_ImpressaoEtiquetas::MostraLeitura(const devices::ResultadoLeitura& r) {
-    ctx.pesagemAtiva = rotinaBalanca->estado().pesagemAtiva;
-    ctx.Nova_Pesagem = rotinaBalanca->estado().Nova_Pesagem;
-    if (r.exibePeso) {
-        lblPesoBruto->setText(r.textoBruto);
-        lblPesoLiq->setText(r.textoLiquido);
-    }
-    if (r.confirmacao) {
-        LedConfirma->setOn(*r.confirmacao);
-        BitBtn3->setEnabled(*r.confirmacao);
-    }
-    if (!r.erro.isEmpty())
-        ui::error(r.erro, QString(), this);
-    if (r.confirmaPesagemEstavel || r.confirmarPedido)
-        BitBtn3Click();
-}

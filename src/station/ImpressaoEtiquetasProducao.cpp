@@ -68,8 +68,7 @@ void TF_ImpressaoEtiquetas::B_ProducaoClick() {
 
     parametroPeriferico = CarregaParametros(cmbBalanca->currentData().toDouble());
     if (parametroPeriferico.TerminalSemPortaSerial == 0) {
-        if (parametroPeriferico.TipoRotinaBalanca == QLatin1String("G"))
-            ConfiguraObjBalanca();
+        ConfiguraObjBalanca();
         if (!m_devices->balancaAberta())
             ConectaBalanca(parametroPeriferico);
         if (!m_devices->leitorAberto())

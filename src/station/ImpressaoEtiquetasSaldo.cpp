@@ -5,6 +5,7 @@
 
 #include "access/LoginContext.h"
 #include "db/Services.h"
+#include "db/Transaction.h"
 #include "station/NumberFormat.h"
 #include "station/SaldoProducaoSql.h"
 #include "station/TF_ImpressaoEtiquetaSaldoProducao.h"
@@ -39,36 +40,6 @@ public:
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return QueryTableModel::data(index, role);
     }
-};
-
-// The statements of one check run as one transaction on the connection, which no
-// other thread uses meanwhile: either all of them take effect or none.
-class Transacao {
-public:
-    explicit Transacao(db::Database& banco) : m_banco(banco), m_trava(banco.lock()) { executa("BEGIN"); }
-    ~Transacao() {
-        if (!m_aberta)
-            return;
-        try {
-            executa("ROLLBACK");
-        } catch (...) {
-            // The error that brought us here is the one the operator sees.
-        }
-    }
-    void confirma() {
-        executa("COMMIT");
-        m_aberta = false;
-    }
-
-private:
-    void executa(const char* comando) {
-        db::Query q(m_banco);
-        q.setSql(QString::fromLatin1(comando));
-        q.execSql();
-    }
-    db::Database& m_banco;
-    db::DatabaseLock m_trava;
-    bool m_aberta = true;
 };
 
 }  // namespace
@@ -200,7 +171,7 @@ void TF_ImpressaoEtiquetas::VerificaQuantidadeProduzida() {
 
     // 2. and 3. the item closed and the order handed to the database together: an
     // item is never left closed under an order that failed to be looked at.
-    Transacao transacao(Q_DetalhesProduto.database());
+    db::Transaction transacao(Q_DetalhesProduto.database());
     if (atingida) {
         db::Query item;
         item.setSql(station::sql::encerraItem());
@@ -216,7 +187,7 @@ void TF_ImpressaoEtiquetas::VerificaQuantidadeProduzida() {
         encerra.paramByName(QStringLiteral("id_tabela_pcp")).setAsFloat(ordem);
         encerra.execSql();
     }
-    transacao.confirma();
+    transacao.commit();
 }
 
 // ---------------------------------------------------------------------------- shelves

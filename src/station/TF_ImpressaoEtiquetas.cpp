@@ -50,6 +50,12 @@ TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(acesso::LoginContext* login, QWidge
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(500);
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(500);
+    TimerEsperaBalanca = new QTimer(this);
+    TimerEsperaBalanca->setObjectName(QStringLiteral("TimerEsperaBalanca"));
+    TimerEsperaBalanca->setSingleShot(true);
     ligaEventos();
     Timer1->start();
     // The base ran its own creation step; ours runs once the controls exist.
@@ -135,6 +141,9 @@ void TF_ImpressaoEtiquetas::ligaEventos() {
                    &TF_ImpressaoEtiquetas::AdrockDateTimeEdit1PropertiesChange);
     connectGuarded(cmbBalanca, &QComboBox::activated, this, &TF_ImpressaoEtiquetas::cmbBalancaClick);
     connectGuarded(Timer1, &QTimer::timeout, this, &TF_ImpressaoEtiquetas::Timer1Timer);
+    connectGuarded(Timer2, &QTimer::timeout, this, &TF_ImpressaoEtiquetas::Timer2Timer);
+    connectGuarded(TimerEsperaBalanca, &QTimer::timeout, this, &TF_ImpressaoEtiquetas::TimerEsperaBalancaTimer);
+    connectGuarded(b_Liga, &QPushButton::toggled, this, [this](bool ligado) { ligado ? Liga() : Desliga(); });
     connectGuarded(m_devices->ComDataPacketBalanca, &devices::DataPacket::packet, this,
                    &TF_ImpressaoEtiquetas::ComDataPacketBalancaPacket);
     m_devices->ssClientBalanca->onRead = [this](devices::TcpClient&) {
@@ -425,6 +434,10 @@ void TF_ImpressaoEtiquetas::FormDestroy() {
     m_destruido = true;
     if (Timer1)
         Timer1->stop();
+    if (Timer2)
+        Timer2->stop();
+    if (TimerEsperaBalanca)
+        TimerEsperaBalanca->stop();
     delete F_ImpressaoEtiquetasTara;
     delete F_ImpressaoEtiquetaSaldoProducao;
     delete F_ImpressaoEtiquetaQuantidade;

@@ -12,6 +12,8 @@
 //   ImpressaoEtiquetasOrdem.cpp      order lookup, the order selector
 //   ImpressaoEtiquetasGrade.cpp      product-progress grid of lines worked in stages
 //   ImpressaoEtiquetasPesquisa.cpp   product lookup dialog
+//   ImpressaoEtiquetasLeituraBalanca.cpp  scale readings: packets, network frames, the
+//                                    scale file, the weights shown, the stable weight
 //   ...Lotes.cpp, ...Produto.cpp, ...Saldo.cpp,
 //   ...Parada.cpp                    routines of the later workflows
 // Statement texts of order selection: OrdemProducaoSql.cpp; of the balance: SaldoProducaoSql.cpp.
@@ -201,6 +203,8 @@ public:
     std::unique_ptr<devices::RotinaBalanca> rotinaBalanca;  // reading engine of the scale
     devices::TBalanca* objBalanca = nullptr;                // its frame decoder
     station::ScaleConnections* devices() const { return m_devices; }
+    QTimer* Timer2 = nullptr;              // scale file, every 500 ms while b_Liga is on
+    QTimer* TimerEsperaBalanca = nullptr;  // reads the generic frame held for the wait time
 
     // ------------------------------------------------------------------ events
     void FormCreate() override;
@@ -254,6 +258,14 @@ public:
     void ComDataPacketBalancaPacket(const QString& pacote);
     void ssClientBalancaRead();
     void MostraLeitura(const devices::ResultadoLeitura& r);
+    void TimerEsperaBalancaTimer();
+    void Liga();      // b_Liga switched on
+    void Desliga();   // b_Liga switched off
+    void Timer2Timer();
+    void ConfirmaPesagemEstavel();
+    // Closes the order item whose quantity is reached (the balance workflow fills it).
+    virtual void VerificaQuantidadeProduzida();
+    QString arquivoBalanca() const;  // the scale file path; empty: none
 
     // ------------------------------------------------------------------ line, process, order
     void DBLookupComboBox2CloseUp();     // line chosen (after the login's line moved)
@@ -327,8 +339,6 @@ public:
     QTableView* DBCtrlGrid1 = nullptr; // the label list
     void B_SaldoProducaoClick();       // shows the balance window
     void Q_ResumoAfterScroll();        // another box of the list became current
-    // Closes the item whose quantity is reached and lets the database close the order.
-    void VerificaQuantidadeProduzida();
     // Whether the next box goes to a shelf, and of which kind (ctx.controla_prateleira,
     // ctx.tipo_prateleira).
     void VerificaPrateleira();

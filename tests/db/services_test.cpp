@@ -62,9 +62,9 @@ TEST_F(Services, LookupsReturnNullWithoutRow) {
     // The key is bound: a hostile key finds nothing and breaks nothing.
     EXPECT_TRUE(BuscaValor(QStringLiteral("KALDO_FIS.EMPRESA"), QStringLiteral("RAZAO_SOCIAL"),
                            QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("x' or '1'='1")).isNull());
-    EXPECT_EQ(ValorConfiguracao(QStringLiteral("arquivo_balanca")).toString(), QStringLiteral("N"));
+    EXPECT_EQ(ValorConfiguracao(QStringLiteral("utiliza_rendimento")).toString(), QStringLiteral("N"));
     tdb->exec(QStringLiteral("DELETE FROM kaldo.config_kaldo"));
-    EXPECT_TRUE(ValorConfiguracao(QStringLiteral("arquivo_balanca")).isNull());
+    EXPECT_TRUE(ValorConfiguracao(QStringLiteral("utiliza_rendimento")).isNull());
     tdb->exec(QStringLiteral("INSERT INTO kaldo.config_kaldo DEFAULT VALUES"));
 }
 

@@ -43,19 +43,46 @@ void confere(TBalanca& b, const std::vector<Leitura>& transcricao) {
 }  // namespace
 
 TEST(BalancaDecoder, WeightFieldAndBadFieldsKeepThePreviousReading) {
+    // An unreadable field keeps the previous weight and the previous stability,
+    // whatever the frame's own stability character says.
     TBalanca b = decodificadorCampo();
     confere(b, {
         {"S012345", 12.345, true, true},
         {"S01,234", 1.234, true, true},       // the comma goes
         {"M01.234", 1.234, false, true},      // the point goes; "M" is not stable
-        {"S-01234", 1.234, true, true},       // minus sign: invalid field, previous weight
-        {"S01A234", 1.234, true, true},       // letter: invalid
+        {"S-01234", 1.234, false, false},     // minus sign: invalid field, previous reading
+        {"S01A234", 1.234, false, false},     // letter: invalid
+        {"S^^^^^^", 1.234, false, false},     // overload
         {"S 12345", 12.345, true, true},      // leading blank converts
-        {"S12 345", 12.345, true, true},      // inner blank does not convert: previous
+        {"S12 345", 12.345, true, false},     // inner blank does not convert: previous
         {"S1.2.34", 0.01234, true, true},     // first point goes, "12.34" / 1000
-        {"", 0.01234, false, true},           // empty frame: previous weight, no "S"
-        {"S\xff\x01\x02\x7f", 0.01234, true, true},  // binary field
+        {"", 0.01234, true, false},           // empty frame: previous reading
+        {"M\xff\x01\x02\x7f", 0.01234, true, false},  // binary field
     });
+}
+
+TEST(BalancaDecoder, UnreadableFramesAreNoRepetition) {
+    // A box taken off: moving 3 kg, then frames the scale cannot weigh. They must
+    // neither make the old 3 kg stable nor count towards its repetitions.
+    TBalanca b = decodificadorCampo();
+    confere(b, {
+        {"S003000", 3.0, true, true},
+        {"M003000", 3.0, false, true},
+        {"S-00002", 3.0, false, false},
+    });
+
+    TBalanca r = decodificadorCampo();
+    r.setUtilizaEstabilizacaoBalanca(0);
+    r.setQuantidadeVerificacoesPeso(2);
+    confere(r, {
+        {"S003000", 3.0, false, true},
+        {"S^^^^^^", 3.0, false, false},
+        {"S^^^^^^", 3.0, false, false},
+        {"S^^^^^^", 3.0, false, false},
+        {"S003000", 3.0, false, true},  // the first repetition
+        {"S003000", 3.0, true, true},   // the second: stable
+    });
+    EXPECT_EQ(r.QuantidadeVezesPesoVerificado, 2);
 }
 
 TEST(BalancaDecoder, StabilityByRepetition) {
@@ -180,6 +207,22 @@ TEST(BalancaDecoder, NetworkFraming) {
     EXPECT_EQ(c.bufferRede(), QString(QChar(2)) + QStringLiteral("0123"));
     EXPECT_EQ(c.geraStringLeitura(QStringLiteral("456789012345678901234Z")), QStringLiteral("0123456789012345678901234"));
     EXPECT_EQ(c.bufferRede(), QStringLiteral("Z"));
+}
+
+TEST(BalancaDecoder, NetworkBacklogGivesEveryFrameInOrder) {
+    // Demo network scale: STX, then eight characters "E012345" CR.
+    TBalanca b;
+    b.setCaracterInicioString(2);
+    b.setTamanhoBuffer(8);
+    QString backlog;
+    for (int i = 0; i < 30; ++i)  // 270 characters in one read, more than the buffer keeps
+        backlog += QStringLiteral("\x02" "E0") + QString::number(10 + i) + QStringLiteral("000\r");
+    const QStringList quadros = b.quadrosRede(backlog + QStringLiteral("\x02" "E01"));
+    ASSERT_EQ(quadros.size(), 30);
+    EXPECT_EQ(quadros.first(), QStringLiteral("E010000\r"));
+    EXPECT_EQ(quadros.last(), QStringLiteral("E039000\r"));
+    EXPECT_EQ(b.bufferRede(), QStringLiteral("\x02" "E01"));  // the partial tail waits
+    EXPECT_EQ(b.quadrosRede(QStringLiteral("2345\r")), QStringList{QStringLiteral("E012345\r")});
 }
 
 TEST(BalancaDecoder, NetworkBufferStaysBoundedWithoutStartCharacters) {

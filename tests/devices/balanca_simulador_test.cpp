@@ -175,32 +175,67 @@ TEST_F(BalancaSimulador, RequestDrivenScaleAnswersTheRequestCharacter) {
     EXPECT_DOUBLE_EQ(rotina.estado().Peso_Gravar, 7.25);  // first reading of the script, stable or not
 }
 
-TEST_F(BalancaSimulador, NetworkScaleOverTcp) {
-    Simulador sim;
-    ASSERT_TRUE(sim.inicia({QStringLiteral("--tcp"), QStringLiteral("--script"), caminhoRoteiro,
-                            QStringLiteral("--interval"), QStringLiteral("5")}));
-    ASSERT_TRUE(sim.endereco.startsWith(QStringLiteral("TCP 127.0.0.1:"))) << qPrintable(sim.endereco);
-    QTcpSocket so;
-    so.connectToHost(QStringLiteral("127.0.0.1"), quint16(sim.endereco.section(QLatin1Char(':'), 1).toUInt()));
-    ASSERT_TRUE(so.waitForConnected(10000));
+TEST_F(BalancaSimulador, EveryProtocolOverTcp) {
+    for (const char* nome : {"generic", "lider", "toledo", "libratek", "digitron"}) {
+        SCOPED_TRACE(nome);
+        const ProtocoloBalanca p = *QuadroBalanca::protocoloDoNome(QString::fromLatin1(nome));
+        Simulador sim;
+        ASSERT_TRUE(sim.inicia({QStringLiteral("--tcp"), QStringLiteral("--protocol"), QString::fromLatin1(nome),
+                                QStringLiteral("--script"), caminhoRoteiro, QStringLiteral("--interval"),
+                                QStringLiteral("5")}));
+        ASSERT_TRUE(sim.endereco.startsWith(QStringLiteral("TCP 127.0.0.1:"))) << qPrintable(sim.endereco);
+        QTcpSocket so;
+        so.connectToHost(QStringLiteral("127.0.0.1"), quint16(sim.endereco.section(QLatin1Char(':'), 1).toUInt()));
+        ASSERT_TRUE(so.waitForConnected(10000));
 
-    RotinaBalanca rotina;
-    rotina.configurar(QuadroBalanca::configuracaoPadrao(ProtocoloBalanca::Generico));
-    rotina.estado().pesagemAtiva = true;
-    rotina.estado().Nova_Pesagem = true;
-    double ultimo = -1;
-    bool confirmavel = false;
-    QDeadlineTimer prazo(15000);
-    while (!confirmavel && !prazo.hasExpired()) {
-        if (!so.waitForReadyRead(200))
-            continue;
-        const ResultadoLeitura r = rotina.ssClientBalancaRead(so.readAll(), contexto());
-        if (r.exibePeso)
-            ultimo = r.pesoLiquido;
-        confirmavel = r.confirmacao == std::optional<bool>(true);
+        RotinaBalanca rotina;
+        rotina.configurar(QuadroBalanca::configuracaoPadrao(p));
+        rotina.estado().pesagemAtiva = true;
+        rotina.estado().Nova_Pesagem = true;
+        double ultimo = -1;
+        bool confirmavel = false;
+        QDeadlineTimer prazo(15000);
+        while (!confirmavel && !prazo.hasExpired()) {
+            if (!so.waitForReadyRead(200))
+                continue;
+            for (const ResultadoLeitura& r : rotina.ssClientBalancaRead(so.readAll(), contexto())) {
+                if (r.exibePeso)
+                    ultimo = r.pesoLiquido;
+                confirmavel = confirmavel || r.confirmacao == std::optional<bool>(true);
+            }
+        }
+        EXPECT_TRUE(confirmavel);
+        EXPECT_DOUBLE_EQ(ultimo, 4.321);
     }
-    EXPECT_TRUE(confirmavel);
-    EXPECT_DOUBLE_EQ(ultimo, 4.321);
+}
+
+TEST_F(BalancaSimulador, FurtherScalesInOneProgramShareTheReadings) {
+    Simulador sim;
+    ASSERT_TRUE(sim.inicia({QStringLiteral("--also"), QStringLiteral("toledo"), QStringLiteral("--also"),
+                            QStringLiteral("digitron"), QStringLiteral("--interval"), QStringLiteral("5")}));
+    QStringList enderecos{sim.endereco};
+    QDeadlineTimer prazo(10000);
+    while (enderecos.size() < 3 && !prazo.hasExpired()) {
+        if (!sim.processo.canReadLine())
+            sim.processo.waitForReadyRead(200);
+        else
+            enderecos << QString::fromLatin1(sim.processo.readLine()).trimmed();
+    }
+    ASSERT_EQ(enderecos.size(), 3);
+    // A reading typed once reaches every scale: the Toledo one sends it in its frame.
+    sim.processo.write("7.5 s\n");
+    ASSERT_TRUE(sim.processo.waitForBytesWritten(5000));
+    ASSERT_TRUE(enderecos.at(1).startsWith(QStringLiteral("PTY /dev/")));
+    const int fd = ::open(qPrintable(enderecos.at(1).mid(4)), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    Divisor divisor{'\x02', '\r', {}};
+    bool viu = false;
+    QDeadlineTimer ate(10000);
+    while (!viu && !ate.hasExpired())
+        for (const QByteArray& pacote : divisor.acrescenta(lePty(fd, 200)))
+            viu = viu || pacote == QByteArray("\x02PS 007500\r");
+    ::close(fd);
+    EXPECT_TRUE(viu);
 }
 
 TEST_F(BalancaSimulador, ScaleFileIsRewrittenOnceTheStationTookIt) {

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTest>
 #include <QTcpSocket>
 
 using namespace devices;
@@ -207,12 +208,18 @@ TEST_F(PortsTest, NetworkScaleConnectsAndDeliversData) {
     client.onRead = [&](TcpClient& c) { received += c.receiveBuf(); };
 
     EXPECT_FALSE(AbrePortaBalanca(&client, networkRecord("127.0.0.1", server.serverPort())));
+    // A quarter of a second's pause before the connection opens, on a timer.
+    EXPECT_TRUE(client.openTimer()->isActive());
+    EXPECT_EQ(client.openTimer()->interval(), 250);
+    EXPECT_EQ(client.socket()->state(), QAbstractSocket::UnconnectedState);
+    EXPECT_FALSE(VerificaConexaoSocket(&client));  // returns at once
+    EXPECT_TRUE(QTest::qWaitFor([&] { return client.active(); }, 5000));
+    QTest::qWait(kPausaAberturaRede + kPrazoConexaoRede + 50);  // the check finds it up
     EXPECT_TRUE(VerificaConexaoSocket(&client));
-    EXPECT_TRUE(client.active());
     EXPECT_TRUE(ConexaoBalancaAtiva(nullptr, &client));
     EXPECT_TRUE(prompter.messages.isEmpty());
 
-    ASSERT_TRUE(server.waitForNewConnection(3000));
+    ASSERT_TRUE(server.hasPendingConnections() || server.waitForNewConnection(3000));
     QTcpSocket* scale = server.nextPendingConnection();
     scale->write("\x02" "E012345\r");
     scale->flush();
@@ -244,11 +251,22 @@ TEST_F(PortsTest, UnreachableNetworkScaleWarnsAndErrorsCanBeCleared) {
     };
     EXPECT_FALSE(AbrePortaBalanca(&client, networkRecord("127.0.0.1", deadPort)));
     EXPECT_FALSE(VerificaConexaoSocket(&client));
+    EXPECT_TRUE(prompter.messages.isEmpty());  // the warning waits for the connection's time
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !prompter.messages.isEmpty(); }, 5000));
     EXPECT_EQ(prompter.texts(), QStringList{QString("Porta de Comunicação parametrizada \"127.0.0.1:%1\" não existe "
                                                     "ou está indisponível.")
                                                 .arg(deadPort)});
     EXPECT_FALSE(codes.isEmpty());
     EXPECT_EQ(unhandled, 0);
+
+    // Closing (another scale chosen) cancels the pause and the warning.
+    prompter.messages.clear();
+    EXPECT_FALSE(AbrePortaBalanca(&client, networkRecord("127.0.0.1", deadPort)));
+    VerificaConexaoSocket(&client);
+    FechaPorta(&client);
+    QTest::qWait(kPausaAberturaRede + kPrazoConexaoRede + 100);
+    EXPECT_TRUE(prompter.messages.isEmpty());
+    EXPECT_FALSE(client.openTimer()->isActive());
 
     // A code left set reaches the error handler.
     TcpClient raw;

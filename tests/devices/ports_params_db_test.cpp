@@ -7,6 +7,7 @@
 #include "devices/ListaBalancas.h"
 #include "devices/ParametrizacaoPeriferico.h"
 #include "devices/PortasPeriferico.h"
+#include "devices/RotinaBalanca.h"
 #include "devices/SerialPort.h"
 #include "devices/TcpClient.h"
 #include "support/Pty.h"
@@ -252,11 +253,53 @@ TEST_F(PortsDb, DemoTerminals) {
     const TParametrizacaoPeriferico semSerial = CarregaParametrosPeriferico(1, "ESTACAO-SEM-SERIAL", 0);
     EXPECT_EQ(semSerial.TerminalSemPortaSerial, 1);
 
-    // Each demo terminal has exactly one scale in its selector.
-    for (const char* t : {"ESTACAO-SERIAL", "ESTACAO-REDE", "ESTACAO-SEM-SERIAL"}) {
+    // ESTACAO-SERIAL's selector offers its generic scale first and one scale of each
+    // brand; the other demo terminals have one scale.
+    const struct { const char* terminal; int balancas; } selecao[] = {
+        {"ESTACAO-SERIAL", 5}, {"ESTACAO-REDE", 1}, {"ESTACAO-SEM-SERIAL", 1}};
+    for (const auto& t : selecao) {
         db::Query q;
-        AbreQryBalanca(q, 1, t);
-        EXPECT_EQ(q.recordCount(), 1) << t;
+        AbreQryBalanca(q, 1, t.terminal);
+        EXPECT_EQ(q.recordCount(), t.balancas) << t.terminal;
+        q.first();
+        EXPECT_EQ(q.fieldByName("NOME_MODELO_BALANCA").asString(), "GENERICA") << t.terminal;
+    }
+}
+
+TEST_F(PortsDb, DemoBrandScalesReadTheirOwnPackets) {
+    // Each demo brand scale, as the station loads it, reads its brand's packet for
+    // 12.345 kg stable on the serial line and over the network.
+    const struct { int item; const char* modelo; QByteArray pacote; int iguais; } marcas[] = {
+        {1012, "TOLEDO", QByteArray("\x02PS 012345\r"), 2},
+        {1013, "LIDER", QByteArray("\x02  12.345S\x03"), 4},
+        {1014, "LIBRATEK", QByteArray("\x02S,                 12.345\x03"), 2},
+        {1015, "DIGITRON", QByteArray("\x02S012345\r"), 2},
+    };
+    ContextoPesagem ctx;
+    ctx.produtoExibido = ctx.produtoAberto = ctx.produtoInformado = true;
+    for (const auto& m : marcas) {
+        SCOPED_TRACE(m.modelo);
+        const TParametrizacaoPeriferico p = CarregaParametrosPeriferico(1, "ESTACAO-SERIAL", m.item);
+        EXPECT_EQ(p.Balanca, m.modelo);
+        EXPECT_NE(p.TipoRotinaBalanca, "G");
+        EXPECT_EQ(p.balancaComunicacao, "S");
+        for (bool rede : {false, true}) {
+            RotinaBalanca r;
+            r.configurar(ConfiguracaoBalanca::de(p));
+            r.estado().pesagemAtiva = r.estado().Nova_Pesagem = true;
+            ResultadoLeitura ultima;
+            for (int i = 0; i < m.iguais; ++i) {
+                if (rede) {
+                    const QList<ResultadoLeitura> l = r.ssClientBalancaRead(m.pacote, ctx);
+                    ASSERT_EQ(l.size(), 1);
+                    ultima = l.first();
+                } else {
+                    ultima = r.ComDataPacketBalancaPacket(QString::fromLatin1(m.pacote), ctx);
+                }
+            }
+            EXPECT_DOUBLE_EQ(ultima.leitura, 12.345) << rede;
+            EXPECT_EQ(ultima.confirmacao, std::optional<bool>(true)) << rede;
+        }
     }
 }
 

@@ -97,23 +97,46 @@ TEST(RotinaBalanca, GenericNetWeightAndPlasticPackaging) {
     EXPECT_EQ(g.le(12.345, true, ctx).confirmacao, std::optional<bool>(true));
 }
 
-TEST(RotinaBalanca, GenericReadsAtMostOncePerWaitTime) {
+TEST(RotinaBalanca, GenericFrameSoonerThanTheWaitIsHeldAndReadWhenItEnds) {
     QDateTime agora(QDate(2024, 5, 2), QTime(8, 0));
     RotinaBalanca rotina([&] { return agora; });
     ConfiguracaoBalanca cfg = QuadroBalanca::configuracaoPadrao(ProtocoloBalanca::Generico);
     cfg.TempoEspera = 100;
     rotina.configurar(cfg);
     rotina.estado().pesagemAtiva = true;
-    const ContextoPesagem ctx = contextoProduto();
-    auto quadro = [&](double p) {
-        return QString::fromLatin1(QuadroBalanca::serial(cfg, ProtocoloBalanca::Generico, p, true));
-    };
-    EXPECT_TRUE(rotina.ComDataPacketBalancaPacket(quadro(1), ctx).exibePeso);
-    agora = agora.addMSecs(50);
-    EXPECT_FALSE(rotina.ComDataPacketBalancaPacket(quadro(2), ctx).exibePeso);
-    EXPECT_DOUBLE_EQ(rotina.objBalanca().Peso(), 1);
-    agora = agora.addMSecs(50);
-    EXPECT_EQ(rotina.ComDataPacketBalancaPacket(quadro(3), ctx).textoBruto, QStringLiteral("3.000"));
+    rotina.estado().Nova_Pesagem = true;
+    ContextoPesagem ctx = contextoProduto();
+    ctx.pesagemAutomatica = true;
+
+    // A scale that sends only on change: moving, then its final stable frame 10 ms later.
+    ResultadoLeitura r = rotina.ComDataPacketBalancaPacket(QStringLiteral("\x02M012000\r"), ctx);
+    EXPECT_EQ(r.textoBruto, QStringLiteral("12.000"));
+    agora = agora.addMSecs(10);
+    r = rotina.ComDataPacketBalancaPacket(QStringLiteral("\x02M011990\r"), ctx);
+    EXPECT_FALSE(r.exibePeso);
+    EXPECT_EQ(r.esperaMs, 90);
+    agora = agora.addMSecs(20);
+    r = rotina.ComDataPacketBalancaPacket(QStringLiteral("\x02S012000\r"), ctx);  // the newest wins
+    EXPECT_EQ(r.esperaMs, 70);
+    EXPECT_TRUE(rotina.temLeituraPendente());
+
+    agora = agora.addMSecs(30);  // too early: still held
+    r = rotina.LeituraPendente(ctx);
+    EXPECT_FALSE(r.exibePeso);
+    EXPECT_EQ(r.esperaMs, 40);
+    agora = agora.addMSecs(40);
+    r = rotina.LeituraPendente(ctx);
+    EXPECT_EQ(r.textoBruto, QStringLiteral("12.000"));
+    EXPECT_TRUE(r.confirmaPesagemEstavel);
+    EXPECT_FALSE(rotina.temLeituraPendente());
+    EXPECT_FALSE(rotina.LeituraPendente(ctx).exibePeso);
+
+    // Another scale chosen: a frame held for the previous one is dropped.
+    agora = agora.addMSecs(1);
+    rotina.ComDataPacketBalancaPacket(QStringLiteral("\x02M001000\r"), ctx);
+    ASSERT_TRUE(rotina.temLeituraPendente());
+    rotina.configurar(cfg);
+    EXPECT_FALSE(rotina.temLeituraPendente());
 }
 
 TEST(RotinaBalanca, RequestDrivenAnswerIsConfirmedOnlyWhenItCarriesAWeight) {
@@ -300,36 +323,214 @@ TEST(RotinaBalanca, ScaleFileConfirmsWhenFirstAndThirdKeptReadingsAgree) {
 }
 
 TEST(RotinaBalanca, SimulatorFramesDecodeForEveryProtocol) {
-    const struct {
-        ProtocoloBalanca p;
-        bool rede;  // decodes through the network framing too
-    } casos[] = {
-        {ProtocoloBalanca::Generico, true}, {ProtocoloBalanca::Pedido, true},   {ProtocoloBalanca::Lider, true},
-        {ProtocoloBalanca::Toledo, true},   {ProtocoloBalanca::LibraTek, false}, {ProtocoloBalanca::Digitron, true},
-    };
+    const ProtocoloBalanca protocolos[] = {ProtocoloBalanca::Generico, ProtocoloBalanca::Pedido,
+                                           ProtocoloBalanca::Lider,    ProtocoloBalanca::Toledo,
+                                           ProtocoloBalanca::LibraTek, ProtocoloBalanca::Digitron};
     const ContextoPesagem ctx = contextoProduto();
-    for (const auto& c : casos) {
-        SCOPED_TRACE(QuadroBalanca::nomeDoProtocolo(c.p).toStdString());
-        Rotina serial(c.p);
+    for (ProtocoloBalanca p : protocolos) {
+        SCOPED_TRACE(QuadroBalanca::nomeDoProtocolo(p).toStdString());
+        Rotina serial(p);
         ResultadoLeitura r;
         for (int i = 0; i < 4; ++i)
             r = serial.le(23.456, true, ctx);
         EXPECT_DOUBLE_EQ(r.pesoLiquido, 23.456);
         EXPECT_EQ(r.confirmacao, std::optional<bool>(true));
 
-        Rotina rede(c.p);
+        // Over the network too, each frame split across two reads.
+        Rotina rede(p);
         ResultadoLeitura rr;
         for (int i = 0; i < 4; ++i) {
-            const QByteArray q = QuadroBalanca::rede(rede.cfg, c.p, 23.456, true);
-            // split across two reads, as a socket may deliver it
-            rede.rotina.ssClientBalancaRead(q.left(5), ctx);
-            const ResultadoLeitura parte = rede.rotina.ssClientBalancaRead(q.mid(5), ctx);
-            if (parte.exibePeso)
-                rr = parte;
+            const QByteArray q = QuadroBalanca::rede(rede.cfg, p, 23.456, true);
+            QList<ResultadoLeitura> partes = rede.rotina.ssClientBalancaRead(q.left(5), ctx);
+            partes += rede.rotina.ssClientBalancaRead(q.mid(5), ctx);
+            for (const ResultadoLeitura& parte : partes)
+                if (parte.exibePeso)
+                    rr = parte;
         }
-        EXPECT_EQ(rr.exibePeso, c.rede);
-        if (c.rede) {
-            EXPECT_DOUBLE_EQ(rr.pesoLiquido, 23.456);
+        EXPECT_TRUE(rr.exibePeso);
+        EXPECT_DOUBLE_EQ(rr.pesoLiquido, 23.456);
+    }
+}
+
+namespace {
+
+// One scale of each brand as the demo plant configures it, and its packet for
+// 12.345 kg stable, written from the routines' frame layouts.
+struct Marca {
+    const char* nome;
+    ConfiguracaoBalanca cfg;
+    QByteArray estavel;     // 12.345 kg, stable
+    QByteArray oscilando;   // 11.990 kg, moving
+    int iguais;             // equal stable readings that enable confirmation
+};
+
+ConfiguracaoBalanca marca(const char* modelo, int inicio, int fim) {
+    ConfiguracaoBalanca c;
+    c.TipoRotinaBalanca = QStringLiteral("E");
+    c.Balanca = QString::fromLatin1(modelo);
+    c.CaracterInicio = inicio;
+    c.CaracterFim = fim;
+    c.CaracterEstab = QStringLiteral("S");
+    c.CaracterOsc = QStringLiteral("M");
+    c.NumeroDecimais = 3;
+    return c;
+}
+
+QList<Marca> marcas() {
+    ConfiguracaoBalanca digitron = marca("DIGITRON", 2, 13);
+    digitron.PosicoesInicioEstab = 2;
+    digitron.PosicoesInicioPeso = 3;
+    digitron.TamanhoString = 6;
+    return {
+        {"TOLEDO", marca("TOLEDO", 2, 13), QByteArray("\x02PS 012345\r"), QByteArray("\x02PM 011990\r"), 2},
+        {"LIDER", marca("LIDER", 2, 3), QByteArray("\x02  12.345S\x03"), QByteArray("\x02  11.990M\x03"), 4},
+        {"LIBRATEK", marca("LIBRATEK", 2, 3), QByteArray("\x02S,                 12.345\x03"),
+         QByteArray("\x02M,                 11.990\x03"), 2},
+        {"DIGITRON", digitron, QByteArray("\x02S012345\r"), QByteArray("\x02M011990\r"), 2},
+    };
+}
+
+RotinaBalanca rotinaDe(const ConfiguracaoBalanca& cfg) {
+    RotinaBalanca r;
+    r.configurar(cfg);
+    r.estado().pesagemAtiva = true;
+    r.estado().Nova_Pesagem = true;
+    return r;
+}
+
+}  // namespace
+
+TEST(RotinaBalanca, SimulatorSendsTheScalesOwnFrames) {
+    // The simulator's frames are checked against the literal packets, so it cannot
+    // share a misreading with the routines.
+    const struct { ProtocoloBalanca p; QByteArray serial; } casos[] = {
+        {ProtocoloBalanca::Generico, QByteArray("\x02S012345\r")},
+        {ProtocoloBalanca::Toledo, QByteArray("\x02PS 012345\r")},
+        {ProtocoloBalanca::Lider, QByteArray("\x02  12.345S\x03")},
+        {ProtocoloBalanca::LibraTek, QByteArray("\x02S,                 12.345\x03")},
+        {ProtocoloBalanca::Digitron, QByteArray("\x02S012345\r")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(QuadroBalanca::nomeDoProtocolo(c.p).toStdString());
+        const ConfiguracaoBalanca cfg = QuadroBalanca::configuracaoPadrao(c.p);
+        EXPECT_EQ(QuadroBalanca::serial(cfg, c.p, 12.345, true), c.serial);
+        if (c.p != ProtocoloBalanca::Generico) {  // a real scale sends the same bytes over TCP
+            EXPECT_EQ(QuadroBalanca::rede(cfg, c.p, 12.345, true), c.serial);
         }
+    }
+    EXPECT_EQ(QByteArray("\x02S,                 12.345\x03").size(), 27);
+    EXPECT_EQ(QuadroBalanca::serial(QuadroBalanca::configuracaoPadrao(ProtocoloBalanca::Digitron),
+                                    ProtocoloBalanca::Digitron, -1.234, true),
+              QByteArray("\x02S-01234\r"));
+
+    // The demo network scale: STX, then its eight characters "E012345" CR.
+    ConfiguracaoBalanca rede = QuadroBalanca::configuracaoPadrao(ProtocoloBalanca::Generico);
+    rede.CaracterEstab = QStringLiteral("E");
+    rede.PosicoesInicioEstab = 1;
+    rede.PosicoesInicioPeso = 2;
+    rede.TamanhoBuffer = 8;
+    EXPECT_EQ(QuadroBalanca::rede(rede, ProtocoloBalanca::Generico, 12.345, true), QByteArray("\x02" "E012345\r"));
+}
+
+TEST(RotinaBalanca, BrandPacketsOverTheNetworkWhateverTheReadBoundaries) {
+    const ContextoPesagem ctx = contextoProduto();
+    for (const Marca& m : marcas()) {
+        SCOPED_TRACE(m.nome);
+        // Whole, and cut in two at every position.
+        for (qsizetype corte = 0; corte <= m.estavel.size(); ++corte) {
+            RotinaBalanca r = rotinaDe(m.cfg);
+            QList<ResultadoLeitura> lidas = r.ssClientBalancaRead(m.estavel.left(corte), ctx);
+            lidas += r.ssClientBalancaRead(m.estavel.mid(corte), ctx);
+            ASSERT_EQ(lidas.size(), 1) << corte;
+            EXPECT_DOUBLE_EQ(lidas.first().leitura, 12.345) << corte;
+        }
+        // Noise, a moving packet and the stable ones in one read: each is read, in
+        // order, so the equal stable readings enable confirmation at once.
+        RotinaBalanca r = rotinaDe(m.cfg);
+        QByteArray leitura = QByteArray("\x7f\x13junk") + m.oscilando;
+        for (int i = 0; i < m.iguais; ++i)
+            leitura += m.estavel;
+        const QList<ResultadoLeitura> lidas = r.ssClientBalancaRead(leitura + m.estavel.left(4), ctx);
+        ASSERT_EQ(lidas.size(), m.iguais + 1);
+        if (lidas.first().exibePeso) {  // LibraTek shows nothing for a moving packet
+            EXPECT_DOUBLE_EQ(lidas.first().leitura, 11.990);
+        }
+        EXPECT_DOUBLE_EQ(lidas.last().leitura, 12.345);
+        EXPECT_EQ(lidas.last().confirmacao, std::optional<bool>(true));
+        EXPECT_EQ(r.bufferRedeMarca(), QString::fromLatin1(m.estavel.left(4)));  // waits for the rest
+        const QList<ResultadoLeitura> resto = r.ssClientBalancaRead(m.estavel.mid(4), ctx);
+        ASSERT_EQ(resto.size(), 1);
+        EXPECT_DOUBLE_EQ(resto.first().leitura, 12.345);
+    }
+}
+
+TEST(RotinaBalanca, ChangingTheScaleLeavesNothingOfThePreviousLayout) {
+    // The generic demo layout first, then a Toledo scale: its packet must read as
+    // 12.345 on the serial line and over the network, and back again.
+    ConfiguracaoBalanca generica = QuadroBalanca::configuracaoPadrao(ProtocoloBalanca::Generico);
+    const ConfiguracaoBalanca toledo = marcas().first().cfg;
+    RotinaBalanca r = rotinaDe(generica);
+    const ContextoPesagem ctx = contextoProduto();
+    EXPECT_EQ(r.ComDataPacketBalancaPacket(QStringLiteral("\x02S001500\r"), ctx).textoBruto, QStringLiteral("1.500"));
+    r.ssClientBalancaRead(QByteArray("\x02S00"), ctx);  // a partial generic frame
+
+    r.configurar(toledo);
+    EXPECT_EQ(r.ComDataPacketBalancaPacket(QStringLiteral("\x02PS 012345\r"), ctx).textoBruto, QStringLiteral("12.345"));
+    const QList<ResultadoLeitura> rede = r.ssClientBalancaRead(QByteArray("\x02PS 012345\r"), ctx);
+    ASSERT_EQ(rede.size(), 1);
+    EXPECT_EQ(rede.first().textoBruto, QStringLiteral("12.345"));
+
+    r.configurar(generica);
+    EXPECT_EQ(r.ComDataPacketBalancaPacket(QStringLiteral("\x02S002500\r"), ctx).textoBruto, QStringLiteral("2.500"));
+}
+
+TEST(RotinaBalanca, UnreadableGenericFramesConfirmNothing) {
+    ContextoPesagem ctx = contextoProduto();
+    ctx.pesagemAutomatica = true;
+    ConfiguracaoBalanca cfg = QuadroBalanca::configuracaoPadrao(ProtocoloBalanca::Generico);
+
+    // The box is confirmed, lifted (moving 3 kg re-arms under the 5 kg limit), and a
+    // frame the scale cannot weigh follows: nothing is shown, nothing confirmed.
+    RotinaBalanca r = rotinaDe(cfg);
+    EXPECT_TRUE(r.ComDataPacketBalancaPacket(QStringLiteral("\x02S003000\r"), ctx).confirmaPesagemEstavel);
+    r.ComDataPacketBalancaPacket(QStringLiteral("\x02M003000\r"), ctx);
+    ASSERT_TRUE(r.estado().Nova_Pesagem);
+    for (const char* f : {"\x02S-00002\r", "\x02S^^^^^^\r", "\x02S\r", "\x02S0 3000\r"}) {
+        const ResultadoLeitura l = r.ComDataPacketBalancaPacket(QString::fromLatin1(f), ctx);
+        EXPECT_FALSE(l.confirmaPesagemEstavel) << f;
+        EXPECT_FALSE(l.confirmacao.has_value()) << f;
+        EXPECT_FALSE(l.exibePeso) << f;
+    }
+
+    // Stability by repetition: overload frames do not repeat the last weight.
+    cfg.UtilizaEstabilizacaoBalanca = 0;
+    cfg.QuantidadeVerificacaoPeso = 2;
+    RotinaBalanca rep = rotinaDe(cfg);
+    rep.ComDataPacketBalancaPacket(QStringLiteral("\x02M003000\r"), ctx);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(rep.ComDataPacketBalancaPacket(QStringLiteral("\x02S^^^^^^\r"), ctx).confirmaPesagemEstavel);
+    EXPECT_FALSE(rep.ComDataPacketBalancaPacket(QStringLiteral("\x02M003000\r"), ctx).confirmaPesagemEstavel);
+    EXPECT_TRUE(rep.ComDataPacketBalancaPacket(QStringLiteral("\x02M003000\r"), ctx).confirmaPesagemEstavel);
+}
+
+TEST(RotinaBalanca, DigitronMinusSignIsANegativeReadingNeverConfirmed) {
+    ContextoPesagem ctx = contextoProduto();
+    const ConfiguracaoBalanca cfg = marcas().last().cfg;
+    RotinaBalanca r = rotinaDe(cfg);
+    r.ComDataPacketBalancaPacket(QStringLiteral("\x02S012345\r"), ctx);
+    ASSERT_EQ(r.ComDataPacketBalancaPacket(QStringLiteral("\x02S012345\r"), ctx).confirmacao, std::optional<bool>(true));
+
+    ctx.pesagemAutomatica = true;
+    for (int i = 0; i < 3; ++i) {
+        const ResultadoLeitura l = r.ComDataPacketBalancaPacket(QStringLiteral("\x02S-01234\r"), ctx);
+        EXPECT_EQ(l.textoBruto, QStringLiteral("-1.234"));
+        EXPECT_EQ(l.confirmacao, std::optional<bool>(false));  // the button goes off
+        EXPECT_FALSE(l.confirmaPesagemEstavel);
+    }
+    // Noise in the weight field is no weight at all.
+    for (const char* f : {"\x02S01A234\r", "\x02S^^^^^^\r"}) {
+        const ResultadoLeitura l = r.ComDataPacketBalancaPacket(QString::fromLatin1(f), ctx);
+        EXPECT_FALSE(l.exibePeso) << f;
+        EXPECT_FALSE(l.confirmaPesagemEstavel) << f;
     }
 }

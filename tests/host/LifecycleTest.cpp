@@ -4,7 +4,9 @@
 #include "db/DataModule.h"
 #include "host/Entries.h"
 #include "host/Lifecycle.h"
-#include "host/PrintLock.h"
+#include "labels/PrintLock.h"
+#include "labels/ScreenSteps.h"
+#include "labels/TGeraEtiquetaTesteira.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/TF_Erro.h"
 #include "ui/common/TF_PesquisaGlobal.h"
@@ -13,6 +15,8 @@
 #include "ui/common/TF_PesquisaGlobal5Report.h"
 
 #include <libpq-fe.h>
+
+#include <atomic>
 
 using LifecycleTest = HostFixture;
 
@@ -23,7 +27,7 @@ TEST_F(LifecycleTest, LibExitFreesEverythingKeepsTheHostConnectionAndNeverRebuil
     EXPECT_NE(F_PesquisaGlobal5Report, nullptr);
     EXPECT_NE(F_Erro, nullptr);
     ASSERT_NE(db::DataModule_Library, nullptr);
-    std::mutex* lock = &host::printLock();
+    labels::PrintLock* lock = &labels::printLock();
 
     host::callDBSync(conn);
     ASSERT_EQ(db::DataModule_Library->Database1.handle(), conn);
@@ -36,7 +40,7 @@ TEST_F(LifecycleTest, LibExitFreesEverythingKeepsTheHostConnectionAndNeverRebuil
     EXPECT_EQ(F_Erro, nullptr);
     EXPECT_EQ(db::DataModule_Library, nullptr);
     EXPECT_EQ(PQstatus(conn), CONNECTION_OK) << "LibExit closed the host's connection";
-    EXPECT_EQ(&host::printLock(), lock) << "the print lock lives until the process ends";
+    EXPECT_EQ(&labels::printLock(), lock) << "the print lock lives until the process ends";
 
     // Calls after LibExit do nothing at all.
     ui::ScriptedDialogs dialogs;
@@ -49,4 +53,48 @@ TEST_F(LifecycleTest, LibExitFreesEverythingKeepsTheHostConnectionAndNeverRebuil
     EXPECT_EQ(F_Erro, nullptr);
     EXPECT_EQ(db::DataModule_Library, nullptr);
     EXPECT_TRUE(host::isFinished());
+}
+
+namespace {
+
+// Screen steps that only count how many reached the screen thread.
+class CountingScreen : public labels::ScreenSteps {
+public:
+    std::atomic<int> calls{0};
+    void MostraTotalEtiquetas(const labels::TEtiqueta&) override { ++calls; }
+    void IniciaBarraProgresso(const labels::TEtiqueta&) override { ++calls; }
+    void AvancaBarraProgresso(const labels::TEtiqueta&) override { ++calls; }
+    void MostraContagem(const labels::TEtiqueta&) override { ++calls; }
+    void MostraMensagem(const QString&, int, bool) override { ++calls; }
+    void ReabreRastreabilidade(const labels::TEtiqueta&) override { ++calls; }
+    void ReabreResumo(const labels::TEtiqueta&) override { ++calls; }
+    void ReabreBuscaPallet(const labels::TEtiqueta&) override { ++calls; }
+    void ReabreSaldoProducao(const labels::TEtiqueta&) override { ++calls; }
+    void MostraConfirmacao(const labels::TEtiqueta&) override { ++calls; }
+    void OcultaConfirmacao(const labels::TEtiqueta&) override { ++calls; }
+    std::optional<std::vector<double>> LeEtiquetasInternas(const labels::TEtiqueta&) override { return {}; }
+    void ReabreEtiquetasInternas(const labels::TEtiqueta&) override {}
+};
+
+}  // namespace
+
+TEST_F(LifecycleTest, LibExitLetsARunningLabelWorkerFinishFirst) {
+    host::callDBSync(conn);
+    auto screen = std::make_shared<CountingScreen>();
+    labels::TEtiqueta e;
+    e.geraLoteEntrada = true;
+    e.qtdEtiquetas = 1;
+    e.idLinhaProducao = 1;
+    e.nomeTerminal = QStringLiteral("LIBEXIT");
+    labels::LabelWorkerParts parts;
+    parts.screen = screen;
+    parts.pause = [](std::chrono::milliseconds) {};
+    auto worker = labels::TGeraEtiquetaTesteira::CriarEtq(e, false, parts);
+
+    // The worker waits for the screen thread, which is inside LibExit now.
+    host::callLibExit();
+    EXPECT_TRUE(worker->processoTerminado());
+    EXPECT_EQ(screen->calls, 10) << "every screen step was answered during LibExit";
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM kaldo_pcp.lote_entrada WHERE nome_terminal = 'LIBEXIT'")),
+              QStringLiteral("1"));
 }

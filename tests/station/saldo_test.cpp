@@ -32,7 +32,8 @@ const char* kLimpa =
     "UPDATE kaldo_pcp.item_tabela_pcp SET situacao = 'A', quantidade_produzir = 300 WHERE id_item_tabela_pcp = 201203;"
     "UPDATE kaldo_pcp.tabela_pcp SET situacao = 'A', data_encerramento = NULL WHERE id_tabela_pcp IN (2001, 2003, 2012);"
     "UPDATE kaldo_pcp.parametros SET utiliza_estocagem_producao = 0, utiliza_estocagem_miudos = 0 WHERE codigo_empresa = 1;"
-    "UPDATE kaldo_pcp.item_prateleira SET id_lote_entrada = NULL WHERE id_item_prateleira NOT IN (101, 102, 103);";
+    "UPDATE kaldo_pcp.item_prateleira SET id_lote_entrada = NULL "
+    " WHERE id_prateleira IN (421, 422) AND id_item_prateleira NOT IN (42101, 42102, 42103);";
 
 class SaldoTest : public ::testing::Test {
 protected:
@@ -434,7 +435,7 @@ TEST_F(SaldoTest, ShelfDecisionByOriginParametersAndFreePositions) {
             tdb->exec(QStringLiteral(
                 "UPDATE kaldo_pcp.item_prateleira ip SET id_lote_entrada = x.id_lote_entrada"
                 "  FROM (SELECT row_number() OVER (ORDER BY id_item_prateleira) n, id_item_prateleira"
-                "          FROM kaldo_pcp.item_prateleira WHERE id_lote_entrada IS NULL AND id_prateleira IN (1, 2)) p"
+                "          FROM kaldo_pcp.item_prateleira WHERE id_lote_entrada IS NULL AND id_prateleira IN (421, 422)) p"
                 "  JOIN (SELECT row_number() OVER (ORDER BY id_lote_entrada) n, id_lote_entrada"
                 "          FROM kaldo_pcp.lote_entrada WHERE id_lote_entrada BETWEEN 942000000 AND 942999999) x ON x.n = p.n"
                 " WHERE ip.id_item_prateleira = p.id_item_prateleira"));

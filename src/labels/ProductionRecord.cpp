@@ -1,0 +1,436 @@
+#include "labels/ProductionRecord.h"
+
+#include "db/Query.h"
+#include "db/Services.h"
+#include "db/Transaction.h"
+#include "labels/BoxNumber.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace labels {
+
+using db::Param;
+using db::Query;
+
+namespace {
+
+void real(Query& q, const QString& name, double v) { q.paramByName(name).setAsFloat(v); }
+
+void real(Query& q, const QString& name, const std::optional<double>& v) {
+    Param& p = q.paramByName(name);
+    p.setType(db::ParamType::Real);
+    if (v)
+        p.setAsFloat(*v);
+    else
+        p.clear();
+}
+
+// A real that the row keeps empty when it is 0.
+void realOrNull(Query& q, const QString& name, double v) {
+    real(q, name, v != 0 ? std::optional<double>(v) : std::nullopt);
+}
+
+void text(Query& q, const QString& name, const QString& v) { q.paramByName(name).setAsString(v); }
+
+void text(Query& q, const QString& name, const std::optional<QString>& v) {
+    Param& p = q.paramByName(name);
+    p.setType(db::ParamType::Text);
+    if (v)
+        p.setAsString(*v);
+    else
+        p.clear();
+}
+
+void integer(Query& q, const QString& name, qint64 v) { q.paramByName(name).setAsInteger(v); }
+
+void dateTime(Query& q, const QString& name, const QDateTime& v) {
+    Param& p = q.paramByName(name);
+    p.setType(db::ParamType::DateTime);
+    if (v.isValid())
+        p.setAsDateTime(v);
+    else
+        p.clear();
+}
+
+void date(Query& q, const QString& name, const std::optional<QDate>& v) {
+    Param& p = q.paramByName(name);
+    p.setType(db::ParamType::Date);
+    if (v && v->isValid())
+        p.setAsDate(*v);
+    else
+        p.clear();
+}
+
+}  // namespace
+
+QString textoErro(const std::exception& e) {
+    if (auto* d = dynamic_cast<const db::DbError*>(&e))
+        return d->message();
+    return QString::fromUtf8(e.what());
+}
+
+QString stringPlc(const TEtiqueta& e) {
+    const qint64 pecas = std::llround(e.PreEtiquetaQtdePecas);
+    const QString gramas = QString::number(e.pesoLiquido * 1000, 'g', 15);
+    return e.PreEtiquetasLeitura + QLatin1Char('%') + formatPicture(pecas, QStringLiteral("00")) + QLatin1Char('%') +
+           gramas + QLatin1Char('g');
+}
+
+QString ProductionRecord::GeraNumeroCaixa(TEtiqueta& e) const {
+    try {
+        Query q(m_db);
+        q.addLine(QStringLiteral("SELECT /*PRG #8214*/ lp.codigo_fabrica "));
+        q.addLine(QStringLiteral("  FROM kaldo_pcp.linha_producao lp "));
+        q.addLine(QStringLiteral(" WHERE lp.id_linha_producao = :id_linha_producao "));
+        real(q, QStringLiteral("id_linha_producao"), e.idLinhaProducao);
+        q.open();
+        e.codigoFabricaCodBar = q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("codigo_fabrica")).asString();
+    } catch (const std::exception&) {
+        // The plant code the request came with stays.
+    }
+
+    const QVariant empresa =
+        db::BuscaValor(QStringLiteral("KALDO_PCP.LINHA_PRODUCAO"), QStringLiteral("CODIGO_EMPRESA"),
+                       QStringLiteral("ID_LINHA_PRODUCAO"), e.idLinhaProducao, {}, m_db);
+    Query p(m_db);
+    p.addLine(QStringLiteral("SELECT /*PRG #8214*/ p.*, e.sif, p.imprime_empresa "));
+    p.addLine(QStringLiteral("  FROM kaldo_pcp.parametro_numero_etiqueta p, kaldo_fis.empresa e "));
+    p.addLine(QStringLiteral(" WHERE e.codigo_empresa = p.codigo_empresa "));
+    p.addLine(QStringLiteral("   AND p.codigo_empresa = :codigo_empresa "));
+    real(p, QStringLiteral("codigo_empresa"), empresa.isNull() ? std::nullopt : std::optional<double>(empresa.toDouble()));
+    p.open();
+    QString formato;
+    bool imprimeEmpresa = false;
+    if (!p.isEmpty()) {
+        formato = p.fieldByName(QStringLiteral("formato_numero_caixa")).asString();
+        imprimeEmpresa = !p.fieldByName(QStringLiteral("imprime_empresa")).isNull() &&
+                         p.fieldByName(QStringLiteral("imprime_empresa")).asFloat() == 1;
+    }
+    const double n = db::ProximoValorSequencia(QStringLiteral("KALDO_PCP.SQ_NUMERO_CAIXA"), m_db);
+    return montaNumeroCaixa(qint64(n), formato, imprimeEmpresa, e.codigoFabricaCodBar, 8);
+}
+
+void ProductionRecord::GravaLoteEntrada(TEtiqueta& e, const std::optional<std::vector<double>>& internas) const {
+    e.idLoteEntradaGerado = db::ProximoValorSequencia(QStringLiteral("kaldo_pcp.sq_lote_entrada"), m_db);
+
+    Query q(m_db);
+    q.addLine(QStringLiteral(" INSERT INTO /*PRG #8214*/ kaldo_pcp.lote_entrada "));
+    q.addLine(QStringLiteral("  ( id_lote_entrada, numero_caixa, data_producao, sequencial_produto, peso, "));
+    q.addLine(QStringLiteral("    tipo_movimento, especie_movimento, id_parametro_lote, data_validade, quantidade, "));
+    q.addLine(QStringLiteral("    tipo_embalagem, tara_total, reimpressao, producao, reprocessamento, "));
+    q.addLine(QStringLiteral("    tara_embalagem, tara_caixa, id_tabela_pcp, id_idioma, id_item_tabela_pcp, "));
+    q.addLine(QStringLiteral("    data_impressa, data_abate, id_lote_anterior, data_congelamento, sexo, "));
+    q.addLine(QStringLiteral("    codigo_sif, id_local_producao, id_linha_producao, id_ordem_venda, sequencial_pedido, "));
+    q.addLine(QStringLiteral("    id_pallet, nome_terminal, peso_padrao_real, ID_PROCESSO, AGRUPARPROCESSO, "));
+    q.addLine(QStringLiteral("    UTILIZA_PROCESSO_PRODUCAO, QTDE_VARA, ID_RECIPIENTE_INDUSTRIAL, TARA_TOTAL_VARA, "));
+    q.addLine(QStringLiteral("    PESO_RECIPIENTE, ID_RECEPCAO_ORIGEM, ID_RASTREIO_ORIGEM ) "));
+    q.addLine(QStringLiteral(" VALUES "));
+    q.addLine(QStringLiteral("  ( :id_lote_entrada, :numero_caixa, trunc(:data_producao), :sequencial_produto, :peso, "));
+    q.addLine(QStringLiteral("    :tipo_movimento, :especie_movimento, :id_parametro_lote, trunc(:data_validade), :quantidade, "));
+    q.addLine(QStringLiteral("    :tipo_embalagem, :tara_total, :reimpressao, :producao, :reprocessamento, "));
+    q.addLine(QStringLiteral("    :tara_embalagem, :tara_caixa, :id_tabela_pcp, :id_idioma, :id_item_tabela_pcp, "));
+    q.addLine(QStringLiteral("    trunc(:data_impressa), :data_abate, :id_lote_anterior, :data_congelamento, :sexo, "));
+    q.addLine(QStringLiteral("    :codigo_sif, :id_local_producao, :id_linha_producao, :id_ordem_venda, :sequencial_pedido, "));
+    q.addLine(QStringLiteral("    :id_pallet, :nome_terminal, :peso_padrao_real, :ID_PROCESSO, :AGRUPARPROCESSO, "));
+    q.addLine(QStringLiteral("    :UTILIZA_PROCESSO_PRODUCAO, :QTDE_VARA, :ID_RECIPIENTE_INDUSTRIAL, :TARA_TOTAL_VARA, "));
+    q.addLine(QStringLiteral("    :PESO_RECIPIENTE, :ID_RECEPCAO_ORIGEM, :ID_RASTREIO_ORIGEM ) "));
+    real(q, QStringLiteral("id_lote_entrada"), e.idLoteEntradaGerado);
+    text(q, QStringLiteral("numero_caixa"), e.numeroCaixa);
+    dateTime(q, QStringLiteral("data_producao"), e.dataProducao);
+    real(q, QStringLiteral("sequencial_produto"), e.sequencialProduto);
+    real(q, QStringLiteral("peso"), e.pesoLiquido);
+    real(q, QStringLiteral("tipo_movimento"), e.tipoMovimento);
+    text(q, QStringLiteral("especie_movimento"), e.especieMovimento);
+    real(q, QStringLiteral("id_parametro_lote"), e.idParametroLote);
+    dateTime(q, QStringLiteral("data_validade"), e.dataValidade);
+    integer(q, QStringLiteral("quantidade"), e.qtdPC);
+    real(q, QStringLiteral("tipo_embalagem"), e.tipoEmbalagem.value_or(0));
+    real(q, QStringLiteral("tara_total"), e.tara);
+    integer(q, QStringLiteral("reimpressao"), e.reimpressao);
+    integer(q, QStringLiteral("producao"), e.producao);
+    integer(q, QStringLiteral("reprocessamento"), e.reprocessamento);
+    real(q, QStringLiteral("tara_embalagem"), e.taraEmbalagem);
+    real(q, QStringLiteral("tara_caixa"), e.taraCaixa);
+    real(q, QStringLiteral("id_tabela_pcp"), e.idTabelaPcp);
+    real(q, QStringLiteral("id_idioma"), e.idIdioma);
+    real(q, QStringLiteral("id_item_tabela_pcp"), e.idItemTabelaPcp);
+    dateTime(q, QStringLiteral("data_impressa"), e.dataImpressa);
+    date(q, QStringLiteral("data_abate"), e.dataAbate);
+    real(q, QStringLiteral("id_lote_anterior"), e.idLoteAnteriorRep);
+    date(q, QStringLiteral("data_congelamento"), e.dataCongelamento);
+    text(q, QStringLiteral("sexo"), e.sexo);
+    text(q, QStringLiteral("codigo_sif"), e.codigoSif);
+    real(q, QStringLiteral("id_local_producao"),
+         e.idLocalProducao ? std::optional<double>(*e.idLocalProducao) : std::nullopt);
+    real(q, QStringLiteral("id_linha_producao"), e.idLinhaProducao);
+    real(q, QStringLiteral("id_ordem_venda"), e.idOrdemVenda);
+    real(q, QStringLiteral("sequencial_pedido"), e.sequencialPedido);
+    real(q, QStringLiteral("id_pallet"), e.idPallet);
+    text(q, QStringLiteral("nome_terminal"), e.nomeTerminal);
+    realOrNull(q, QStringLiteral("peso_padrao_real"), e.pesoPadraoReal);
+    realOrNull(q, QStringLiteral("ID_PROCESSO"), e.idProcesso);
+    text(q, QStringLiteral("AGRUPARPROCESSO"), e.agruparProcesso);
+    integer(q, QStringLiteral("UTILIZA_PROCESSO_PRODUCAO"), e.utilizaProcessoProducao ? 1 : 0);
+    real(q, QStringLiteral("QTDE_VARA"), e.qtdeVara);
+    realOrNull(q, QStringLiteral("ID_RECIPIENTE_INDUSTRIAL"), e.idRecipienteIndustrial);
+    real(q, QStringLiteral("TARA_TOTAL_VARA"), e.taraTotalVara);
+    real(q, QStringLiteral("PESO_RECIPIENTE"), e.pesoRecipiente);
+    realOrNull(q, QStringLiteral("ID_RECEPCAO_ORIGEM"), e.idRecepcaoOrigem.value_or(0));
+    realOrNull(q, QStringLiteral("ID_RASTREIO_ORIGEM"), e.idRastreioOrigem.value_or(0));
+
+    db::Transaction t(q.database());
+    q.execSql();
+
+    // Internal labels read into the box belong to it from now on.
+    if (internas) {
+        for (double id : *internas) {
+            Query u(m_db);
+            u.addLine(QStringLiteral(" UPDATE /*PRG #8214*/ KALDO_PCP.ETIQUETA_INTERNA "));
+            u.addLine(QStringLiteral("    SET ID_LOTE_ENTRADA = :ID_LOTE_ENTRADA "));
+            u.addLine(QStringLiteral("  WHERE ID_ETIQUETA_INTERNA = :ID_ETIQUETA_INTERNA "));
+            real(u, QStringLiteral("ID_LOTE_ENTRADA"), e.idLoteEntradaGerado);
+            real(u, QStringLiteral("ID_ETIQUETA_INTERNA"), id);
+            u.execSql();
+        }
+    }
+
+    if (e.geraProducaoAutomatica) {
+        Query s(m_db);
+        s.addLine(QStringLiteral(" select /*PRG #8214*/ nextval('kaldo_pcp.sq_producao_automatica') id_producao_automatica from dual"));
+        s.open();
+        const double id = s.fieldByName(QStringLiteral("id_producao_automatica")).asFloat();
+        Query a(m_db);
+        a.addLine(QStringLiteral(" INSERT INTO /*PRG #8214*/ KALDO_PCP.PRODUCAO_AUTOMATICA "));
+        a.addLine(QStringLiteral("  ( id_producao_automatica, id_linha_producao, id_pre_etiqueta, id_lote_entrada, "));
+        a.addLine(QStringLiteral("    data_producao, data_criacao, usuario_criacao, string_plc, mensagem_erro, "));
+        a.addLine(QStringLiteral("    id_tabela_pcp, origem_automatica ) "));
+        a.addLine(QStringLiteral(" VALUES "));
+        a.addLine(QStringLiteral("  ( :id_producao_automatica, :id_linha_producao, :id_pre_etiqueta, :id_lote_entrada, "));
+        a.addLine(QStringLiteral("    :data_producao, sysdate(), user, :string_plc, :mensagem_erro, "));
+        a.addLine(QStringLiteral("    :id_tabela_pcp, 0 ) "));
+        real(a, QStringLiteral("id_producao_automatica"), id);
+        real(a, QStringLiteral("id_linha_producao"), e.idLinhaProducao);
+        real(a, QStringLiteral("id_pre_etiqueta"), e.PreEtiquetaID);
+        real(a, QStringLiteral("id_lote_entrada"), e.idLoteEntradaGerado);
+        Param& dp = a.paramByName(QStringLiteral("data_producao"));
+        dp.setType(db::ParamType::Date);
+        if (e.dataProducao.isValid())
+            dp.setAsDate(e.dataProducao.date());
+        else
+            dp.clear();
+        text(a, QStringLiteral("string_plc"), stringPlc(e));
+        text(a, QStringLiteral("mensagem_erro"), QStringLiteral("Gerado Lote Entrada (Saída de Produção)"));
+        real(a, QStringLiteral("id_tabela_pcp"), e.idTabelaPcp);
+        a.execSql();
+    }
+    t.commit();
+}
+
+void ProductionRecord::GravaLotesAbate(TEtiqueta& e) const {
+    // The first recorded label of a request takes the whole list.
+    const std::vector<TLoteAbate> lotes = e.listaLoteAbate ? std::move(*e.listaLoteAbate) : std::vector<TLoteAbate>();
+    e.listaLoteAbate.reset();
+    if (lotes.empty())
+        return;
+
+    db::Transaction t(db::Database::byName(m_db));
+    for (const TLoteAbate& lote : lotes) {
+        Query u(m_db);
+        u.addLine(QStringLiteral(" UPDATE /*PRG #8214*/ KALDO_PCP.LOTE_ENTRADA_LOTE_ABATE "));
+        u.addLine(QStringLiteral("    SET QUANTIDADE_PECA = QUANTIDADE_PECA + :QUANTIDADE_PECA "));
+        u.addLine(QStringLiteral("  WHERE ID_LOTE_ENTRADA = :ID_LOTE_ENTRADA "));
+        u.addLine(QStringLiteral("    AND ID_LOTE_ABATE = :ID_LOTE_ABATE "));
+        real(u, QStringLiteral("QUANTIDADE_PECA"), lote.quantidadePeca);
+        real(u, QStringLiteral("ID_LOTE_ENTRADA"), e.idLoteEntradaGerado);
+        real(u, QStringLiteral("ID_LOTE_ABATE"), lote.idLoteAbate);
+        u.execSql();
+        if (u.rowsAffected() > 0)
+            continue;
+        Query i(m_db);
+        i.addLine(QStringLiteral(" INSERT INTO /*PRG #8214*/ KALDO_PCP.LOTE_ENTRADA_LOTE_ABATE "));
+        i.addLine(QStringLiteral("  ( QUANTIDADE_PECA, ID_LOTE_ENTRADA_LOTE_ABATE, ID_LOTE_ENTRADA, ID_LOTE_ABATE ) "));
+        i.addLine(QStringLiteral(" VALUES "));
+        i.addLine(QStringLiteral("  ( :QUANTIDADE_PECA, :ID_LOTE_ENTRADA_LOTE_ABATE, :ID_LOTE_ENTRADA, :ID_LOTE_ABATE ) "));
+        real(i, QStringLiteral("QUANTIDADE_PECA"), lote.quantidadePeca);
+        real(i, QStringLiteral("ID_LOTE_ENTRADA_LOTE_ABATE"),
+             db::ProximoValorSequencia(QStringLiteral("KALDO_PCP.SQ_LOTE_ENTRADA_LOTE_ABATE"), m_db));
+        real(i, QStringLiteral("ID_LOTE_ENTRADA"), e.idLoteEntradaGerado);
+        real(i, QStringLiteral("ID_LOTE_ABATE"), lote.idLoteAbate);
+        i.execSql();
+    }
+    t.commit();
+}
+
+namespace {
+
+// The shelves a box of this kind may go to: the product's own ("P") or the loose ones ("A").
+const char* const kCandidatas =
+    "   FROM kaldo_pcp.prateleira p "
+    "   JOIN kaldo_pcp.item_prateleira ip ON ip.id_prateleira = p.id_prateleira "
+    "  WHERE ( ( :tipo_prateleira = 'P' AND p.sequencial_produto = :sequencial_produto ) "
+    "       OR ( :tipo_prateleira = 'A' AND p.sequencial_produto IS NULL ) ) ";
+
+void bindCandidatas(Query& q, const TEtiqueta& e) {
+    text(q, QStringLiteral("tipo_prateleira"), e.tipoPrateleira);
+    real(q, QStringLiteral("sequencial_produto"), e.sequencialProduto);
+}
+
+// The free position the next box goes to, or none.
+std::optional<double> escolhePosicao(const QString& dbName, const TEtiqueta& e) {
+    // Wrapping round: the last position of some shelf number already holds a box.
+    Query volta(dbName);
+    volta.addLine(QStringLiteral("SELECT /*PRG #8214*/ count(1) ocupadas FROM ( "));
+    volta.addLine(QStringLiteral(" SELECT DISTINCT ON (p.numero_prateleira) ip.id_lote_entrada "));
+    volta.addLine(QString::fromLatin1(kCandidatas));
+    volta.addLine(QStringLiteral("  ORDER BY p.numero_prateleira, ip.id_item_prateleira DESC ) ultima "));
+    volta.addLine(QStringLiteral(" WHERE ultima.id_lote_entrada IS NOT NULL "));
+    bindCandidatas(volta, e);
+    volta.open();
+    const bool dandoVolta = volta.fieldByName(QStringLiteral("ocupadas")).asInteger() > 0;
+
+    Query q(dbName);
+    if (dandoVolta) {
+        // The lowest free position of every shelf number, the first shelf of them.
+        q.addLine(QStringLiteral("SELECT /*PRG #8214*/ livre.id_item_prateleira FROM ( "));
+        q.addLine(QStringLiteral(" SELECT DISTINCT ON (p.numero_prateleira) ip.id_item_prateleira, p.corredor, p.numero_prateleira "));
+        q.addLine(QString::fromLatin1(kCandidatas));
+        q.addLine(QStringLiteral("    AND ip.id_lote_entrada IS NULL "));
+        q.addLine(QStringLiteral("  ORDER BY p.numero_prateleira, ip.ordem, ip.id_item_prateleira ) livre "));
+        q.addLine(QStringLiteral(" ORDER BY livre.corredor, livre.numero_prateleira "));
+        q.addLine(QStringLiteral(" LIMIT 1 "));
+    } else {
+        // The free position right after the highest one taken (1 when none is).
+        q.addLine(QStringLiteral("SELECT /*PRG #8214*/ ip.id_item_prateleira "));
+        q.addLine(QString::fromLatin1(kCandidatas));
+        q.addLine(QStringLiteral("    AND ip.id_lote_entrada IS NULL "));
+        q.addLine(QStringLiteral("    AND ip.ordem = ( SELECT nvl(max(ipo.ordem), 0) + 1 "));
+        q.addLine(QStringLiteral("                       FROM kaldo_pcp.prateleira po "));
+        q.addLine(QStringLiteral("                       JOIN kaldo_pcp.item_prateleira ipo ON ipo.id_prateleira = po.id_prateleira "));
+        q.addLine(QStringLiteral("                      WHERE ( ( :tipo_prateleira = 'P' AND po.sequencial_produto = :sequencial_produto ) "));
+        q.addLine(QStringLiteral("                           OR ( :tipo_prateleira = 'A' AND po.sequencial_produto IS NULL ) ) "));
+        q.addLine(QStringLiteral("                        AND ipo.id_lote_entrada IS NOT NULL ) "));
+        q.addLine(QStringLiteral("  ORDER BY p.corredor, p.numero_prateleira, ip.id_item_prateleira "));
+        q.addLine(QStringLiteral("  LIMIT 1 "));
+    }
+    bindCandidatas(q, e);
+    q.open();
+    if (q.isEmpty())
+        return std::nullopt;
+    return q.fieldByName(QStringLiteral("id_item_prateleira")).asFloat();
+}
+
+}  // namespace
+
+std::optional<double> ProductionRecord::ReservaPrateleira(const TEtiqueta& e) const {
+    if (e.tipoPrateleira != QLatin1String("P") && e.tipoPrateleira != QLatin1String("A"))
+        return std::nullopt;
+
+    db::Transaction t(db::Database::byName(m_db));
+    Query box(m_db);
+    box.addLine(QStringLiteral("SELECT /*PRG #8214*/ l.id_lote_entrada "));
+    box.addLine(QStringLiteral("  FROM kaldo_pcp.lote_entrada l "));
+    box.addLine(QStringLiteral(" WHERE l.numero_caixa = :numero_caixa "));
+    text(box, QStringLiteral("numero_caixa"), e.numeroCaixa);
+    box.open();
+    if (box.isEmpty())
+        return std::nullopt;
+    const double idLoteEntrada = box.fieldByName(QStringLiteral("id_lote_entrada")).asFloat();
+
+    // Each round that loses a position to another station sees one more position
+    // taken, so the rounds end; the bound only guards against a runaway.
+    for (int round = 0; round < 1000; ++round) {
+        const std::optional<double> posicao = escolhePosicao(m_db, e);
+        if (!posicao)
+            break;
+        Query u(m_db);
+        u.addLine(QStringLiteral(" UPDATE /*PRG #8214*/ kaldo_pcp.item_prateleira "));
+        u.addLine(QStringLiteral("    SET id_lote_entrada = :id_lote_entrada "));
+        u.addLine(QStringLiteral("  WHERE id_item_prateleira = :id_item_prateleira "));
+        u.addLine(QStringLiteral("    AND id_lote_entrada IS NULL "));
+        real(u, QStringLiteral("id_lote_entrada"), idLoteEntrada);
+        real(u, QStringLiteral("id_item_prateleira"), *posicao);
+        u.execSql();
+        if (u.rowsAffected() > 0) {
+            t.commit();
+            return posicao;
+        }
+    }
+    t.commit();
+    return std::nullopt;
+}
+
+void ProductionRecord::MarcaSegundaVia(const TEtiqueta& e) const {
+    db::Transaction t(db::Database::byName(m_db));
+    Query u(m_db);
+    u.addLine(QStringLiteral(" update /*PRG #8214*/ kaldo_pcp.lote_entrada "));
+    u.addLine(QStringLiteral("    set segunda_via = 1 "));
+    u.addLine(QStringLiteral("  where numero_caixa = :numero_caixa "));
+    text(u, QStringLiteral("numero_caixa"), e.numeroCaixa);
+    u.execSql();
+    Query i(m_db);
+    i.addLine(QStringLiteral(" INSERT INTO /*PRG #8214*/ KALDO_PCP.SEGUNDA_VIA "));
+    i.addLine(QStringLiteral("  ( ID_LOTE_ENTRADA, ID_MOTIVO_SEGUNDA_VIA, ESTACAO ) "));
+    i.addLine(QStringLiteral(" VALUES "));
+    i.addLine(QStringLiteral("  ( :ID_LOTE_ENTRADA, :ID_MOTIVO_SEGUNDA_VIA, :ESTACAO ) "));
+    real(i, QStringLiteral("ID_LOTE_ENTRADA"), e.idLoteEntrada);
+    real(i, QStringLiteral("ID_MOTIVO_SEGUNDA_VIA"), e.idMotivoSegundaVia);
+    text(i, QStringLiteral("ESTACAO"), e.nomeTerminal);
+    i.execSql();
+    t.commit();
+}
+
+void ProductionRecord::DesmarcaSegundaVia(const TEtiqueta& e) const {
+    Query u(m_db);
+    u.addLine(QStringLiteral(" update /*PRG #8214*/ kaldo_pcp.lote_entrada "));
+    u.addLine(QStringLiteral("    set segunda_via = 0 "));
+    u.addLine(QStringLiteral("  where numero_caixa = :numero_caixa "));
+    text(u, QStringLiteral("numero_caixa"), e.numeroCaixa);
+    u.execSql();
+}
+
+void ProductionRecord::DesfazGeracao(const TEtiqueta& e, const QString& motivo) const {
+    if (!e.atualizaPrateleira && !e.geraLoteEntrada)
+        return;
+    db::Transaction t(db::Database::byName(m_db));
+    if (e.atualizaPrateleira) {
+        Query u(m_db);
+        u.addLine(QStringLiteral(" UPDATE /*PRG #8214*/ kaldo_pcp.item_prateleira "));
+        u.addLine(QStringLiteral("    SET id_lote_entrada = null "));
+        u.addLine(QStringLiteral("  WHERE id_lote_entrada = :id_lote_entrada "));
+        real(u, QStringLiteral("id_lote_entrada"), e.idLoteEntradaGerado);
+        u.execSql();
+    }
+    if (e.geraLoteEntrada) {
+        // The package variables hold only inside this transaction: after the commit,
+        // or after an error, they are back to 0 for every later statement.
+        Query v(m_db);
+        v.addLine(QStringLiteral("SELECT /*PRG #8214*/ set_config('pkg_lote_entrada.v_cancelando_impressao', '1', true), "));
+        v.addLine(QStringLiteral("       set_config('pkg_lote_entrada.v_motivo_nao_impressao', :motivo, true) "));
+        text(v, QStringLiteral("motivo"), motivo);
+        v.open();
+        Query d(m_db);
+        d.addLine(QStringLiteral(" DELETE /*PRG #8214*/ FROM kaldo_pcp.lote_entrada "));
+        d.addLine(QStringLiteral("  WHERE id_lote_entrada = :id_lote_entrada "));
+        real(d, QStringLiteral("id_lote_entrada"), e.idLoteEntradaGerado);
+        d.execSql();
+        if (d.rowsAffected() == 0) {
+            // Nothing was recorded (its transaction rolled back): the motive still
+            // leaves its row.
+            Query n(m_db);
+            n.addLine(QStringLiteral("SELECT /*PRG #8214*/ pkg_lote_entrada.registra_nao_impressa( "));
+            n.addLine(QStringLiteral("       :id_lote_entrada, :numero_caixa, :motivo, :nome_terminal) "));
+            real(n, QStringLiteral("id_lote_entrada"), e.idLoteEntradaGerado);
+            text(n, QStringLiteral("numero_caixa"), e.numeroCaixa);
+            text(n, QStringLiteral("motivo"), motivo);
+            text(n, QStringLiteral("nome_terminal"), e.nomeTerminal);
+            n.open();
+        }
+        Query z(m_db);
+        z.addLine(QStringLiteral("SELECT /*PRG #8214*/ set_config('pkg_lote_entrada.v_cancelando_impressao', '0', true) "));
+        z.open();
+    }
+    t.commit();
+}
+
+}  // namespace labels

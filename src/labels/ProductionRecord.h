@@ -1,0 +1,65 @@
+#pragma once
+
+#include "labels/TEtiqueta.h"
+
+#include <QString>
+
+#include <exception>
+#include <optional>
+#include <vector>
+
+namespace labels {
+
+// The database work of a label worker for one label: the box number, the production
+// row and its follow-up rows, the shelf position, second copies and the undo. Every
+// unit of several statements is one transaction on the worker's database, holding the
+// connection's lock only while its statements run. Errors are raised to the caller.
+class ProductionRecord {
+public:
+    explicit ProductionRecord(QString databaseName) : m_db(std::move(databaseName)) {}
+
+    // A new box number (`GeraNumeroCaixa`) for the line of the request. First
+    // refreshes `codigoFabricaCodBar` from the line (a failure there keeps the old
+    // value). Throws, with the reason, when no number can be made; the sequence value
+    // drawn by then is lost.
+    QString GeraNumeroCaixa(TEtiqueta& etiqueta) const;
+
+    // Records the label (`GravaLoteEntrada`): draws the row id into
+    // `idLoteEntradaGerado`, then in one transaction inserts the production row, links
+    // the internal labels read for the box and, for a pre-label, inserts its
+    // automatic-production row. Either all of it is committed or nothing is.
+    void GravaLoteEntrada(TEtiqueta& etiqueta, const std::optional<std::vector<double>>& etiquetasInternas) const;
+
+    // Links the recorded box to the slaughter lots of `listaLoteAbate`
+    // (`GravaLotesAbate`), adding pieces to a lot already linked, in one transaction.
+    // The list is consumed, also when this fails.
+    void GravaLotesAbate(TEtiqueta& etiqueta) const;
+
+    // Puts the box on a shelf position (`ReservaPrateleira`) and returns the position
+    // taken; none when no position qualifies or the shelf type is neither "P" nor "A".
+    // A position is taken only while still free: when another station took it first,
+    // the choice is made again.
+    std::optional<double> ReservaPrateleira(const TEtiqueta& etiqueta) const;
+
+    // Second copies: marks the box as reprinted and records the reprint, or takes the
+    // mark off again after a failed print.
+    void MarcaSegundaVia(const TEtiqueta& etiqueta) const;
+    void DesmarcaSegundaVia(const TEtiqueta& etiqueta) const;
+
+    // Takes the box out again (`DesfazGeracao`), in one transaction: frees its shelf
+    // position (`atualizaPrateleira`) and deletes its production row
+    // (`geraLoteEntrada`) with the motive, which the database records as a box not
+    // printed. When there was no row to delete, records that row directly.
+    void DesfazGeracao(const TEtiqueta& etiqueta, const QString& motivo) const;
+
+private:
+    QString m_db;
+};
+
+// The text of an error as the operator should read it.
+QString textoErro(const std::exception& e);
+
+// "string_plc" of an automatic-production row: reading % pieces % grams "g".
+QString stringPlc(const TEtiqueta& etiqueta);
+
+}  // namespace labels

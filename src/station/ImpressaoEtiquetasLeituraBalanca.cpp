@@ -1,0 +1,120 @@
+// Scale readings at the station: packets of the serial scale, frames of the network
+// scale, the scale file, the weights shown and what a stable weight sets off.
+// The decoding itself is the reading engine's (devices::RotinaBalanca); the screen
+// hands it what arrived and the screen's state, and acts on each result in turn.
+#include "station/TF_ImpressaoEtiquetas.h"
+
+#include "access/LoginContext.h"
+#include "devices/RotinaBalanca.h"
+#include "devices/TcpClient.h"
+#include "station/Lamp.h"
+#include "station/ScaleConnections.h"
+#include "ui/common/Dialogs.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+devices::ContextoPesagem contexto(const TF_ImpressaoEtiquetas& t) {
+    devices::ContextoPesagem c;
+    const QString produto = t.Label5->text().trimmed();
+    c.produtoExibido = !produto.isEmpty() && produto != QLatin1String("-");
+    c.produtoAberto = t.Q_DetalhesProduto.active();
+    c.produtoInformado = !t.Edit2->text().trimmed().isEmpty();
+    if (c.produtoAberto && !t.Q_DetalhesProduto.isEmpty()
+        && t.Q_DetalhesProduto.fieldIndex(QStringLiteral("limite_peso")) >= 0)
+        c.limite_peso = t.Q_DetalhesProduto.fieldByName(QStringLiteral("limite_peso")).asFloat();
+    c.tara.p_tara = t.ctx.p_tara;
+    c.pesagemAutomatica = t.CheckBox2->isChecked();
+    c.pesoPadrao = t.CheckBox5->isChecked();
+    c.arquivoBalanca = !t.arquivoBalanca().isEmpty();
+    c.v_origem = t.login() ? t.login()->origem() : QString();
+    return c;
+}
+
+// The engine works on a copy of the two flags the rest of the station also changes.
+devices::RotinaBalanca& rotina(TF_ImpressaoEtiquetas& t) {
+    t.rotinaBalanca->estado().pesagemAtiva = t.ctx.pesagemAtiva;
+    t.rotinaBalanca->estado().Nova_Pesagem = t.ctx.Nova_Pesagem;
+    return *t.rotinaBalanca;
+}
+
+}  // namespace
+
+QString TF_ImpressaoEtiquetas::arquivoBalanca() const { return m_login ? m_login->arquivoBalanca() : QString(); }
+
+void TF_ImpressaoEtiquetas::ComDataPacketBalancaPacket(const QString& pacote) {
+    MostraLeitura(rotina(*this).ComDataPacketBalancaPacket(pacote, contexto(*this)));
+}
+
+void TF_ImpressaoEtiquetas::ssClientBalancaRead() {
+    const QByteArray dados = m_devices->ssClientBalanca->receiveBuf();
+    // Every complete frame of the read, oldest first, each acted on before the next:
+    // a backlog never leaves the screen behind the scale.
+    const QStringList quadros = rotinaBalanca->quadrosRede(dados, contexto(*this));
+    for (const QString& quadro : quadros) {
+        if (!rotinaBalanca)
+            return;  // the screen went away while a reading was handled
+        MostraLeitura(rotina(*this).LeituraRede(quadro, contexto(*this)));
+    }
+}
+
+void TF_ImpressaoEtiquetas::TimerEsperaBalancaTimer() {
+    MostraLeitura(rotina(*this).LeituraPendente(contexto(*this)));
+}
+
+void TF_ImpressaoEtiquetas::MostraLeitura(const devices::ResultadoLeitura& r) {
+    ctx.pesagemAtiva = rotinaBalanca->estado().pesagemAtiva;
+    ctx.Nova_Pesagem = rotinaBalanca->estado().Nova_Pesagem;
+    if (r.exibePeso) {
+        lblPesoBruto->setText(r.textoBruto);
+        lblPesoLiq->setText(r.textoLiquido);
+    }
+    if (r.confirmacao) {
+        LedConfirma->setOn(*r.confirmacao);
+        BitBtn3->setEnabled(*r.confirmacao);
+    }
+    if (r.esperaMs > 0)
+        TimerEsperaBalanca->start(r.esperaMs);
+    if (!r.erro.isEmpty())
+        ui::error(r.erro, QString(), this);
+    const bool automatica = CheckBox2->isChecked();
+    if (r.confirmaPesagemEstavel)
+        ConfirmaPesagemEstavel();
+    // A request-driven scale's answer is confirmed at once, unless the automatic
+    // weighing just did it.
+    if (r.confirmarPedido && !(r.confirmaPesagemEstavel && automatica))
+        BitBtn3Click();
+}
+
+// ---------------------------------------------------------------------------- scale file
+
+void TF_ImpressaoEtiquetas::Liga() {
+    Timer2->start();
+    MostraLeitura(rotina(*this).Liga(arquivoBalanca()));
+}
+
+void TF_ImpressaoEtiquetas::Desliga() { Timer2->stop(); }
+
+void TF_ImpressaoEtiquetas::Timer2Timer() {
+    MostraLeitura(rotina(*this).Timer2Timer(arquivoBalanca(), contexto(*this)));
+}
+
+// ---------------------------------------------------------------------------- stable weight
+
+void TF_ImpressaoEtiquetas::ConfirmaPesagemEstavel() {
+    const bool automatica = CheckBox2->isChecked();
+    if (automatica)
+        b_Liga->setChecked(false);
+    if (ctx.Origem != QLatin1String("T") && ctx.generica == 0)
+        VerificaQuantidadeProduzida();
+    if (automatica) {
+        BitBtn3Click();
+        if (ctx.parametrizado)
+            b_Liga->setChecked(true);
+    }
+}
