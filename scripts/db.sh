@@ -3,6 +3,7 @@
 #   db.sh start    create the cluster when missing, start it, (re)load the plant
 #                  databases when plantdb/ changed
 #   db.sh stop     stop the cluster
+#   db.sh status   exit status 0 when the cluster is running, touches nothing
 #   db.sh reload   rebuild the plant databases from plantdb/
 #   db.sh env      print the variables that reach the cluster (source it)
 #   db.sh psql ... psql on the demo database as the cluster's superuser
@@ -145,8 +146,9 @@ load() {
 case "${1:-start}" in
   start) start ;;
   stop) [ -f "$KALDO_PG_DATA/PG_VERSION" ] && pgctl -m fast stop >/dev/null || true ;;
+  status) [ -f "$KALDO_PG_DATA/PG_VERSION" ] && pgctl status >/dev/null 2>&1 ;;
   reload) start; load ;;
   env) start >/dev/null; cat "$KALDO_PG_ENV" ;;
   psql) shift; start; superpsql -d kaldo_demo "$@" ;;
-  *) die "usage: db.sh start|stop|reload|env|psql" ;;
+  *) die "usage: db.sh start|stop|status|reload|env|psql" ;;
 esac

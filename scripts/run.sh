@@ -53,7 +53,8 @@ cleanup() {
   [ -n "$HOST_PID" ] && kill "$HOST_PID" 2>/dev/null && wait "$HOST_PID" 2>/dev/null
   [ -n "$SIM_PID" ] && kill "$SIM_PID" 2>/dev/null && wait "$SIM_PID" 2>/dev/null
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
-  if [ -n "$SIM_PID" ]; then
+  # A cluster the user stopped meanwhile stays stopped.
+  if [ -n "$SIM_PID" ] && "$KALDO_ROOT/scripts/db.sh" status; then
     demo_sql "UPDATE kaldo_pcp.parametro_balanca_item SET porta = 'COM' || (id_parametro_balanca_item - 1010) WHERE id_parametro_balanca_item BETWEEN ${SCALE_ITEMS[0]} AND ${SCALE_ITEMS[-1]}" || true
   fi
   rm -rf "$RUN_DIR"
@@ -109,7 +110,7 @@ PRINTER_PID=""
 PRINTER_TERMINALS=""
 printer_sim_stop() {
   [ -n "$PRINTER_PID" ] && kill "$PRINTER_PID" 2>/dev/null && wait "$PRINTER_PID" 2>/dev/null
-  if [ -n "$PRINTER_TERMINALS" ]; then
+  if [ -n "$PRINTER_TERMINALS" ] && "$KALDO_ROOT/scripts/db.sh" status; then
     demo_sql "UPDATE kaldo_pcp.parametro_balanca SET porta_impressora_1 = '$PRINTER_DEMO_URL' WHERE id_parametro_balanca IN ($PRINTER_TERMINALS)"
   fi
 }

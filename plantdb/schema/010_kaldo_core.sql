@@ -2,13 +2,8 @@
 -- error translation and the small shared packages.
 SET search_path = "$user", public, oracle, pg_catalog;
 
--- Host parameter rows, written by the host before it hands its connection over.
-CREATE TABLE kaldo.kaldo_session (
-  name     varchar(200) NOT NULL,
-  c_value  varchar(4000),
-  n_value  numeric
-);
-CREATE INDEX kaldo_session_name ON kaldo.kaldo_session (name);
+-- Host parameter rows (kaldo.kaldo_session): 015_kaldo_session.sql, after the
+-- session id below.
 
 -- Key lists. Each connection sees only its own rows: the table is keyed by a
 -- session id and the view the statements use filters on it.

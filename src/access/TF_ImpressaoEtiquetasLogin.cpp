@@ -357,6 +357,8 @@ void TF_ImpressaoEtiquetasLogin::AtualizaUsandoLocalProducao() {
         Q_ProducaoPorLocal.open();
         UsandoLocalProducao = !Q_ProducaoPorLocal.isEmpty()
                               && Q_ProducaoPorLocal.fieldByName(QStringLiteral("producao_por_local")).asInteger() == 1;
+    } catch (const db::ConnectionLost&) {
+        throw;  // the answer is unknown, not "no"
     } catch (const db::DbError&) {
         // Without the parameter production is not booked per place.
         UsandoLocalProducao = false;
@@ -527,6 +529,8 @@ bool TF_ImpressaoEtiquetasLogin::buscaLocalProducao() {
             return false;
         ID_Local_Producao = Q_LocalProducao.fieldByName(QStringLiteral("id_local_producao")).asFloat();
         return true;
+    } catch (const db::ConnectionLost&) {
+        throw;
     } catch (const db::DbError&) {
         return false;
     }
@@ -564,7 +568,18 @@ void TF_ImpressaoEtiquetasLogin::B_OkClick() {
 
     F_ImpressaoEtiquetas = acesso::createStationScreen(this);
 
-    if (UsandoLocalProducao && !buscaLocalProducao()) {
+    bool temLocal = true;
+    if (UsandoLocalProducao) {
+        try {
+            temLocal = buscaLocalProducao();
+        } catch (...) {
+            // Connection lost: the screen was never shown and goes; the login stays.
+            delete F_ImpressaoEtiquetas.data();
+            F_ImpressaoEtiquetas = nullptr;
+            throw;
+        }
+    }
+    if (!temLocal) {
         ID_Local_Producao = -1;
         ui::error(QStringLiteral("Nenhhum \"Local de Produção\" cadastrado para o usuário ") + Edit1->text()
                       + QStringLiteral(".") + QLatin1Char('\n')

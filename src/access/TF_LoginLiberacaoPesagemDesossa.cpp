@@ -10,6 +10,8 @@ TF_LoginLiberacaoPesagemDesossa::TF_LoginLiberacaoPesagemDesossa(QWidget* parent
     : TCF_Login(parent), Database_Login(QStringLiteral("Database_Login")) {
     setObjectName(QStringLiteral("F_LoginLiberacaoPesagemDesossa"));
     setWindowTitle(QStringLiteral("Login para Liberação"));
+    // Role names are upper case and the server compares them exactly.
+    Edit1->setValidator(new acesso::CaseValidator(acesso::CaseValidator::Case::Upper, Edit1));
     Edit2->setEchoMode(QLineEdit::Password);
     Edit2->setValidator(new acesso::CaseValidator(acesso::CaseValidator::Case::Lower, Edit2));
 }
@@ -25,6 +27,7 @@ void TF_LoginLiberacaoPesagemDesossa::FormActivate() {
 
 void TF_LoginLiberacaoPesagemDesossa::B_OkClick() {
     Database_Login.disconnect();
+    Edit1->setText(Edit1->text().toUpper());  // also a name put there by the program
     QString senha = Edit2->text();
     Edit2->clear();
     bool ok = false;

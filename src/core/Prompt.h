@@ -22,7 +22,8 @@ public:
 };
 
 // Installs the prompter used from now on (not owned); null restores the default,
-// which answers Ok / Yes without showing anything (headless programs).
+// which shows nothing, gives the safe answer (No, Cancel; Ok when that is all) and
+// writes the question to standard error.
 void setPrompter(Prompter* p);
 Prompter* prompter();
 

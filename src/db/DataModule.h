@@ -32,10 +32,24 @@ public:
     static QString rolePassword();
 
     void SetEmpresa(double empresa);
+    // Takes note of the company the session works for now (the host set it on the
+    // connection it handed over); a reset session gets it back. False when it could
+    // not be read: DEFAULT COMPANY of the parameter list stands in.
+    bool rememberCompany();
 
 private:
     void DataModuleCreate();
     void Database1AfterConnect(Database& db);
+    // The host's preparation of a session, for a reset connection: formats and
+    // company; an own connection also enables its role first.
+    void Database1AfterReset(Database& db);
+    void prepareSession(Database& db, bool ownConnection);
+    double sessionCompany(const Database& db) const;
+
+    // Company of the session as last set or read; unknown until then. Guarded by
+    // the connection's lock (a reset may happen on any thread).
+    double m_company = 0;
+    bool m_companyKnown = false;
 };
 
 // The library's one data module, null before start-up and after finish.

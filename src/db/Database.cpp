@@ -6,6 +6,8 @@
 
 #include <libpq-fe.h>
 
+#include <cctype>
+
 namespace db {
 
 namespace {
@@ -18,6 +20,49 @@ QHash<QString, QVector<Database*>>& registry() {
     return r;
 }
 
+enum class Ending { None, Commit, Rollback };
+
+// Whether a statement ends a transaction: its first word after blanks and comments.
+Ending endingOf(const QByteArray& sql) {
+    int i = 0;
+    const int n = int(sql.size());
+    auto skip = [&] {
+        for (;;) {
+            while (i < n && std::isspace(static_cast<unsigned char>(sql[i])))
+                ++i;
+            if (i + 1 < n && sql[i] == '-' && sql[i + 1] == '-') {
+                while (i < n && sql[i] != '\n')
+                    ++i;
+            } else if (i + 1 < n && sql[i] == '/' && sql[i + 1] == '*') {
+                const int end = sql.indexOf("*/", i + 2);
+                i = end < 0 ? n : end + 2;
+            } else {
+                return;
+            }
+        }
+    };
+    auto word = [&] {
+        skip();
+        const int start = i;
+        while (i < n && std::isalpha(static_cast<unsigned char>(sql[i])))
+            ++i;
+        return sql.mid(start, i - start).toUpper();
+    };
+    const QByteArray first = word();
+    if (first == "COMMIT" || first == "END")
+        return Ending::Commit;
+    if (first == "ROLLBACK" || first == "ABORT")
+        return word() == "TO" ? Ending::None : Ending::Rollback;  // to a savepoint it goes on
+    return Ending::None;
+}
+
+QString driverText(PGconn* c, PGresult* r) {
+    QString t = r ? QString::fromUtf8(PQresultErrorMessage(r)).trimmed() : QString();
+    if (t.isEmpty())
+        t = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+    return t;
+}
+
 QByteArray quoteValue(const QString& v) {
     QByteArray b = v.toUtf8();
     b.replace("\\", "\\\\").replace("'", "\\'");
@@ -25,6 +70,13 @@ QByteArray quoteValue(const QString& v) {
 }
 
 }  // namespace
+
+ConnectionLost::ConnectionLost(const QString& driverText)
+    : DbError(operatorText(), QStringLiteral("08006")), m_driver(driverText) {}
+
+QString ConnectionLost::operatorText() {
+    return QStringLiteral("Conexão com o banco de dados perdida. Tente novamente; se persistir, chame o suporte.");
+}
 
 Database::Database(QString aliasName) : m_alias(std::move(aliasName)) {
     QMutexLocker l(&g_registryMutex);
@@ -60,9 +112,13 @@ void Database::adopt(PGconn* handle) {
     close();
     m_conn = handle;
     m_adopted = handle != nullptr;
-    if (!m_conn)
-        return;
-    // Results are read in ISO form whatever the host's session uses.
+    if (m_conn)
+        prepareSession();
+}
+
+// What the layer itself needs of every session: results are read in ISO form
+// whatever the host's session uses.
+void Database::prepareSession() {
     const char* style = PQparameterStatus(m_conn, "DateStyle");
     if (!style || !QByteArray(style).startsWith("ISO")) {
         PGresult* r = PQexec(m_conn, "SET DateStyle TO ISO, DMY");
@@ -70,11 +126,18 @@ void Database::adopt(PGconn* handle) {
     }
 }
 
+void Database::forgetLoss() {
+    m_unprepared = false;
+    m_transactionLost = false;
+    m_lossText.clear();
+}
+
 void Database::detach() {
     auto l = lock();
     if (m_adopted) {
         m_conn = nullptr;
         m_adopted = false;
+        forgetLoss();
     }
 }
 
@@ -84,6 +147,67 @@ void Database::close() {
         PQfinish(m_conn);
     m_conn = nullptr;
     m_adopted = false;
+    forgetLoss();
+}
+
+void Database::restore() {
+    // Same handle: the host that owns it finds it working again too.
+    PQreset(m_conn);
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        throw ConnectionLost(driverText(m_conn, nullptr));
+    prepareSession();
+    m_unprepared = true;
+}
+
+PGresult* Database::execute(const QByteArray& sql, int nParams, const unsigned* types, const char* const* values) {
+    auto l = lock();
+    if (!m_conn)
+        throw DbError(QStringLiteral("Banco de dados \"%1\" não está conectado.").arg(m_alias), QStringLiteral("08003"));
+    const Ending ending = endingOf(sql);
+
+    if (m_transactionLost && ending != Ending::None) {
+        // The server dropped that transaction with the connection: a rollback has
+        // nothing left to do, a commit cannot be honoured.
+        const QString lost = m_lossText;
+        m_transactionLost = false;
+        m_lossText.clear();
+        if (ending == Ending::Commit)
+            throw ConnectionLost(lost);
+        if (PQstatus(m_conn) != CONNECTION_OK)
+            return PQmakeEmptyPGresult(m_conn, PGRES_COMMAND_OK);
+    }
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        restore();
+    if (m_transactionLost)
+        throw ConnectionLost(m_lossText);
+    if (m_unprepared && !m_preparing && afterReset) {
+        m_preparing = true;
+        try {
+            afterReset(*this);
+        } catch (...) {
+            m_preparing = false;
+            throw;
+        }
+        m_preparing = false;
+    }
+    m_unprepared = m_unprepared && m_preparing;
+
+    const PGTransactionStatusType before = PQtransactionStatus(m_conn);
+    PGresult* r = PQexecParams(m_conn, sql.constData(), nParams, reinterpret_cast<const Oid*>(types), values,
+                               nullptr, nullptr, 0);
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        // Whether the server ran it is unknown: it is reported, never sent again.
+        const QString text = driverText(m_conn, r);
+        PQclear(r);
+        if ((before == PQTRANS_INTRANS || before == PQTRANS_INERROR) && ending == Ending::None) {
+            m_transactionLost = true;
+            m_lossText = text;
+        }
+        throw ConnectionLost(text);
+    }
+    if (!r)
+        throw DbError(driverText(m_conn, nullptr), QStringLiteral("08006"));
+    return r;
 }
 
 bool Database::connected() const {

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 typedef struct pg_conn PGconn;
+typedef struct pg_result PGresult;
 
 namespace db {
 
@@ -27,6 +28,18 @@ private:
     QString m_sqlState;
 };
 
+// The connection to the server is gone and could not be brought back for this
+// statement. message() is the operator's text; driverText() what libpq said.
+class ConnectionLost : public DbError {
+public:
+    explicit ConnectionLost(const QString& driverText);
+    QString driverText() const { return m_driver; }
+    static QString operatorText();
+
+private:
+    QString m_driver;
+};
+
 class Database;
 
 // Locks a database's connection for the holder; statements of other threads wait.
@@ -36,6 +49,14 @@ using DatabaseLock = std::unique_lock<std::recursive_mutex>;
 // A named database connection. It either adopts a libpq connection opened by a host
 // (and then never closes it) or opens its own from its parameter list.
 // Statements of all threads are serialised on the one connection.
+//
+// A lost connection: the statement that meets the loss fails with ConnectionLost and
+// is never sent again (its outcome is unknown). The next statement finds the
+// connection bad, resets it on the same handle (PQreset: the host's handle stays
+// valid and usable), runs afterReset and only then runs. A transaction open at the
+// loss stays failed until its owner ends it: until a ROLLBACK (or COMMIT, which
+// fails) every statement fails with ConnectionLost, so nothing of it runs in
+// autocommit on the new session.
 class Database {
 public:
     explicit Database(QString aliasName);
@@ -65,6 +86,16 @@ public:
 
     // Runs after open() has connected by itself; not after adopt().
     std::function<void(Database&)> afterConnect;
+    // Prepares the session again after a lost connection was reset, before the
+    // statement that found the loss runs. Statements it runs are not prepared again.
+    // When it fails, that statement fails and the next one tries again.
+    std::function<void(Database&)> afterReset;
+
+    // Runs one statement (parameters as libpq takes them) under the lock, bringing a
+    // lost connection back first. Returns the result (never null) for the caller to
+    // check and clear. Throws DbError when not connected, ConnectionLost on a loss.
+    PGresult* execute(const QByteArray& sql, int nParams = 0, const unsigned* types = nullptr,
+                      const char* const* values = nullptr);
 
     // Held while one statement runs; callers that need several statements back to
     // back on the same session (package variables) may hold it themselves.
@@ -80,11 +111,19 @@ public:
     static QByteArray connectionString(const QStringList& lines);
 
 private:
+    void restore();
+    void prepareSession();
+    void forgetLoss();
+
     QString m_alias;
     PGconn* m_conn = nullptr;
     bool m_adopted = false;
     QStringList m_params;
     mutable std::recursive_mutex m_mutex;
+    bool m_unprepared = false;        // reset, afterReset has not run through yet
+    bool m_preparing = false;         // afterReset is running
+    bool m_transactionLost = false;   // a transaction was open when the connection went
+    QString m_lossText;               // libpq's words about that loss
 };
 
 }  // namespace db

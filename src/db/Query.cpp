@@ -503,18 +503,7 @@ void Query::run(bool keepRows) {
         types[i] = m_params[i].wireType();
     }
 
-    PGresult* r = nullptr;
-    {
-        auto lock = db.lock();
-        PGconn* c = db.handle();
-        if (!c)
-            throw DbError(QStringLiteral("Banco de dados \"%1\" não está conectado.").arg(db.aliasName()), QStringLiteral("08003"));
-        r = PQexecParams(c, m_compiled.constData(), n, reinterpret_cast<const Oid*>(types.data()), values.data(),
-                         nullptr, nullptr, 0);
-        if (!r) {
-            throw DbError(QString::fromUtf8(PQerrorMessage(c)).trimmed(), QStringLiteral("08006"));
-        }
-    }
+    PGresult* r = db.execute(m_compiled, n, types.data(), values.data());
     auto st = PQresultStatus(r);
     if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) {
         QString msg = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
@@ -838,16 +827,14 @@ void Query::applyUpdates() {
     Database& db = database();
     auto lock = db.lock();
     // One transaction: either every pending edit reaches the database or none does.
-    auto simple = [&db](const char* sql) {
-        PGresult* r = PQexec(db.handle(), sql);
-        bool ok = r && (PQresultStatus(r) == PGRES_COMMAND_OK);
-        QString msg = r ? QString::fromUtf8(PQresultErrorMessage(r)) : QString::fromUtf8(PQerrorMessage(db.handle()));
+    auto simple = [&db](const QByteArray& sql) {
+        PGresult* r = db.execute(sql);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        const QString msg = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
         PQclear(r);
         if (!ok)
-            throw DbError(msg.trimmed());
+            throw DbError(msg);
     };
-    if (!db.handle())
-        throw DbError(QStringLiteral("Banco de dados \"%1\" não está conectado.").arg(db.aliasName()), QStringLiteral("08003"));
     simple("BEGIN");
     try {
         for (const Row& r : std::as_const(m_deleted))
@@ -860,8 +847,11 @@ void Query::applyUpdates() {
         }
         simple("COMMIT");
     } catch (...) {
-        PGresult* r = PQexec(db.handle(), "ROLLBACK");
-        PQclear(r);
+        // The edits stay pending: nothing of them is taken as written.
+        try {
+            PQclear(db.execute("ROLLBACK"));
+        } catch (...) {
+        }
         throw;
     }
     commitUpdates();

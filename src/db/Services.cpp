@@ -78,6 +78,8 @@ double ProximoValorSequencia(const QString& sequencia, const QString& databaseNa
         q.paramByName(QStringLiteral("sequencia")).setAsString(name);
         q.open();
         return q.fieldByName(QStringLiteral("SEQUENCIAL")).asFloat();
+    } catch (const ConnectionLost&) {
+        throw;  // not a missing sequence: the operator must hear of the connection
     } catch (const std::exception&) {
         throw DbError(QStringLiteral("Sequence ") + name + QStringLiteral(" não existe!"));
     }

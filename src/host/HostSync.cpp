@@ -26,20 +26,21 @@ void installPrompter() {
 }  // namespace
 
 QStringList consumeHostParams(db::Database& database) {
+    // Read and delete in one statement: a row the host adds meanwhile is neither lost
+    // unread nor read twice. The view shows only this session's rows.
+    db::Query q(database);
+    q.setSql(QStringList{
+        QStringLiteral("with lidas as (delete from kaldo.kaldo_session where name like '*BDE*%'"),
+        QStringLiteral("               returning name, c_value, n_value)"),
+        QStringLiteral("select * from lidas order by n_value"),
+    });
+    q.open();
     QStringList lines;
-    {
-        db::Query q(database);
-        q.setSql(QStringLiteral("select * from kaldo.kaldo_session where name like '*BDE*%' order by n_value"));
-        q.open();
-        for (q.first(); !q.eof(); q.next()) {
-            QString name = q.fieldByName(QStringLiteral("NAME")).asString();
-            name.remove(kPrefix);
-            lines << name + QLatin1Char('=') + q.fieldByName(QStringLiteral("C_VALUE")).asString();
-        }
+    for (q.first(); !q.eof(); q.next()) {
+        QString name = q.fieldByName(QStringLiteral("NAME")).asString();
+        name.remove(kPrefix);
+        lines << name + QLatin1Char('=') + q.fieldByName(QStringLiteral("C_VALUE")).asString();
     }
-    db::Query del(database);
-    del.setSql(QStringLiteral("delete from kaldo.kaldo_session where name like '*BDE*%'"));
-    del.execSql();
     return lines;
 }
 
@@ -80,6 +81,9 @@ void dbSync(PGconn* handle) {
     database.adopt(handle);
 
     db::DataModule_Library->siLangDispatcher_Main.setActiveLanguage(languageOf(params));
+
+    // The company the host set on its session, for when a lost connection is reset.
+    db::DataModule_Library->rememberCompany();
 }
 
 }  // namespace host

@@ -8,9 +8,10 @@ namespace db { class Database; }
 
 namespace host {
 
-// The host's connection parameters: rows of kaldo.kaldo_session named "*BDE*NAME",
-// read in N_VALUE order as "NAME=C_VALUE" lines and deleted once read, so every
-// set of rows serves one DBSync. Raises what the database raises.
+// The host's connection parameters: rows of kaldo.kaldo_session named "*BDE*NAME"
+// that this session wrote, taken out in one statement and returned in N_VALUE order
+// as "NAME=C_VALUE" lines, so every set of rows serves one DBSync. Raises what the
+// database raises (and then nothing was taken).
 QStringList consumeHostParams(db::Database& database);
 
 // LANGUAGE of a parameter list as 1..3; 1 when missing or not an integer.

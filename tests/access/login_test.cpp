@@ -6,6 +6,7 @@
 #include "access/StationScreenFactory.h"
 #include "access/StationScreenView.h"
 #include "access/TF_ImpressaoEtiquetasLogin.h"
+#include "db/Services.h"
 #include "ui/common/Dialogs.h"
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 
 namespace {
 
@@ -334,4 +336,47 @@ TEST_F(LoginTest, LostConnectionOnActivationIsReportedOnce) {
     login->Cancel1->trigger();
     EXPECT_FALSE(login->isVisible());
     EXPECT_EQ(created, 0);
+}
+
+// The window system showing the login again (restore, "show desktop") while the
+// station is open is no new show: line, place and key list 0 stay as they were.
+TEST_F(LoginTest, ASpontaneousShowOfTheLoginLeavesTheOpenStationAlone) {
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.parametros SET producao_por_local = 1 WHERE codigo_empresa = 1"));
+    hostAsDemo(QStringLiteral("SUPERVISOR"));
+    auto login = abreLogin();
+    auto keyList0 = [] {
+        db::Query q;
+        q.setSql(QStringLiteral("SELECT string_agg(caracter, ',' ORDER BY caracter) FROM kaldo.clausula_in WHERE chave = 0"));
+        q.open();
+        return q.field(0).asString();
+    };
+    QString lista;
+    double local = -1;
+    QVariant linha;
+    ui::ScriptedDialogs dialogs;
+    dialogs.run([&](QDialog* d) {
+        // At the station: another line chosen, and a mark in key list 0 that a
+        // rewrite of the list would lose.
+        ASSERT_TRUE(login->SelecionaLinha(2));
+        db::InsereClausulaIn(0, QStringLiteral("X"));
+        lista = keyList0();
+        local = login->ID_Local_Producao;
+        linha = login->Q_Linha.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).value();
+
+        QShowEvent restored;
+        QSpontaneKeyEvent::setSpontaneous(&restored);
+        QApplication::instance()->notify(login.get(), &restored);  // sendEvent would clear the flag
+
+        EXPECT_EQ(login->ID_Local_Producao, local);
+        EXPECT_EQ(login->Q_Linha.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).value(), linha);
+        EXPECT_EQ(keyList0(), lista);
+        d->accept();
+    });
+    confirma(*login, demoPassword);
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.parametros SET producao_por_local = 0 WHERE codigo_empresa = 1"));
+
+    EXPECT_EQ(local, 1);
+    EXPECT_EQ(linha.toInt(), 2);
+    EXPECT_TRUE(lista.contains(QStringLiteral("X")));
+    EXPECT_EQ(created, 1);
 }

@@ -107,3 +107,39 @@ TEST_F(SenhaTest, ReleaseFailsSilentlyAndReturnsTheUserOnSuccess) {
     // Releasing the window closed its check connection.
     EXPECT_EQ(sessoes(role), 0);
 }
+
+// Role names are upper case: the release window takes the name as the password
+// window does, however it was typed.
+TEST_F(SenhaTest, ReleaseTakesTheUserNameInUpperCase) {
+    const QString role = makeRole(QStringLiteral("CAIXA"), QStringLiteral("caixa 7"));
+    hostAsDemo(QStringLiteral("OPERADOR"));
+    struct Case {
+        const char* how;
+        bool typed;
+        QString name;
+    } cases[] = {
+        {"typed in lower case", true, role.toLower()},
+        {"typed in upper case", true, role},
+        {"put there in lower case", false, role.toLower()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        TF_LoginLiberacaoPesagemDesossa w;
+        w.show();
+        w.Edit1->clear();
+        if (c.typed) {
+            w.Edit1->setFocus();
+            QTest::keyClicks(w.Edit1, c.name);
+            EXPECT_EQ(w.Edit1->text(), role);
+        } else {
+            w.Edit1->setText(c.name);
+        }
+        w.Edit2->setText(QStringLiteral("caixa 7"));
+        ui::ScriptedDialogs dialogs;
+        w.Ok1->trigger();
+        EXPECT_TRUE(w.Conected);
+        EXPECT_EQ(w.Username, role);
+        EXPECT_NE(w.UserCode, 0);
+        EXPECT_EQ(dialogs.count(), 0);
+    }
+}

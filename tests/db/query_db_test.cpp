@@ -240,9 +240,9 @@ TEST_F(QueryDb, LostConnectionIsAnErrorNotACrash) {
     other.adopt(own);
     Query q(other);
     q.setSql(QStringLiteral("select pg_terminate_backend(pg_backend_pid())"));
-    EXPECT_THROW(q.open(), db::DbError);
+    EXPECT_THROW(q.open(), db::ConnectionLost);
     q.setSql(QStringLiteral("select 1"));
-    EXPECT_THROW(q.open(), db::DbError);
+    EXPECT_NO_THROW(q.open());  // the next statement brings the connection back
     other.detach();
     PQfinish(own);
     db::Database none(QStringLiteral("Nenhuma"));

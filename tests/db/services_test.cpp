@@ -14,33 +14,47 @@ using namespace db;
 
 namespace {
 
-class Services : public ::testing::Test {
+// Every service runs as the superuser and as a demo operator: a grant the station's
+// role lacks shows up as a failure of the operator's run.
+class Services : public ::testing::TestWithParam<const char*> {
 protected:
     static void SetUpTestSuite() {
         tdb = std::make_unique<testsupport::TestDatabase>();
-        conn = tdb->connect();
         module = std::make_unique<TDataModule_Library>();
-        module->Database1.adopt(conn);
     }
     static void TearDownTestSuite() {
         module.reset();
-        PQfinish(conn);
         tdb.reset();
     }
+    void SetUp() override {
+        conn = user().isEmpty() ? tdb->connect()
+                                : tdb->connect(user(), testsupport::setting(QStringLiteral("KALDO_DEMO_PASSWORD")));
+        module->Database1.adopt(conn);
+    }
+    void TearDown() override {
+        module->Database1.detach();
+        PQfinish(conn);
+    }
+    static QString user() { return QString::fromLatin1(GetParam()); }
+
     static std::unique_ptr<testsupport::TestDatabase> tdb;
     static std::unique_ptr<TDataModule_Library> module;
-    static PGconn* conn;
+    PGconn* conn = nullptr;
 };
 std::unique_ptr<testsupport::TestDatabase> Services::tdb;
 std::unique_ptr<TDataModule_Library> Services::module;
-PGconn* Services::conn = nullptr;
 
-TEST_F(Services, CompanyUserAndClock) {
+INSTANTIATE_TEST_SUITE_P(Roles, Services, ::testing::Values("", "OPERADOR"),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                             return std::string(*i.param ? i.param : "SUPERUSER");
+                         });
+
+TEST_P(Services, CompanyUserAndClock) {
     EXPECT_EQ(NomeEmpresa(0), QStringLiteral("<Todas>"));
     EXPECT_EQ(NomeEmpresa(-3), QStringLiteral("<Todas>"));
     EXPECT_EQ(NomeEmpresa(1), QStringLiteral("FRIGORÍFICO DEMONSTRAÇÃO LTDA"));
     EXPECT_EQ(NomeEmpresa(99), QString());
-    EXPECT_EQ(UsuarioBanco(), QStringLiteral("postgres"));
+    EXPECT_EQ(UsuarioBanco(), user().isEmpty() ? QStringLiteral("postgres") : user());
 
     EXPECT_EQ(EmpresaAtual(), 1);
     module->SetEmpresa(7);
@@ -53,7 +67,7 @@ TEST_F(Services, CompanyUserAndClock) {
     EXPECT_LT(qAbs(DataHoraServidor().secsTo(QDateTime::currentDateTime())), 24 * 3600);
 }
 
-TEST_F(Services, LookupsReturnNullWithoutRow) {
+TEST_P(Services, LookupsReturnNullWithoutRow) {
     EXPECT_EQ(BuscaValor(QStringLiteral("KALDO_FIS.EMPRESA"), QStringLiteral("RAZAO_SOCIAL"),
                          QStringLiteral("CODIGO_EMPRESA"), 1.0).toString(),
               QStringLiteral("Frigorífico Demonstração Ltda"));
@@ -68,8 +82,8 @@ TEST_F(Services, LookupsReturnNullWithoutRow) {
     tdb->exec(QStringLiteral("INSERT INTO kaldo.config_kaldo DEFAULT VALUES"));
 }
 
-TEST_F(Services, SequencesAndTheirMissingNameMessage) {
-    tdb->exec(QStringLiteral("CREATE SEQUENCE kaldo_pcp.seq_caixa START 41"));
+TEST_P(Services, SequencesAndTheirMissingNameMessage) {
+    tdb->exec(QStringLiteral("DROP SEQUENCE IF EXISTS kaldo_pcp.seq_caixa; CREATE SEQUENCE kaldo_pcp.seq_caixa START 41"));
     EXPECT_EQ(ProximoValorSequencia(QStringLiteral("  KALDO_PCP.SEQ_CAIXA ")), 41.0);
     EXPECT_EQ(ProximoValorSequencia(QStringLiteral("kaldo_pcp.seq_caixa")), 42.0);
     try {
@@ -80,7 +94,7 @@ TEST_F(Services, SequencesAndTheirMissingNameMessage) {
     }
 }
 
-TEST_F(Services, KeyListColumnsByValueType) {
+TEST_P(Services, KeyListColumnsByValueType) {
     LimpaClausulaIn(5);
     InsereClausulaIn(5, 12.5);
     InsereClausulaIn(5, 7);
@@ -111,7 +125,7 @@ TEST_F(Services, KeyListColumnsByValueType) {
     EXPECT_EQ(tdb->scalar(QStringLiteral("select count(*) from kaldo.clausula_in where chave = 5")), QStringLiteral("0"));
 }
 
-TEST_F(Services, KeyListsArePrivateToTheirConnection) {
+TEST_P(Services, KeyListsArePrivateToTheirConnection) {
     // A second station fills the same key at the same time.
     PGconn* other = tdb->connect();
     auto run = [other](const char* sql) {
@@ -142,7 +156,7 @@ TEST_F(Services, KeyListsArePrivateToTheirConnection) {
     EXPECT_EQ(tdb->scalar(QStringLiteral("select count(*) from kaldo.clausula_in_sessao where chave = 9")), QStringLiteral("1"));
 }
 
-TEST_F(Services, LayoutUseIsRecorded) {
+TEST_P(Services, LayoutUseIsRecorded) {
     tdb->pinClock(QStringLiteral("2026-12-15 10:00:00"));
     RegistraUsoLayout(QStringLiteral("data_base"), 1);
     EXPECT_EQ(tdb->scalar(QStringLiteral("select data_utilizacao from kaldo_ven.layout_exp where id_layout_exp = 1")),

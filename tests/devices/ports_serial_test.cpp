@@ -53,8 +53,9 @@ TEST_F(PortsTest, PortNamesMapToDevices) {
     qputenv("KALDO_COM_PATTERN", "/dev/ttyUSB{n-1}");
     EXPECT_EQ(SerialDevicePath("COM1"), "/dev/ttyUSB0");
     qunsetenv("KALDO_COM_PATTERN");
-    if (qEnvironmentVariableIsEmpty("KALDO_SETTINGS"))
+    if (qEnvironmentVariableIsEmpty("KALDO_SETTINGS")) {
         EXPECT_EQ(SerialDevicePath("COM2"), "/dev/ttyS1");
+    }
     // Device paths keep their case in the record; COM names are upper case.
     EXPECT_EQ(NomePortaPeriferico("/dev/pts/Ab"), "/dev/pts/Ab");
     EXPECT_EQ(NomePortaPeriferico("com7"), "COM7");

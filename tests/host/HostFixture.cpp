@@ -21,7 +21,7 @@ void HostFixture::SetUp() {
     host::testing::rearm();
     ASSERT_TRUE(host::startUp());
     conn = db->connect();
-    db->exec(QStringLiteral("DELETE FROM kaldo.kaldo_session"));
+    db->exec(QStringLiteral("DELETE FROM privado.kaldo_session_sessao"));
 }
 
 void HostFixture::TearDown() {
@@ -32,14 +32,22 @@ void HostFixture::TearDown() {
     PQfinish(conn);
 }
 
-void HostFixture::addRow(const QString& name, const QString& value, int order) {
-    QString v = value.isNull() ? QStringLiteral("NULL") : QStringLiteral("'%1'").arg(value);
-    db->exec(QStringLiteral("INSERT INTO kaldo.kaldo_session (name, c_value, n_value) VALUES ('%1', %2, %3)")
-                 .arg(name, v)
-                 .arg(order));
+void HostFixture::addRow(const QString& name, const QString& value, int order) { addRowOn(conn, name, value, order); }
+
+void HostFixture::addRowOn(PGconn* c, const QString& name, const QString& value, int order) {
+    const QByteArray n = name.toUtf8(), v = value.toUtf8(), o = QByteArray::number(order);
+    const char* values[] = {n.constData(), value.isNull() ? nullptr : v.constData(), o.constData()};
+    PGresult* r = PQexecParams(c, "INSERT INTO kaldo.kaldo_session (name, c_value, n_value) VALUES ($1, $2, $3)", 3,
+                               nullptr, values, nullptr, nullptr, 0);
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    const QString why = QString::fromUtf8(PQresultErrorMessage(r));
+    PQclear(r);
+    ASSERT_TRUE(ok) << why.toStdString();
 }
 
 int HostFixture::rowCount(const QString& likePattern) {
-    return db->scalar(QStringLiteral("SELECT count(*) FROM kaldo.kaldo_session WHERE name LIKE '%1'").arg(likePattern))
+    // Every session's rows, as only the superuser sees them.
+    return db->scalar(QStringLiteral("SELECT count(*) FROM privado.kaldo_session_sessao WHERE name LIKE '%1'")
+                          .arg(likePattern))
         .toInt();
 }

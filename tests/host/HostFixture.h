@@ -17,8 +17,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A parameter row of the host, as the host writes it.
-    static void addRow(const QString& name, const QString& value, int order);
+    // A parameter row of the host, as the host writes it on its connection.
+    void addRow(const QString& name, const QString& value, int order);
+    static void addRowOn(PGconn* c, const QString& name, const QString& value, int order);
+    // Rows of every session whose name is like the pattern.
     static int rowCount(const QString& likePattern);
 
     static testsupport::TestDatabase* db;

@@ -1,6 +1,7 @@
 // Start-up and LibExit: what exists when, and that nothing comes back after LibExit.
 #include "HostFixture.h"
 
+#include "core/Prompt.h"
 #include "db/DataModule.h"
 #include "host/Entries.h"
 #include "host/Lifecycle.h"
@@ -97,4 +98,31 @@ TEST_F(LifecycleTest, LibExitLetsARunningLabelWorkerFinishFirst) {
     EXPECT_EQ(screen->calls, 10) << "every screen step was answered during LibExit";
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM kaldo_pcp.lote_entrada WHERE nome_terminal = 'LIBEXIT'")),
               QStringLiteral("1"));
+}
+
+// With no window to ask in (before DBSync, after LibExit) a question gets the safe
+// answer, never a silent Yes, and leaves a line on standard error.
+TEST_F(LifecycleTest, WithoutAPrompterQuestionsGetTheSafeAnswerAndALine) {
+    core::setPrompter(nullptr);
+    struct Case {
+        core::MsgButtons buttons;
+        core::MsgResult expected;
+        const char* said;
+    } cases[] = {
+        {core::MsgButtons::YesNo, core::MsgResult::No, "answered No"},
+        {core::MsgButtons::YesNoCancel, core::MsgResult::Cancel, "answered Cancel"},
+        {core::MsgButtons::OkCancel, core::MsgResult::Cancel, "answered Cancel"},
+        {core::MsgButtons::Ok, core::MsgResult::Ok, "answered OK"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        ::testing::internal::CaptureStderr();
+        const core::MsgResult got = core::showMessage(QStringLiteral("Deseja estornar\na etiqueta?"),
+                                                      core::MsgIcon::Question, c.buttons);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(got, c.expected);
+        EXPECT_NE(err.find("Deseja estornar a etiqueta?"), std::string::npos) << err;
+        EXPECT_NE(err.find(c.said), std::string::npos) << err;
+    }
+    EXPECT_FALSE(core::confirm(QStringLiteral("Confirma?")));
 }

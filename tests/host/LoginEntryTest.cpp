@@ -101,16 +101,30 @@ TEST_F(LoginEntryTest, NonModalLoginOpensDespiteTheClocksAndLivesUntilLibExit) {
     EXPECT_EQ(host::openLoginCount(), 0);
 }
 
-TEST_F(LoginEntryTest, DatabaseGoneShowsTheErrorDialogAndTheLibraryCarriesOn) {
+// The database restarted under the host: the call under way shows one clear text,
+// the next one opens the login on the same connection, which the host finds working.
+TEST_F(LoginEntryTest, DatabaseRestartedShowsOneClearTextAndTheNextCallOpensTheLogin) {
+    db->pinClock(kServer.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    host::setLocalClock([] { return kServer; });
     host::callDBSync(conn);
-    db->exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(PQbackendPID(conn)));
+    db->terminateBackendOf(conn);
 
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    {
         ui::ScriptedDialogs dialogs;
         dialogs.reject();
         host::callLogin(true);
-        ASSERT_EQ(dialogs.count(), 1) << "attempt " << attempt;
+        ASSERT_EQ(dialogs.count(), 1);
         EXPECT_EQ(dialogs.at(0).className, QStringLiteral("TF_Erro"));
+        EXPECT_TRUE(dialogs.at(0).contains(QStringLiteral("Conexão com o banco de dados perdida.")));
+        EXPECT_FALSE(dialogs.at(0).contains(QStringLiteral("server closed")));
         EXPECT_FALSE(loginShown(dialogs));
     }
+    {
+        ui::ScriptedDialogs dialogs;
+        dialogs.reject();
+        host::callLogin(true);
+        EXPECT_TRUE(loginShown(dialogs));
+        EXPECT_EQ(dialogs.unexpected(), 0);
+    }
+    EXPECT_EQ(PQstatus(conn), CONNECTION_OK);
 }

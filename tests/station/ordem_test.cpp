@@ -448,7 +448,7 @@ TEST_F(OrdemTest, ProductLookupOffersOnlyWhatMayBeProduced) {
         return c;
     };
     std::set<QString> vistos;
-    // Alcatra is blocked, Maminha closed; the operator picks Contrafilé.
+    // Alcatra is blocked, Maminha closed (Cupim belongs to the traced order); the operator picks Contrafilé.
     dialogs.run([&](QDialog* d) {
         vistos = codigos(d);
         auto* p = qobject_cast<TF_PesquisaGlobal5*>(d);
@@ -458,7 +458,8 @@ TEST_F(OrdemTest, ProductLookupOffersOnlyWhatMayBeProduced) {
         d->accept();
     });
     ASSERT_TRUE(ui::guarded(s, [&] { s->SpeedButton1Click(); }));
-    EXPECT_EQ(vistos, (std::set<QString>{QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("1005")}));
+    EXPECT_EQ(vistos, (std::set<QString>{QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("1005"),
+                                         QStringLiteral("1006")}));
     EXPECT_EQ(s->Edit2->text(), QStringLiteral("1002"));
     EXPECT_EQ(s->ctx.codigo_produto_new, QStringLiteral("1002"));
     EXPECT_GT(s->ordemAtual(), 0);
@@ -468,7 +469,7 @@ TEST_F(OrdemTest, ProductLookupOffersOnlyWhatMayBeProduced) {
     dialogs.run([&](QDialog* d) { vistos = codigos(d); d->reject(); });
     ASSERT_TRUE(ui::guarded(s, [&] { s->SpeedButton1Click(); }));
     tdb->exec(QStringLiteral("UPDATE kaldo_pcp.item_tabela_pcp SET situacao = 'A' WHERE id_item_tabela_pcp = 201203"));
-    EXPECT_EQ(vistos, (std::set<QString>{QStringLiteral("1001"), QStringLiteral("1002")}));
+    EXPECT_EQ(vistos, (std::set<QString>{QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("1006")}));
 
     // A pre-label names the product: no lookup.
     s->ctx.vPreEtiquetasID = 7;

@@ -153,4 +153,20 @@ void TestDatabase::pinClock(const QString& timestamp) const {
         exec(QStringLiteral("INSERT INTO kaldo.relogio_fixo VALUES ('%1')").arg(timestamp));
 }
 
+void TestDatabase::terminateBackendOf(PGconn* c) const {
+    const QString pid = QString::number(PQbackendPID(c));
+    exec(QStringLiteral("SELECT pg_terminate_backend(%1, 5000)").arg(pid));
+}
+
+void TestDatabase::acceptConnections(bool accept) const {
+    PGconn* c = connectOrThrow(baseInfo(QStringLiteral("postgres"), {}, QString()));
+    try {
+        execOn(c, QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS %2").arg(m_name, accept ? "true" : "false"));
+    } catch (...) {
+        PQfinish(c);
+        throw;
+    }
+    PQfinish(c);
+}
+
 }  // namespace testsupport

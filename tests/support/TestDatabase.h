@@ -42,6 +42,13 @@ public:
     // empty text releases it.
     void pinClock(const QString& timestamp) const;
 
+    // The server drops the connection's session, the way a restart or an
+    // administrator would; returns once the backend is gone.
+    void terminateBackendOf(PGconn* c) const;
+    // Refuses (false) or accepts new connections to this database, like a database
+    // that is down and comes back. Existing sessions are not touched.
+    void acceptConnections(bool accept) const;
+
 private:
     QString m_name;
 };

@@ -21,18 +21,29 @@
 
 namespace {
 
-class ErroDialog : public UiDatabase {
+// The dialog and the accounting path run as the superuser and as a demo operator:
+// a grant the station's role lacks fails the operator's run.
+class ErroDialog : public UiDatabase, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
         UiDatabase::SetUp();
+        if (*GetParam()) {
+            own = tdb->connect(QString::fromLatin1(GetParam()), testsupport::setting(QStringLiteral("KALDO_DEMO_PASSWORD")));
+            module->Database1.adopt(own);
+        }
         core::setErrorHandler([this](QObject* s, const std::exception& e) { erro.Translate(s, e); });
         tdb->exec(QStringLiteral("DELETE FROM kaldo_fis.inconsistencia_contabilizacao_sessao;"
                                  "DELETE FROM kaldo_fis.inconsistencia_pendente;"));
     }
     void TearDown() override {
         core::setErrorHandler({});
+        if (own) {
+            module->Database1.adopt(conn);
+            PQfinish(own);
+        }
         UiDatabase::TearDown();
     }
+    PGconn* own = nullptr;
     // Runs a statement on the shared connection through the guard, as a handler would.
     void failingHandler(const QString& sql) {
         ui::guarded(nullptr, [&] {
@@ -59,7 +70,7 @@ protected:
     TF_Erro erro;
 };
 
-TEST_F(ErroDialog, DatabaseErrorIsTranslatedAndTechnicalTextKept) {
+TEST_P(ErroDialog, DatabaseErrorIsTranslatedAndTechnicalTextKept) {
     ui::ScriptedDialogs dialogs;
     dialogs.accept();
     failingHandler(QStringLiteral("INSERT INTO kaldo_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'x')"));
@@ -73,7 +84,7 @@ TEST_F(ErroDialog, DatabaseErrorIsTranslatedAndTechnicalTextKept) {
 
 }
 
-TEST_F(ErroDialog, SilentStopShowsNothingAndOtherErrorsAreShown) {
+TEST_P(ErroDialog, SilentStopShowsNothingAndOtherErrorsAreShown) {
     ui::ScriptedDialogs dialogs;
     dialogs.accept();
     EXPECT_FALSE(ui::guarded(nullptr, [] { core::silentStop(); }));
@@ -93,31 +104,40 @@ TEST_F(ErroDialog, SilentStopShowsNothingAndOtherErrorsAreShown) {
     EXPECT_EQ(lines[4], QStringLiteral("Falha qualquer"));
 }
 
-TEST_F(ErroDialog, LostDatabaseShowsTheUntranslatedText) {
-    // A second connection under its own alias that the server then drops.
+// The server drops the connection: one plain text for the operator, the driver's
+// words for support, and the next action works again.
+TEST_P(ErroDialog, LostConnectionShowsOneClearTextAndTheNextActionWorks) {
     PGconn* lost = tdb->connect();
     db::Database base(QStringLiteral("Base_Perdida"));
     base.adopt(lost);
-    const QString pid = QString::number(PQbackendPID(lost));
-    tdb->exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
+    tdb->terminateBackendOf(lost);
     erro.databaseName = QStringLiteral("Base_Perdida");
 
     ui::ScriptedDialogs dialogs;
     dialogs.accept();
-    const bool ran = ui::guarded(nullptr, [] {
+    auto action = [] {
         db::Query q(QStringLiteral("Base_Perdida"));
         q.setSql(QStringLiteral("SELECT 1 FROM dual"));
         q.open();
-    });
-    EXPECT_FALSE(ran);
+    };
+    EXPECT_FALSE(ui::guarded(nullptr, action));
     ASSERT_EQ(dialogs.count(), 1);
-    EXPECT_FALSE(erro.Memo1->toPlainText().trimmed().isEmpty());
-    EXPECT_EQ(erro.Memo1->toPlainText(), erro.sMensagemTecnica);
+    EXPECT_EQ(dialogs.last().className, QStringLiteral("TF_Erro"));
+    EXPECT_EQ(erro.Memo1->toPlainText(),
+              QStringLiteral("Conexão com o banco de dados perdida. Tente novamente; se persistir, chame o suporte."));
+    EXPECT_TRUE(erro.sMensagemTecnica.contains(QStringLiteral("terminating connection")) ||
+                erro.sMensagemTecnica.contains(QStringLiteral("server closed the connection")))
+        << erro.sMensagemTecnica.toStdString();
+    EXPECT_TRUE(erro.informacoesTecnicas().contains(erro.sMensagemTecnica));
+
+    EXPECT_TRUE(ui::guarded(nullptr, action));
+    EXPECT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(base.handle(), lost);
     base.detach();
     PQfinish(lost);
 }
 
-TEST_F(ErroDialog, AccountingErrorOpensTheInconsistencyListAndResets) {
+TEST_P(ErroDialog, AccountingErrorOpensTheInconsistencyListAndResets) {
     pendingInconsistencies(3);
     int gridRows = -1;
     QString header;
@@ -148,14 +168,14 @@ TEST_F(ErroDialog, AccountingErrorOpensTheInconsistencyListAndResets) {
     EXPECT_EQ(count(QStringLiteral("kaldo_fis.inconsistencia_pendente")), 0);
 }
 
-TEST_F(ErroDialog, AccountingErrorWithoutRowsShowsNothing) {
+TEST_P(ErroDialog, AccountingErrorWithoutRowsShowsNothing) {
     ui::ScriptedDialogs dialogs;
     failingHandler(QStringLiteral("DO $$ BEGIN RAISE EXCEPTION 'CTB_ONLINE'; END $$"));
     EXPECT_EQ(dialogs.count(), 0);
     EXPECT_EQ(dialogs.unexpected(), 0);
 }
 
-TEST_F(ErroDialog, ResetRunsEvenWhenTheInconsistencyWindowFails) {
+TEST_P(ErroDialog, ResetRunsEvenWhenTheInconsistencyWindowFails) {
     pendingInconsistencies(2);
     ui::ScriptedDialogs dialogs;
     dialogs.run([](QDialog*) { throw std::runtime_error("Falha ao montar a lista"); });
@@ -169,7 +189,7 @@ TEST_F(ErroDialog, ResetRunsEvenWhenTheInconsistencyWindowFails) {
     EXPECT_EQ(count(QStringLiteral("kaldo_fis.inconsistencia_pendente")), 0);
 }
 
-TEST_F(ErroDialog, TranslationUnavailableShowsTheOriginalText) {
+TEST_P(ErroDialog, TranslationUnavailableShowsTheOriginalText) {
     erro.databaseName = QStringLiteral("Nao_Existe");
     ui::ScriptedDialogs dialogs;
     dialogs.accept();
@@ -177,5 +197,10 @@ TEST_F(ErroDialog, TranslationUnavailableShowsTheOriginalText) {
     ASSERT_EQ(dialogs.count(), 1);
     EXPECT_EQ(erro.Memo1->toPlainText(), QStringLiteral("ERROR:  algo deu errado"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Roles, ErroDialog, ::testing::Values("", "OPERADOR"),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                             return std::string(*i.param ? i.param : "SUPERUSER");
+                         });
 
 }  // namespace

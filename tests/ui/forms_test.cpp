@@ -1,5 +1,6 @@
 #include "core/SilentStop.h"
 #include "ui/common/Dialogs.h"
+#include "ui/common/ScriptedDialogs.h"
 #include "ui/common/HabilitaControles.h"
 #include "ui/common/TCF_Login.h"
 #include "ui/common/TF_Single_Form5.h"
@@ -96,6 +97,41 @@ TEST(BaseForms, RestoreIsNoNewShowAndAStoppedKeyStaysWithTheForm) {
     QTest::keyClick(edit, Qt::Key_F2);
     EXPECT_FALSE(editSawF2);
     form.hide();
+}
+
+// After a message the operator types on where he was, with or without a window
+// manager to hand the keyboard back; the box carries the system's name.
+TEST(BaseForms, AMessageGivesTheKeyboardBackAndCarriesTheSystemsTitle) {
+    const QString oldName = QApplication::applicationDisplayName();
+    QApplication::setApplicationDisplayName(QStringLiteral("kaldo-station"));
+    QWidget window;
+    auto* l = new QVBoxLayout(&window);
+    auto* first = new QLineEdit(&window);
+    auto* second = new QLineEdit(&window);
+    l->addWidget(first);
+    l->addWidget(second);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    second->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_EQ(QApplication::focusWidget(), second);
+
+    ui::ScriptedDialogs dialogs;
+    dialogs.run([](QDialog* d) {
+        // The box takes the keyboard while it is open.
+        QApplication::setActiveWindow(d);
+        d->setFocus();
+        d->done(QMessageBox::Ok);
+    });
+    ui::warning(QStringLiteral("Balança desligada"));
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.last().title, QStringLiteral("Kaldo"));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_EQ(QApplication::focusWidget(), second);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12"));
+    EXPECT_EQ(second->text(), QStringLiteral("12"));
+    QApplication::setApplicationDisplayName(oldName);
 }
 
 TEST(BaseForms, FilterOkCompletesThePendingEditFirst) {

@@ -106,4 +106,34 @@ TEST_F(Mensagem, StationMessageAnswers) {
     EXPECT_EQ(m.Panel1->font().pointSize(), 20);
 }
 
+// A scanner's trailing Enter, or a stray one, must not answer a question such as a
+// reversal: no button holds the focus, Enter does nothing, Esc answers "&Não".
+TEST_F(Mensagem, EnterAnswersNothingAndEscAnswersNo) {
+    TF_ImpressaoEtiquetasMensagem m;
+    m.arquivoSom = sound;
+    for (bool question : {true, false}) {
+        SCOPED_TRACE(question ? "question" : "notice");
+        bool openAfterEnter = false;
+        QWidget* focus = &m;
+        ui::ScriptedDialogs dialogs;
+        dialogs.run([&](QDialog* d) {
+            d->activateWindow();
+            QApplication::processEvents();
+            focus = QApplication::focusWidget();
+            QTest::keyClick(d, Qt::Key_Return);
+            QTest::keyClick(d, Qt::Key_Enter);
+            if (focus)
+                QTest::keyClick(focus, Qt::Key_Return);
+            openAfterEnter = d->isVisible() && d->result() == 0 && m.resultado == 0;
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        EXPECT_FALSE(m.Mostra(QStringLiteral("Confirma o estorno da etiqueta?"), true, 20, question));
+        EXPECT_TRUE(openAfterEnter);
+        EXPECT_EQ(m.resultado, 7);
+        EXPECT_EQ(qobject_cast<QToolButton*>(focus), nullptr) << "a button held the focus";
+        for (QToolButton* b : {m.SpeedButton1, m.SpeedButton2, m.SpeedButton3})
+            EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
+    }
+}
+
 }  // namespace

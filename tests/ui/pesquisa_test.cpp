@@ -85,8 +85,9 @@ TEST_F(Pesquisa, ValueWithQuoteOrWildcardSearchesForItself) {
         dialogs.reject([&](QDialog*) { search(c.value, dlg->RadioMaiuscula, c.op); });
         EXPECT_TRUE(dlg->Open(kSql, 1, 2, 3, pgWordSearch, {}, result)) << c.value.toStdString();
         EXPECT_DOUBLE_EQ(result.toDouble(), c.id) << c.value.toStdString();
-        if (c.value.contains('\''))
+        if (c.value.contains('\'')) {
             EXPECT_FALSE(dlg->Query.sqlText().contains(c.value)) << c.value.toStdString();
+        }
     }
 }
 

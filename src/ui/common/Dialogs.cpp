@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScopeGuard>
 
 namespace ui {
 
@@ -20,6 +21,19 @@ ModalHandler modalHandler() { return handlerSlot(); }
 int execModal(QDialog* dialog) {
     if (!dialog)
         return QDialog::Rejected;
+    // Who had the keyboard gets it back afterwards: without a window manager (kiosk
+    // sessions) nobody else hands it back, and the next scan or key would go nowhere.
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    QPointer<QWidget> window = QApplication::activeWindow();
+    if (!window && focus)
+        window = focus->window();
+    auto giveBack = qScopeGuard([&] {
+        if (!window || window == dialog || !window->isVisible())
+            return;
+        window->activateWindow();
+        if (focus && focus->window() == window && focus->isVisible() && focus->isEnabled())
+            focus->setFocus(Qt::OtherFocusReason);
+    });
     // Copy: a handler may replace itself while it runs.
     if (ModalHandler h = handlerSlot())
         return h(dialog);
@@ -27,8 +41,8 @@ int execModal(QDialog* dialog) {
 }
 
 QString applicationTitle() {
-    const QString name = QApplication::applicationDisplayName();
-    return name.isEmpty() ? QStringLiteral("Kaldo") : name;
+    // The system's name, whatever program hosts the library.
+    return QStringLiteral("Kaldo");
 }
 
 QMessageBox::StandardButton messageBox(QMessageBox::Icon icon, const QString& text,

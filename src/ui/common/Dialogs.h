@@ -22,7 +22,8 @@ using ModalHandler = std::function<int(QDialog*)>;
 void setModalHandler(ModalHandler handler);
 ModalHandler modalHandler();
 
-// Shows the dialog modally through the seam and returns its result.
+// Shows the dialog modally through the seam and returns its result. Afterwards the
+// window and the control that had the keyboard get it back.
 int execModal(QDialog* dialog);
 
 // Message box through the seam. Returns the button pressed; Esc or closing returns
@@ -47,7 +48,8 @@ inline bool question(const QString& text, const QString& title = {}, QWidget* pa
                       QMessageBox::Yes) == QMessageBox::Yes;
 }
 
-// Window title used by message boxes that are given none.
+// Window title used by message boxes that are given none: the system's, not the
+// host program's.
 QString applicationTitle();
 
 }  // namespace ui

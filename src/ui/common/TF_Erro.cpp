@@ -109,6 +109,13 @@ void TF_Erro::Translate(QObject* sender, const std::exception& e) {
         return;
     const QString message = messageOf(e);
     try {
+        if (auto* lost = dynamic_cast<const db::ConnectionLost*>(&e)) {
+            // Nothing to ask the database: the operator gets the plain text, support
+            // the driver's words.
+            sMensagemTecnica = lost->driverText();
+            showTranslated(lost->message());
+            return;
+        }
         if (message.contains(QStringLiteral("CTB_ONLINE"))) {
             contabilizacaoOnline();
             return;

@@ -12,7 +12,8 @@ class QToolButton;
 
 // The error dialog: every unexpected error of a handler ends here. The database turns
 // the error into a text the operator can read; the original text is kept for support.
-// Errors of the online accounting ("CTB_ONLINE") open the inconsistency list instead.
+// Errors of the online accounting ("CTB_ONLINE") open the inconsistency list instead;
+// a lost connection shows one plain text, the driver's words kept for support.
 class TF_Erro : public QDialog {
     Q_OBJECT
 public:

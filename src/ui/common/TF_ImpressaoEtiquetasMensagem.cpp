@@ -25,8 +25,7 @@ TF_ImpressaoEtiquetasMensagem::TF_ImpressaoEtiquetasMensagem(QWidget* parent) : 
         "#frame { background: white; border: 2px solid #8a8a8a; }"
         "#Panel1 { background: white; padding: 16px; }"
         "QToolButton { min-width: 120px; min-height: 40px; font-size: 14pt; font-weight: 600; "
-        "  border: 1px solid #9a9a9a; border-radius: 3px; background: #f3f3f3; }"
-        "QToolButton:focus { border: 2px solid #2f6fd0; }"));
+        "  border: 1px solid #9a9a9a; border-radius: 3px; background: #f3f3f3; }"));
     arquivoSom = ui::errorSoundFile();
 
     auto* outer = new QVBoxLayout(this);
@@ -59,7 +58,9 @@ TF_ImpressaoEtiquetasMensagem::TF_ImpressaoEtiquetasMensagem(QWidget* parent) : 
         b->setText(text);
         b->setIcon(style()->standardIcon(icon));
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        b->setFocusPolicy(Qt::StrongFocus);
+        // No answer holds the focus: a scanner's trailing Enter or a stray key must
+        // not answer a question. The mouse, Alt+letter and Esc do.
+        b->setFocusPolicy(Qt::NoFocus);
         buttons->addWidget(b);
         return b;
     };
@@ -102,13 +103,9 @@ void TF_ImpressaoEtiquetasMensagem::keyPressEvent(QKeyEvent* event) {
         ui::guarded(this, [this] { SpeedButton3Click(); });
         return;
     }
-    // Enter presses the focused button.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (auto* b = qobject_cast<QToolButton*>(focusWidget())) {
-            b->click();
-            return;
-        }
-    }
+    // Enter answers nothing.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        return;
     QDialog::keyPressEvent(event);
 }
 
@@ -143,11 +140,8 @@ void TF_ImpressaoEtiquetasMensagem::showEvent(QShowEvent* event) {
     Label1->setVisible(!Label1->text().isEmpty());
     adjustSize();
     ui::centreOnScreen(this);
-    // The first visible answer button takes the focus: Yes for a question, OK for a notice.
-    if (SpeedButton2->isVisibleTo(this))
-        SpeedButton2->setFocus();
-    else if (SpeedButton1->isVisibleTo(this))
-        SpeedButton1->setFocus();
+    // The window itself holds the keyboard, no control of it.
+    setFocus(Qt::OtherFocusReason);
     ui::playErrorSound(arquivoSom);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -290,7 +290,7 @@ QString TF_PesquisaGlobal5::condicao(QString* valor) const {
 }
 
 void TF_PesquisaGlobal5::B_LocalizaClick() {
-    if (Word_Search->text().isEmpty() || !Query.active() && Query.sql().isEmpty())
+    if (Word_Search->text().isEmpty() || (!Query.active() && Query.sql().isEmpty()))
         return;
     QString valor;
     const QString line = condicao(&valor);

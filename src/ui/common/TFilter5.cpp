@@ -80,5 +80,9 @@ void TFilter5::showEvent(QShowEvent* event) {
         m_centred = true;
         ui::centreOnScreen(this);
     }
+    // The window system showing the window again (restore, "show desktop") is no new
+    // show: the dialog and whatever it opened go on where they were.
+    if (event->spontaneous())
+        return;
     ui::guarded(this, [this] { FormShow(); });
 }

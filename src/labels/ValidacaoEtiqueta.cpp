@@ -1,0 +1,403 @@
+#include "labels/ValidacaoEtiqueta.h"
+
+#include "db/Query.h"
+#include "db/Services.h"
+#include "labels/NumberText.h"
+#include "labels/RastreioOrigem.h"
+#include "labels/TGeraEtiquetaTesteira.h"
+#include "labels/ValidacaoEtiquetaSql.h"
+
+#include <cmath>
+#include <memory>
+#include <optional>
+
+namespace labels {
+
+namespace {
+
+const QChar CR = QLatin1Char('\r');
+
+QString dia(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+
+void bindReal(db::Query& q, const QString& name, std::optional<double> v) {
+    db::Param& p = q.paramByName(name);
+    if (v)
+        p.setAsFloat(*v);
+    else
+        p.setType(db::ParamType::Real).clear();
+}
+
+// One run of the checks for the label in progress.
+class Regras {
+public:
+    explicit Regras(ValidationTarget& alvo)
+        : m_alvo(alvo), e(alvo.etiqueta()), m_base(alvo.dataBaseNameThread()),
+          m_agora(db::DataHoraServidor(m_base)) {}
+
+    void executa() {
+        if (e.validaPcPrdRastreabilidade)
+            pecasRastreaveis();
+        const bool tendal = origem() == QLatin1String("T");
+        if (tendal) {
+            if (valido())
+                codigoFabrica();
+        } else {
+            for (auto regra : {&Regras::ordemELote, &Regras::produto, &Regras::pecas, &Regras::tara,
+                               &Regras::pesoZerado, &Regras::pecasMinimas, &Regras::pecasMaximas,
+                               &Regras::situacaoItem, &Regras::quantidadeProgramada, &Regras::idioma,
+                               &Regras::faixaPeso}) {
+                if (!valido())
+                    break;
+                (this->*regra)();
+            }
+        }
+        for (auto regra : {&Regras::dataProducao, &Regras::dataValidade, &Regras::ordemIniciadaRendimento,
+                           &Regras::parametroRendimento, &Regras::rastreioOrigem, &Regras::ordemIniciadaRetorno}) {
+            if (!valido())
+                break;
+            (this->*regra)();
+        }
+        // A return is refused on its balance even after another refusal.
+        if (e.etiquetaRetornoMateriaPrima)
+            saldoRetorno();
+    }
+
+private:
+    bool valido() const { return m_alvo.validouEtq(); }
+    QString origem() const { return e.origemProcessoLinha.trimmed().toUpper(); }
+
+    void falha(const QString& texto = {}, int tamanho = 0) {
+        m_alvo.setValidouEtq(false);
+        if (!texto.isEmpty())
+            m_alvo.MostraMensagem(texto, tamanho, true);
+    }
+
+    db::Query& query(const QStringList& linhas) {
+        m_q = std::make_unique<db::Query>(m_base);
+        m_q->setSql(linhas);
+        return *m_q;
+    }
+
+    // Remaining traceable pieces of the item against the heads that entered its order.
+    void pecasRastreaveis() {
+        double restante = 0;
+        try {
+            db::Query& q = query(sql::pecasRestantes());
+            bindReal(q, QStringLiteral("ID_ITEM_TABELA_PCP"), e.idItemTabelaPcp);
+            q.paramByName(QStringLiteral("CODIGO_PRODUTO")).setAsString(e.codigoProduto);
+            q.open();
+            restante = q.isEmpty() ? 0 : q.fieldByName(QStringLiteral("QUANTIDADE_PC_RESTANTE")).asFloat();
+        } catch (const db::DbError&) {
+            falha();
+            return;
+        }
+        auto texto = [&](qint64 informada) {
+            return QStringLiteral("Rastreabilidade Ativada para esta OP!") + CR + CR +
+                   QStringLiteral("Quantidade de Peças informada (") + QString::number(informada) +
+                   QStringLiteral(") ultrapassou a quantidade restante possível(") + shortestNumber(restante) +
+                   QStringLiteral(") em Relação a Matéria Prima que Entrou na Produção!");
+        };
+        if (e.etiquetaRetornoMateriaPrima && restante < e.qtdEtiquetas) {
+            falha(texto(e.qtdEtiquetas), 18);
+            return;
+        }
+        if (restante < e.qtdPC)
+            falha(texto(e.qtdPC), 18);
+    }
+
+    void codigoFabrica() {
+        if (e.imprimeCodigoFabricaCodBar && e.codigoFabricaCodBar.isEmpty())
+            falha(QStringLiteral("É necessário parametrizar o Código de Fábrica no Cadastro de Linhas de Produção! "
+                                 "Linha código => ") + shortestNumber(e.idLinhaProducao),
+                  20);
+    }
+
+    // A lookup that fails counts as not found.
+    bool existe(const QString& tabela, const QString& coluna, const QVariant& chave) {
+        try {
+            QVariant v = db::BuscaValor(tabela, coluna, coluna, chave, {}, m_base);
+            return !v.isNull() && !v.toString().isEmpty();
+        } catch (const db::DbError&) {
+            return false;
+        }
+    }
+
+    void ordemELote() {
+        const QVariant ordem = e.idTabelaPcp ? QVariant(*e.idTabelaPcp) : QVariant();
+        const bool temOrdem = existe(QStringLiteral("KALDO_PCP.TABELA_PCP"), QStringLiteral("ID_TABELA_PCP"), ordem);
+        const bool temLote = existe(QStringLiteral("KALDO_PCP.PARAMETRO_LOTE"), QStringLiteral("Numero_Lote"),
+                                    QVariant(e.numeroLote));
+        if (!temOrdem)
+            falha(QStringLiteral("Ordem de Produção não informada!") + CR + QStringLiteral("É necessário Informar!"), 24);
+        else if (!temLote)
+            falha(QStringLiteral("Informe o Lote!"), 35);
+    }
+
+    void produto() {
+        if (e.codigoProduto.trimmed().isEmpty())
+            falha(QStringLiteral("Informe o Produto!"), 35);
+    }
+
+    void pecas() {
+        if (e.qtdPC == 0)
+            falha(QStringLiteral("Informe a Quantidade de Peças!"), 35);
+    }
+
+    void tara() {
+        if (e.validaTara && e.tara < 0)
+            falha(QStringLiteral("Tara inválida, não pode ser negativa!"), 30);
+    }
+
+    void pesoZerado() {
+        if (e.validaPeso && e.pesoLiquido == 0)
+            falha(QStringLiteral("Peso inválido!") + CR + QStringLiteral("Peso 0(zerado)!"), 30);
+    }
+
+    void pecasMinimas() {
+        if (e.validaQtdMinima && e.qtdPC < e.qtdPcMinima)
+            falha(QStringLiteral("Quantidade inferior à quantidade mínima exigida para cada caixa!") + CR +
+                      QStringLiteral("( Mínimo: ") + QString::number(e.qtdPcMinima) + QStringLiteral(" )"),
+                  20);
+    }
+
+    void pecasMaximas() {
+        if (e.validaQtdMaxima && e.qtdPC > e.qtdPcMaxima)
+            falha(QStringLiteral("Quantidade superior à quantidade máxima permitida para cada caixa! ( Máximo: ") +
+                      QString::number(e.qtdPcMaxima) + QStringLiteral(" )"),
+                  20);
+    }
+
+    void situacaoItem() {
+        QString situacao;
+        double produzida = 0;
+        try {
+            db::Query& q = query(sql::situacaoItem());
+            bindReal(q, QStringLiteral("id_item_tabela_pcp"), e.idItemTabelaPcp);
+            q.paramByName(QStringLiteral("codigo_produto")).setAsString(e.codigoProduto);
+            q.open();
+            if (q.isEmpty())
+                return;
+            situacao = q.fieldByName(QStringLiteral("situacao")).asString();
+            produzida = q.fieldByName(QStringLiteral("quantidade_produzida")).asFloat();
+        } catch (const db::DbError& erro) {
+            falha(erro.message(), 12);
+            return;
+        }
+        if (situacao == QLatin1String("P"))
+            falha(QStringLiteral("Item em Pausa!"), 35);
+        else if (situacao == QLatin1String("C"))
+            falha(QStringLiteral("Item já concluído!"), 35);
+        else if (produzida > 0)
+            falha(QStringLiteral("Operação não permitida! Já existe lançamento de produção manual para este produto ") +
+                      e.codigoProduto + QStringLiteral(" e OP ") + shortestNumber(e.idTabelaPcp.value_or(0)) +
+                      QStringLiteral(" !"),
+                  18);
+    }
+
+    // Closes the item once the boxes recorded, with this one, pass the programmed
+    // quantity and its tolerance; only a raw-material return is refused for it.
+    void quantidadeProgramada() {
+        if (!e.OrdemProducaoGenerica)
+            return;
+        try {
+            db::Query& q = query(sql::quantidadeProgramada());
+            bindReal(q, QStringLiteral("id_tabela_pcp"), e.idTabelaPcp);
+            q.paramByName(QStringLiteral("codigo_produto")).setAsString(e.codigoProduto);
+            bindReal(q, QStringLiteral("id_item_tabela_pcp"), e.idItemTabelaPcp);
+            q.open();
+            if (q.isEmpty() || q.fieldByName(QStringLiteral("situacao")).asString() != QLatin1String("A"))
+                return;
+            const bool retorno = e.etiquetaRetornoMateriaPrima;
+            double produzido;
+            if (e.unidadeMedidaProduto.trimmed().toUpper() != QLatin1String("U"))
+                produzido = q.fieldByName(QStringLiteral("peso")).asFloat() +
+                            (retorno ? e.pesoRetornoMateriaPrima : e.pesoLiquido);
+            else
+                produzido = q.fieldByName(QStringLiteral("quantidade")).asFloat() + (retorno ? e.qtdEtiquetas : 1);
+            if (!(q.fieldByName(QStringLiteral("quantidade_produzir")).asFloat() < produzido))
+                return;
+            db::Query& fecha = query(sql::encerraItem());
+            bindReal(fecha, QStringLiteral("id_item_tabela_pcp"), e.idItemTabelaPcp);
+            fecha.paramByName(QStringLiteral("sequencial_produto")).setAsFloat(e.sequencialProduto);
+            fecha.execSql();
+            if (retorno)
+                falha(QStringLiteral("Peso do retorno Matéria-Prima, ultrapassou o item programado na OP!"), 35);
+        } catch (const db::DbError&) {
+        }
+    }
+
+    void idioma() {
+        if (!e.validaIdiomaProduto)
+            return;
+        bool achou = false;
+        try {
+            db::Query& q = query(sql::descricaoIdioma());
+            q.paramByName(QStringLiteral("SEQUENCIAL_PRODUTO")).setAsFloat(e.sequencialProduto);
+            bindReal(q, QStringLiteral("ID_IDIOMA"), e.idIdioma);
+            q.open();
+            achou = !q.isEmpty() && !q.field(0).asString().isEmpty();
+        } catch (const db::DbError&) {
+        }
+        if (!achou)
+            falha(QStringLiteral("Idioma não cadastrado para o produto selecionado!"), 20);
+    }
+
+    void faixaPeso() {
+        if (e.validaPesoMinimoMaximo && (e.pesoLiquido > e.pesoMaximo || e.pesoLiquido < e.pesoMinimo))
+            falha(QStringLiteral("Peso inválido!") + CR + QStringLiteral("Deve estar entre ") +
+                      fixedNumber(e.pesoMinimo, 3) + QStringLiteral(" Kg e ") + fixedNumber(e.pesoMaximo, 3) +
+                      QStringLiteral(" Kg"),
+                  23);
+    }
+
+    // The production date may lie at most the materials parameters' future-stock days ahead.
+    void dataProducao() {
+        if (!e.validarDataValidade || !e.dataProducao.isValid())
+            return;
+        double dias = 0;
+        try {
+            db::Query& q = query(sql::diasFuturosEstoque());
+            q.paramByName(QStringLiteral("codigo_produto")).setAsString(e.codigoProduto);
+            q.open();
+            if (q.isEmpty())
+                return;
+            dias = q.fieldByName(QStringLiteral("dias_futuros_estoque")).asFloat();
+        } catch (const db::DbError&) {
+            return;
+        }
+        // Whole days count: today + 2.5 days still admits only the day after tomorrow.
+        const QDate limite = m_agora.date().addDays(qint64(std::floor(dias)));
+        const QDate producao = e.dataProducao.date();
+        if (limite < producao)
+            falha(QStringLiteral("Data de Produção(") + dia(producao) + QStringLiteral(") inválida!!") + CR +
+                      QStringLiteral("A maior data possível setada nos parâmetros de Materiais (parâmetro "
+                                     "\"Dias Futuro Estoque\") é ") +
+                      dia(limite) + QStringLiteral(".") + CR +
+                      QStringLiteral("Altere o parâmetro ou modifique a data de produção na Ordem de Produção."),
+                  20);
+    }
+
+    // Against the server time itself: an expiry of today is past once the day has begun.
+    // A label without an expiry date is refused too.
+    void dataValidade() {
+        if (!e.dataValidade.isValid() || e.dataValidade < m_agora)
+            falha(QStringLiteral("Data de Validade(") + (e.dataValidade.isValid() ? dia(e.dataValidade.date()) : QString()) +
+                      QStringLiteral(") inválida!!"),
+                  20);
+    }
+
+    void ordemIniciada() {
+        QString situacao;
+        try {
+            db::Query& q = query(sql::ordemIniciada());
+            bindReal(q, QStringLiteral("id_tabela_pcp"), e.idTabelaPcp);
+            q.open();
+            if (!q.isEmpty())
+                situacao = q.fieldByName(QStringLiteral("situacao")).asString();
+        } catch (const db::DbError&) {
+            return;
+        }
+        if (situacao != QLatin1String("Iniciada"))
+            falha(QStringLiteral("Ordem de Produção não Iniciada pelo Controle de Produção!"), 25);
+    }
+
+    void ordemIniciadaRendimento() {
+        if (e.utilizaRendimento && origem() == QLatin1String("D"))
+            ordemIniciada();
+    }
+
+    void parametroRendimento() {
+        if (!e.utilizaRendimento || origem() != QLatin1String("D") || e.producao != 1)
+            return;
+        bool tem = true;
+        try {
+            db::Query& q = query(sql::parametroRendimento());
+            q.paramByName(QStringLiteral("sequencial_produto")).setAsFloat(e.sequencialProduto);
+            q.open();
+            tem = !q.isEmpty();
+        } catch (const db::DbError&) {
+            return;
+        }
+        if (!tem)
+            falha(QStringLiteral("Rendimento ativado!!!") + CR + QStringLiteral("Produto ") + e.codigoProduto.trimmed() +
+                      QStringLiteral(" não possui \"parâmetro de rendimento\" cadastrado.") + CR +
+                      QStringLiteral("Processo abortado!"),
+                  25);
+    }
+
+    // Only weights are traced against the receipt: a receipt in another unit never refuses.
+    void rastreioOrigem() {
+        if (!e.idRastreioOrigem)
+            return;
+        const TRastreioOrigem r = BuscaRastreioOrigem(*e.idRastreioOrigem);
+        const bool excede = e.etiquetaRetornoMateriaPrima ? r.saldoProduzir < e.pesoRetornoMateriaPrima
+                                                          : e.pesoLiquido > r.saldoProduzir;
+        if (excede && r.unidadeMedida.trimmed().toUpper() == QLatin1String("KG"))
+            falha(QStringLiteral("Atenção! Saldo a produzir insuficiente! Quantidade recepcionada: ") +
+                      fixedNumber(r.pesoRecepcionado, 2) + QStringLiteral(" Kg, Quantidade Produzida ") +
+                      fixedNumber(r.pesoProduzido, 2) + QStringLiteral(" Kg. Ordem de Recebimento ") +
+                      shortestNumber(r.idOrdemRecebimento) + QStringLiteral(" de ") +
+                      (r.dataRecebimento.isValid() ? dia(r.dataRecebimento.date()) : QString()) +
+                      QStringLiteral(" ID. Rastreio: ") + shortestNumber(*e.idRastreioOrigem),
+                  18);
+    }
+
+    void ordemIniciadaRetorno() {
+        if (e.etiquetaRetornoMateriaPrima)
+            ordemIniciada();
+    }
+
+    void saldoRetorno() {
+        double saldo = 0;
+        try {
+            db::Query& q = query(sql::saldoRetorno());
+            bindReal(q, QStringLiteral("ID_TABELA_PCP"), e.idTabelaPcp);
+            q.paramByName(QStringLiteral("SEQUENCIAL_PRODUTO")).setAsFloat(e.sequencialProduto);
+            q.open();
+            if (q.isEmpty())
+                return;
+            saldo = q.fieldByName(QStringLiteral("SALDO_RETORNO")).asFloat();
+        } catch (const db::DbError&) {
+            return;
+        }
+        if (saldo - e.pesoRetornoMateriaPrima < 0)
+            falha(QStringLiteral("Atenção! Não há saldo para realizar o Retorno de Estoque. Para esta operação é "
+                                 "necessário que exista ao menos ") +
+                      fixedNumber(e.pesoRetornoMateriaPrima - saldo, 3, true) +
+                      QStringLiteral("Kg lançados na Entrada da Produção !"),
+                  25);
+    }
+
+    ValidationTarget& m_alvo;
+    TEtiqueta& e;
+    const QString m_base;
+    const QDateTime m_agora;
+    std::unique_ptr<db::Query> m_q;
+};
+
+}  // namespace
+
+void ValidacaoEtiqueta::ValidaEtiqueta(ValidationTarget& alvo) {
+    Regras(alvo).executa();
+}
+
+void ValidacaoEtiqueta::ValidaEtiqueta(TGeraEtiquetaTesteira& worker) {
+    class Worker : public ValidationTarget {
+    public:
+        explicit Worker(TGeraEtiquetaTesteira& w) : m_w(w) {}
+        TEtiqueta& etiqueta() override { return m_w.etiqueta(); }
+        QString dataBaseNameThread() const override { return m_w.dataBaseNameThread(); }
+        bool validouEtq() const override { return m_w.validouEtq(); }
+        void setValidouEtq(bool valid) override { m_w.setValidouEtq(valid); }
+        void MostraMensagem(const QString& mensagem, int tamanhoFonte, bool disparaSomErro) override {
+            m_w.MostraMensagem(mensagem, tamanhoFonte, disparaSomErro);
+        }
+
+    private:
+        TGeraEtiquetaTesteira& m_w;
+    };
+    Worker alvo(worker);
+    ValidaEtiqueta(alvo);
+}
+
+}  // namespace labels
