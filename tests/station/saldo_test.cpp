@@ -447,8 +447,9 @@ TEST_F(SaldoTest, ShelfDecisionByOriginParametersAndFreePositions) {
         s->ctx.tipo_prateleira.clear();
         ASSERT_TRUE(ui::guarded(s, [&] { s->VerificaPrateleira(); }));
         EXPECT_EQ(s->ctx.controla_prateleira, c.controla) << c.origem << c.produto << c.todasOcupadas;
-        if (c.controla)
+        if (c.controla) {
             EXPECT_EQ(s->ctx.tipo_prateleira, QLatin1String(c.tipo)) << c.origem << c.produto << c.todasOcupadas;
+        }
     }
     EXPECT_EQ(dialogs.count(), 0);
 }
