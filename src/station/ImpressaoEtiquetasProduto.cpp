@@ -2,22 +2,36 @@
 // The product-entry workflow fills these in; the screen calls them at its fixed points.
 #include "station/TF_ImpressaoEtiquetas.h"
 
+#include "access/LoginContext.h"
 #include "station/TF_ControleParadaProducao.h"
 
 #include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
+#include <QToolButton>
 
-// For now the entry only looks the order up for the typed code and shows it.
+// For now the entry looks the order up for the typed code, shows it and loads the
+// product's row of it.
 void TF_ImpressaoEtiquetas::Edit2Exit() {
     ctx.codigo_produto_new = Edit2->text().trimmed();
-    if (ctx.codigo_produto_new.isEmpty() || ctx.codigo_produto_new == QLatin1String("0"))
+    if (ctx.codigo_produto_new.isEmpty() || ctx.codigo_produto_new == QLatin1String("0")) {
+        B_SaldoProducao->setEnabled(false);
         return;
+    }
     LocalizaOrdemProducao(ctx.codigo_produto_new);
     if (F_ControleParadaProducao)
         F_ControleParadaProducao->setIdTabelaPCP(ordemAtual());
-    if (ordemAtual() == 0)
+    if (ordemAtual() == 0) {
+        B_SaldoProducao->setEnabled(false);
         return;
+    }
+    // The product's row in the order; one found has a balance to show, except on lines
+    // of origin "T".
+    const QString item = Q_OrdemProducao.active() && !Q_OrdemProducao.isEmpty()
+                             ? Q_OrdemProducao.fieldByName(QStringLiteral("id_item_tabela_pcp")).asString()
+                             : QString();
+    AbreDetalhesProduto(ordemAtual(), item, ctx.codigo_produto_new);
+    B_SaldoProducao->setEnabled(!Q_DetalhesProduto.isEmpty() && !(m_login && m_login->origem() == QLatin1String("T")));
     if (!pnlProcesso->isHidden())
         atualizarGridProdutosProcessos();
 }

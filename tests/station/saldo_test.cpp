@@ -82,7 +82,7 @@ protected:
         screen->ctx.codigo_produto_new = codigo;
         ASSERT_TRUE(ui::guarded(screen.get(), [&] { screen->AbreDetalhesProduto(ordem, item, codigo); }));
         ASSERT_FALSE(screen->Q_DetalhesProduto.isEmpty());
-        screen->B_SaldoProducao->setEnabled(true);
+        ASSERT_TRUE(screen->B_SaldoProducao->isEnabled()) << codigo.toStdString();
     }
     // n production records of an item (producao 1 unless told), each of `peso` kg.
     static void caixas(int ordem, int item, int produto, int n, double peso,
@@ -306,6 +306,18 @@ TEST_F(SaldoTest, BalanceWindowShowsTheProductsBalanceAndRefreshesOnlyWhileShown
     s->B_SaldoProducao->setEnabled(true);
     s->B_SaldoProducao->click();
     EXPECT_FALSE(janela->isVisible());
+
+    // The product entry enables the button, except on lines of origin "T"; a code not in
+    // an emptied field disables it again.
+    const QString origem = login->v_origem;
+    login->v_origem = QStringLiteral("T");
+    s->Edit2->setText(QStringLiteral("1001"));
+    ASSERT_TRUE(ui::guarded(s, [&] { s->Edit2Exit(); }));
+    EXPECT_FALSE(s->B_SaldoProducao->isEnabled());
+    login->v_origem = origem;
+    s->Edit2->clear();
+    ASSERT_TRUE(ui::guarded(s, [&] { s->Edit2Exit(); }));
+    EXPECT_FALSE(s->B_SaldoProducao->isEnabled());
 
     // Picanha of order 2001 (contract 31 of customer 501): 2000 kg planned, the demo's
     // six boxes weigh 122.75 kg.
