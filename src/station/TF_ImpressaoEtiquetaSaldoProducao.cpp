@@ -103,14 +103,15 @@ TF_ImpressaoEtiquetaSaldoProducao::TF_ImpressaoEtiquetaSaldoProducao(const db::Q
 
 void TF_ImpressaoEtiquetaSaldoProducao::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    ui::guarded(this, [this] { FormShow(); });
     if (!m_posicionada && parentWidget()) {
-        // Beside the weights, at the top right of the station, not over them.
+        // Sized to the figures just read; at the bottom right of the station, under the
+        // label list, so that it never hides the weights.
         const QWidget* tela = parentWidget()->window();
         adjustSize();
-        move(tela->mapToGlobal(QPoint(qMax(0, tela->width() - width() - 24), 110)));
+        move(tela->mapToGlobal(QPoint(qMax(0, tela->width() - width() - 24), qMax(0, tela->height() - height() - 80))));
         m_posicionada = true;
     }
-    ui::guarded(this, [this] { FormShow(); });
 }
 
 void TF_ImpressaoEtiquetaSaldoProducao::hideEvent(QHideEvent* event) {
@@ -175,4 +176,10 @@ void TF_ImpressaoEtiquetaSaldoProducao::Q_SaldoProducaoAfterOpen() {
     dbtQuantidadeEstimada->setText(quantidade("QUANTIDADE_PRODUZIR"));
     dbtProduzida->setText(quantidade("QUANTIDADE_PRODUZIDA"));
     dbtFaltaProduzir->setText(quantidade("FALTA_PRODUZIR"));
+    // A longer contract or customer name wraps: grow so that no line is cut off.
+    if (isVisible()) {
+        const int altura = heightForWidth(width());
+        if (altura > height())
+            resize(width(), altura);
+    }
 }
