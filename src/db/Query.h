@@ -133,7 +133,6 @@ public:
     bool locate(const QString& keyField, const QVariant& value, bool caseInsensitive = false) {
         return locate(QStringList{keyField}, QVariantList{value}, caseInsensitive);
     }
-
     // --- fields
     int fieldCount() const { return int(m_columns.size()); }
     QStringList fieldNames() const;

@@ -14,6 +14,7 @@
 #include "station/ScaleConnections.h"
 #include "station/TF_ControleParadaProducao.h"
 #include "station/TF_ImpressaoEtiquetaQuantidade.h"
+#include "station/TF_ImpressaoEtiquetaSaldoProducao.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/Guard.h"
 #include "ui/common/TF_MensagemPadrao.h"
@@ -161,6 +162,7 @@ void TF_ImpressaoEtiquetas::ligaEventos() {
     ligaEventosOrdem();
     ligaEventosProduto();
     ligaEventosLote();
+    montaSaldo();
     for (QWidget* w : {static_cast<QWidget*>(lblDataImpressao), static_cast<QWidget*>(lblFixar),
                        static_cast<QWidget*>(AdrockDateTimeEdit1), static_cast<QWidget*>(cxDataAbateRep)})
         w->installEventFilter(this);
@@ -198,8 +200,7 @@ void TF_ImpressaoEtiquetas::FormCreate() {
         return d;
     };
     F_ImpressaoEtiquetasTara = satelite("F_ImpressaoEtiquetasTara", QStringLiteral("Informe a Tara..."));
-    F_ImpressaoEtiquetaSaldoProducao =
-        satelite("F_ImpressaoEtiquetaSaldoProducao", QStringLiteral("Saldo Produção"));
+    F_ImpressaoEtiquetaSaldoProducao = new TF_ImpressaoEtiquetaSaldoProducao(&Q_DetalhesProduto, this);
     F_ImpressaoEtiquetaQuantidade = new TF_ImpressaoEtiquetaQuantidade(this);
     F_MensagemPadrao = new TF_MensagemPadrao(this);
     if (!F_ImpressaoEtiquetasMensagem) {

@@ -19,7 +19,7 @@
 //   ImpressaoEtiquetasConfirmacao.cpp  the print confirmation and the re-arm for the next box
 //   ...Lotes.cpp, ...Produto.cpp, ...Saldo.cpp,
 //   ...Parada.cpp                    routines of the later workflows
-// Statement texts of order selection: OrdemProducaoSql.cpp.
+// Statement texts of order selection: OrdemProducaoSql.cpp; of the balance: SaldoProducaoSql.cpp.
 // The login side of the context is read through acesso::LoginContext only.
 // Its state lives in `ctx` (StationContext), which every workflow shares.
 
@@ -61,6 +61,9 @@ class QToolButton;
 class TF_ControleParadaProducao;
 class TF_ImpressaoEtiquetaQuantidade;
 class TNumEdit;
+
+class TF_ImpressaoEtiquetaSaldoProducao;
+class QTableView;
 namespace devices {
 class TBalanca;
 class RotinaBalanca;
@@ -196,7 +199,7 @@ public:
 
     // ------------------------------------------------------------------ satellites
     QPointer<QDialog> F_ImpressaoEtiquetasTara;
-    QPointer<QDialog> F_ImpressaoEtiquetaSaldoProducao;
+    QPointer<TF_ImpressaoEtiquetaSaldoProducao> F_ImpressaoEtiquetaSaldoProducao;
     QPointer<TF_ImpressaoEtiquetaQuantidade> F_ImpressaoEtiquetaQuantidade;
     QPointer<QDialog> F_MensagemPadrao;
     QPointer<TF_ImpressaoEtiquetasMensagem> F_ImpressaoEtiquetasMensagem;  // reused for every message
@@ -430,7 +433,6 @@ public:
 
     // ------------------------------------------------------------------ weighing cycle: calls out
     // Filled by the product-entry, lot and balance workflows; the confirmation reads them.
-    void VerificaPrateleira();            // shelf decision before the label request
     // Posted to the screen when a confirmation starts while the stoppage panel shows.
     static const QEvent::Type EventoAvisoParada;
 
@@ -438,6 +440,16 @@ public:
     // Label request of the box on the screen: qtdEtq labels, the first one numbered
     // numeroCaixa when given; numero gets the first label's box number.
     void ImprimeEtiqueta(int qtdEtq, const QString& numeroCaixa, QString& numero);
+
+    // ------------------------------------------------------------------ production balance and shelves
+    db::Query Q_Resumo;                // label list: this terminal's boxes of the order, newest first
+    db::Query Q_VerificaPrateleira;    // shelves of the product with their positions
+    db::Query Q_PrateleiraProduto;     // free positions on them
+    QTableView* DBCtrlGrid1 = nullptr; // the label list
+    void B_SaldoProducaoClick();       // shows the balance window
+    // Whether the next box goes to a shelf, and of which kind (ctx.controla_prateleira,
+    // ctx.tipo_prateleira).
+    void VerificaPrateleira();
 
     // ------------------------------------------------------------------ StationScreenView
     void setPnlProcessoVisible(bool visible) override;
@@ -477,6 +489,7 @@ private:
     void montaGrade();
     void montaQueriesOrdem();
     void ligaEventosOrdem();
+    void montaSaldo();                 // label list, shelf queries, balance button
     void limpaListaOrdens();           // step shared by line and process change
     void ajustaEntradaAposTroca();     // entry state after a line or process change
     void corCampo(QWidget* w, bool branco);  // white or button-face background

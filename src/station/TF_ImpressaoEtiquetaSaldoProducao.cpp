@@ -1,0 +1,185 @@
+#include "station/TF_ImpressaoEtiquetaSaldoProducao.h"
+
+#include "station/NumberFormat.h"
+#include "station/SaldoProducaoSql.h"
+#include "ui/common/Guard.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QLabel>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* kStyle = R"(
+#F_ImpressaoEtiquetaSaldoProducao { background: #e9edf1; }
+QLabel[role="caption"] { color: #4a5866; font-size: 10pt; }
+QLabel[role="value"] { color: #10324f; font-size: 13pt; font-weight: 700; }
+QGroupBox { background: #ffffff; border: 1px solid #c3cad2; border-radius: 6px;
+            margin-top: 14px; padding: 6px; font-weight: 600; color: #2b3a4a; }
+QGroupBox::title { subcontrol-origin: margin; left: 10px; padding: 0 4px; }
+QLabel[role="total"] { font-family: "DejaVu Sans Mono", monospace; font-size: 22pt; font-weight: 700; }
+#dbtProduzida { color: #1f7a3a; }
+#dbtFaltaProduzir { color: #b3261e; }
+)";
+
+QLabel* valor(const char* name, const char* role, QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setProperty("role", role);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return l;
+}
+
+QLabel* legenda(const QString& text, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setProperty("role", "caption");
+    return l;
+}
+
+QGroupBox* grupo(const QString& titulo, QLabel* total, QWidget* parent) {
+    auto* g = new QGroupBox(titulo, parent);
+    auto* v = new QVBoxLayout(g);
+    total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    v->addWidget(total);
+    return g;
+}
+
+}  // namespace
+
+TF_ImpressaoEtiquetaSaldoProducao::TF_ImpressaoEtiquetaSaldoProducao(const db::Query* detalhes, QWidget* parent)
+    : QDialog(parent), m_detalhes(detalhes) {
+    setObjectName(QStringLiteral("F_ImpressaoEtiquetaSaldoProducao"));
+    setWindowTitle(QStringLiteral("Saldo Produção"));
+    setModal(false);
+    // Informative only: the operator goes on typing and weighing on the station.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setStyleSheet(QString::fromLatin1(kStyle));
+
+    dbtOrdemProducao = valor("dbtOrdemProducao", "value", this);
+    dbtContrato = valor("dbtContrato", "value", this);
+    dbtCliente = valor("dbtCliente", "value", this);
+    dbtQuantidadeEstimada = valor("dbtQuantidadeEstimada", "value", this);
+    dbtProduzida = valor("dbtProduzida", "total", this);
+    dbtFaltaProduzir = valor("dbtFaltaProduzir", "total", this);
+    dbtContrato->setWordWrap(true);
+    dbtCliente->setWordWrap(true);
+    dbtQuantidadeEstimada->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    auto* raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(12, 10, 12, 12);
+    auto* dados = new QGridLayout;
+    dados->setColumnStretch(1, 1);
+    dados->setHorizontalSpacing(12);
+    dados->addWidget(legenda(QStringLiteral("Ordem de Produção"), this), 0, 0);
+    dados->addWidget(dbtOrdemProducao, 0, 1);
+    dados->addWidget(legenda(QStringLiteral("Contrato"), this), 1, 0);
+    dados->addWidget(dbtContrato, 1, 1);
+    dados->addWidget(legenda(QStringLiteral("Cliente"), this), 2, 0);
+    dados->addWidget(dbtCliente, 2, 1);
+    dados->addWidget(legenda(QStringLiteral("Quantidade Estimada"), this), 3, 0);
+    dados->addWidget(dbtQuantidadeEstimada, 3, 1);
+    raiz->addLayout(dados);
+    auto* totais = new QHBoxLayout;
+    totais->addWidget(grupo(QStringLiteral("Produzida"), dbtProduzida, this), 1);
+    totais->addWidget(grupo(QStringLiteral("Falta Produzir"), dbtFaltaProduzir, this), 1);
+    raiz->addLayout(totais);
+    setMinimumWidth(440);
+
+    Q_SaldoProducao.setSql(station::sql::saldoProducaoProduto());
+    Q_SaldoProducao.paramByName(QStringLiteral("id_tabela_pcp")).setType(db::ParamType::Real);
+    Q_SaldoProducao.paramByName(QStringLiteral("sequencial_produto")).setType(db::ParamType::Real);
+    Q_SaldoProducao.afterOpen = [this](db::Query&) { Q_SaldoProducaoAfterOpen(); };
+
+    TimerSaldo = new QTimer(this);
+    TimerSaldo->setObjectName(QStringLiteral("TimerSaldo"));
+    TimerSaldo->setInterval(2000);
+    connect(TimerSaldo, &QTimer::timeout, this, &TF_ImpressaoEtiquetaSaldoProducao::tick);
+}
+
+void TF_ImpressaoEtiquetaSaldoProducao::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    ui::guarded(this, [this] { FormShow(); });
+    if (!m_posicionada && parentWidget()) {
+        // Sized to the figures just read; at the bottom right of the station, under the
+        // label list, so that it never hides the weights.
+        const QWidget* tela = parentWidget()->window();
+        adjustSize();
+        move(tela->mapToGlobal(QPoint(qMax(0, tela->width() - width() - 24), qMax(0, tela->height() - height() - 80))));
+        m_posicionada = true;
+    }
+}
+
+void TF_ImpressaoEtiquetaSaldoProducao::hideEvent(QHideEvent* event) {
+    // Closing, Esc and hiding by the screen all end here: the timer never runs hidden.
+    ui::guarded(this, [this] { FormClose(); });
+    QDialog::hideEvent(event);
+}
+
+void TF_ImpressaoEtiquetaSaldoProducao::FormShow() {
+    // The figures are there at once; the timer keeps them up to date.
+    tick();
+}
+
+void TF_ImpressaoEtiquetaSaldoProducao::FormClose() { TimerSaldo->stop(); }
+
+void TF_ImpressaoEtiquetaSaldoProducao::tick() {
+    TimerSaldo->stop();
+    ui::guarded(this, [this] { TimerSaldoTimer(); });
+    if (isVisible())
+        TimerSaldo->start();
+}
+
+void TF_ImpressaoEtiquetaSaldoProducao::TimerSaldoTimer() {
+    if (!isVisible())
+        return;
+    Q_SaldoProducao.close();
+    auto valorDetalhe = [this](const char* coluna) -> QVariant {
+        if (!m_detalhes || !m_detalhes->active() || m_detalhes->isEmpty())
+            return {};
+        return m_detalhes->fieldByName(QString::fromLatin1(coluna)).value();
+    };
+    auto liga = [this](const char* nome, const QVariant& v) {
+        db::Param& p = Q_SaldoProducao.paramByName(QString::fromLatin1(nome));
+        if (v.isNull())
+            p.clear();
+        else
+            p.setAsFloat(v.toDouble());
+    };
+    liga("id_tabela_pcp", valorDetalhe("ID_TABELA_PCP"));
+    liga("sequencial_produto", valorDetalhe("SEQUENCIAL_PRODUTO"));
+    try {
+        Q_SaldoProducao.open();
+    } catch (...) {
+        Q_SaldoProducaoAfterOpen();  // no stale figures under the error
+        throw;
+    }
+}
+
+void TF_ImpressaoEtiquetaSaldoProducao::Q_SaldoProducaoAfterOpen() {
+    const bool vazio = !Q_SaldoProducao.active() || Q_SaldoProducao.isEmpty();
+    auto texto = [&](const char* c) {
+        return vazio ? QString() : Q_SaldoProducao.fieldByName(QString::fromLatin1(c)).asString();
+    };
+    auto quantidade = [&](const char* c) {
+        if (vazio || Q_SaldoProducao.fieldByName(QString::fromLatin1(c)).isNull())
+            return QString();
+        return station::FormataQuantidade(Q_SaldoProducao.fieldByName(QString::fromLatin1(c)).asFloat());
+    };
+    dbtOrdemProducao->setText(texto("ID_TABELA_PCP"));
+    dbtContrato->setText(texto("CONTRATO"));
+    dbtCliente->setText(texto("CLIENTE"));
+    dbtQuantidadeEstimada->setText(quantidade("QUANTIDADE_PRODUZIR"));
+    dbtProduzida->setText(quantidade("QUANTIDADE_PRODUZIDA"));
+    dbtFaltaProduzir->setText(quantidade("FALTA_PRODUZIR"));
+    // A longer contract or customer name wraps: grow so that no line is cut off.
+    if (isVisible()) {
+        const int altura = heightForWidth(width());
+        if (altura > height())
+            resize(width(), altura);
+    }
+}
