@@ -724,6 +724,11 @@ void Query::append() {
     m_editBuffer.state = RowState::Inserted;
 }
 
+void Query::insert() {
+    append();
+    m_insertAt = qMax(m_row, 0);
+}
+
 void Query::edit() {
     if (!m_active || m_row < 0)
         throw DbError(QStringLiteral("Não há registro para alterar."));
@@ -735,8 +740,14 @@ void Query::edit() {
 
 void Query::post() {
     if (m_edit == EditState::Insert) {
-        m_rows.append(m_editBuffer);
-        m_row = int(m_rows.size()) - 1;
+        if (m_insertAt >= 0 && m_insertAt <= m_rows.size()) {
+            m_rows.insert(m_insertAt, m_editBuffer);
+            m_row = m_insertAt;
+        } else {
+            m_rows.append(m_editBuffer);
+            m_row = int(m_rows.size()) - 1;
+        }
+        m_insertAt = -1;
         m_eof = m_bof = false;
     } else if (m_edit == EditState::Edit) {
         Row& row = m_rows[m_row];
@@ -754,6 +765,7 @@ void Query::post() {
 }
 
 void Query::cancel() {
+    m_insertAt = -1;
     m_edit = EditState::Browse;
     m_editBuffer = Row();
     notify();

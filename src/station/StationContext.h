@@ -80,4 +80,37 @@ struct StationContext {
     double loteSobra = 0;          // the current production lot is a leftover lot (1)
 
     int teclaPressionada = 0;      // last key seen by the screen
+
+    // --- weighing cycle: tare of the box, the weighing handed to the label request
+    double peso_embalagem_externa = 0;   // outer packaging weight
+    double tara_embalagem = 0;           // packaging tare of the item
+    double peso_embalagem_agregado = 0;  // plastic packaging weight
+    double taraAgregada = 0;             // outer packaging weight when it is plastic, else 0
+    int vUtilizaEmbalagemPlastica = 0;   // 1: plastic packaging
+    double Peso_Gravar = 0;              // net weight to record
+    double vPesoPadraoReal = 0;          // scale net weight a variable standard weight replaced
+    double p_quantidade = 0;             // pieces of the box
+    bool validou = false;                // the last confirmation passed its checks
+    bool vContinuar = false;             // set at the end of every confirmation
+    double peso_bruto_repl = 0, peso_liq_repl = 0, tara_repl = 0;  // multiple labels
+    QString clausula_in;                 // box numbers of a multiple-label run
+    double nId_Pallet = 0;               // open pallet of the item (pallet workflow)
+    // read by the weighing, set by the lot and product-entry workflows
+    double valida_qtde_peca = 0;         // the lot's VALIDA_QTDE_PECA
+    bool validaPesoMinimoMaximo = false; // the lot's VALIDA_PESO is 1
+    double vTaraTotalRecipiente = 0;     // industrial container and rods
+
+    // --- label request: what ImprimeEtiqueta reads of the workflows that keep it current
+    // (lot, product entry, balance, pre-labels); until they run it holds its start value
+    double vPreEtiquetasQtdePecas = 0;   // pieces stated by the loaded pre-label
+    QString vPreEtiquetasEtiqueta;       // text read from the loaded pre-label
+    bool controla_prateleira = false;    // the next box goes to a shelf position
+    QString tipo_prateleira;             // "P" the product's own shelves, "A" a loose shelf
+    double parametro_lote = 0;           // ID_PARAMETRO_LOTE the next box is produced under
+    QString operacao_lote;               // its operation ("PR", "RP", "RC")
+    double peso_minimo = 0, peso_maximo = 0;  // weight limits of the box, kg
+    double idioma_padrao = 0;            // label language of the item
+    double vTaraTotalVara = 0;           // rods alone
+    QString codigoProtudoEtiquetaInternaOLD;  // internal-label digits last used
+    int habilita_botao = 0;
 };

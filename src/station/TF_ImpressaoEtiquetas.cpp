@@ -2,6 +2,8 @@
 // of production and the panels the login adapts.
 #include "station/TF_ImpressaoEtiquetas.h"
 
+#include "station/TelaEtiquetas.h"
+
 #include "access/LoginContext.h"
 #include "core/SilentStop.h"
 #include "db/Services.h"
@@ -13,6 +15,7 @@
 #include "station/ScaleConnections.h"
 #include "station/TF_ControleParadaProducao.h"
 #include "station/TF_ImpressaoEtiquetaQuantidade.h"
+#include "station/TelaEtiquetas.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/Guard.h"
 #include "ui/common/TF_MensagemPadrao.h"
@@ -112,6 +115,7 @@ void TF_ImpressaoEtiquetas::montaQueries() {
     Q_ListaBalanca.paramByName(QStringLiteral("CODIGO_EMPRESA")).setType(db::ParamType::Integer);
     Q_ListaBalanca.paramByName(QStringLiteral("NOME_ESTACAO")).setType(db::ParamType::Text);
     montaQueriesOrdem();
+    montaQueriesImprime();
 }
 
 void TF_ImpressaoEtiquetas::ligaEventos() {
@@ -431,6 +435,9 @@ void TF_ImpressaoEtiquetas::FormDestroy() {
     if (m_destruido)
         return;
     m_destruido = true;
+    // Workers still running finish without the screen.
+    if (m_telaEtiquetas)
+        m_telaEtiquetas->fecha();
     if (Timer1)
         Timer1->stop();
     if (Timer2)

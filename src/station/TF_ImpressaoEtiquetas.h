@@ -14,6 +14,8 @@
 //   ImpressaoEtiquetasPesquisa.cpp   product lookup dialog
 //   ImpressaoEtiquetasLeituraBalanca.cpp  scale readings: packets, network frames, the
 //                                    scale file, the weights shown, the stable weight
+//   ImpressaoEtiquetasImprime.cpp    the label request of a box, its layouts; TelaEtiquetas.cpp
+//                                    the screen side of the label workers
 //   ...Lotes.cpp, ...Produto.cpp, ...Saldo.cpp,
 //   ...Parada.cpp                    routines of the later workflows
 // Statement texts of order selection: OrdemProducaoSql.cpp.
@@ -24,6 +26,7 @@
 #include "access/StationScreenView.h"
 #include "db/Query.h"
 #include "devices/ParametrizacaoPeriferico.h"
+#include "labels/TGeraEtiquetaTesteira.h"
 #include "station/StationContext.h"
 #include "ui/common/TF_Single_Form5.h"
 #include "ui/common/TF_ImpressaoEtiquetasMensagem.h"
@@ -63,6 +66,11 @@ struct ResultadoLeitura;
 namespace station {
 class Lamp;
 class ScaleConnections;
+class TelaEtiquetas;
+}
+namespace labels {
+class LabelRenderer;
+class LabelValidator;
 }
 
 class TF_ImpressaoEtiquetas : public TF_Single_Form5, public acesso::StationScreenView {
@@ -330,6 +338,37 @@ public:
     void btnLerPreEtiquetaClick();
     void LoteAbateTecla(int key);      // Up/Down inside the lot grid
 
+    // --- label request
+    // (ImpressaoEtiquetasImprime.cpp; the worker's screen side: station/TelaEtiquetas.h)
+    // Label request of the box on the screen: qtdEtq labels, the first one numbered
+    // numeroCaixa when given; numero gets the first label's box number.
+    void ImprimeEtiqueta(int qtdEtq, const QString& numeroCaixa, QString& numero);
+    // Whether labels are printed for this product at this station.
+    bool ImprimirEtiqueta(const QString& codigoProduto);
+    double buscaLayoutImpressao();           // primary layout of the product on the screen
+    double buscaLayoutImpressaoSecundario(); // secondary layout of the order item, 0 for none
+    labels::TGeraEtiquetaTesteira::Handle v_gera_etiqueta;  // the worker started last
+    // What the workers of this screen check and print with (replaceable, e.g. by tests).
+    std::shared_ptr<labels::LabelValidator> validadorEtiqueta;
+    std::shared_ptr<labels::LabelRenderer> renderizadorEtiqueta;
+    std::shared_ptr<station::TelaEtiquetas> telaEtiquetas() const { return m_telaEtiquetas; }
+    db::Query Q_Processo;                 // the line's process: label switch, group, siblings
+    db::Query Q_Layout_Ordem;             // layout of the order item
+    db::Query Q_Layout;                   // layout of the product's material
+    db::Query Q_Layout_Secundario;        // secondary layout of the order item
+    db::Query qRecepcaoOrigem;            // goods receipt the order consumes
+    // Read by the request; their workflows open and fill them (one declaration each
+    // is kept when those workflows join: lot, balance, weighing, product entry).
+    db::Query Q_ParametroLote;            // lot parameter by number
+    db::Query Q_LoteAbate;                // slaughter lots of the box being prepared
+    db::Query Q_ResumoLote;               // slaughter lots of a produced box
+    db::Query Q_Rastreabilidade;          // piece traceability of the item
+    db::Query Q_Resumo;                   // label list of the order at this terminal
+    db::Query Q_BuscaPallet;              // open pallet of the item
+    db::Query Q_RecipienteIndustrial;     // industrial containers
+    db::Query qEtq;                       // internal labels read for the box
+    QTimer* TimerEtiquetaLida = nullptr;  // hides pnlEtiquetaExpedida
+
     // ------------------------------------------------------------------ StationScreenView
     void setPnlProcessoVisible(bool visible) override;
     bool pnlProcessoVisible() const override;
@@ -376,4 +415,8 @@ private:
     bool m_definindoData = false;  // the program sets a date: not an operator edit
     bool m_fechado = false;
     bool m_destruido = false;
+    // label request
+    friend class station::TelaEtiquetas;  // refreshes the grid after a label
+    void montaQueriesImprime();
+    std::shared_ptr<station::TelaEtiquetas> m_telaEtiquetas;
 };
