@@ -48,9 +48,9 @@ QStringList sqlProcesso() {
 
 QStringList sqlLayoutOrdem() {
     return {
-        QStringLiteral("SELECT /*PRG# 4902*/ decode(:layout_reprocesso,'S', i.id_layout_exp_reprocesso, i.id_layout_exp) id_layout_exp,"),
+        QStringLiteral("SELECT /*PRG# 4902*/ decode(CAST(:layout_reprocesso AS varchar),'S', i.id_layout_exp_reprocesso, i.id_layout_exp) id_layout_exp,"),
         QStringLiteral("       i.id_idioma, i.id_layout_exp_reprocesso,"),
-        QStringLiteral("       decode(:layout_reprocesso,'S', lr.ativo, l.ativo) ativo"),
+        QStringLiteral("       decode(CAST(:layout_reprocesso AS varchar),'S', lr.ativo, l.ativo) ativo"),
         QStringLiteral("  FROM kaldo_pcp.item_tabela_pcp i"),
         QStringLiteral("  JOIN kaldo_ven.produto p ON p.sequencial_produto = i.sequencial_produto"),
         QStringLiteral("  LEFT JOIN kaldo_ven.layout_exp l ON l.id_layout_exp = i.id_layout_exp"),
@@ -429,7 +429,9 @@ void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCai
         e.Q_Rastreabilidade = &Q_Rastreabilidade;
     e.Q_Resumo = &Q_Resumo;
     if (numero(coluna(Q_OrdemProducao, QStringLiteral("imprime_etiqueta_pallet"))) == 1) {
-        e.Q_BuscaPallet = &Q_BuscaPallet;
+        // Pallet progress is refreshed once the pallet workflow gave it its statement.
+        if (!Q_BuscaPallet.sql().isEmpty())
+            e.Q_BuscaPallet = &Q_BuscaPallet;
         if (ctx.nId_Pallet > 0)
             e.idPallet = ctx.nId_Pallet;
     }
