@@ -56,6 +56,8 @@ public:
     // --- terminal
     virtual QString arquivoBalanca() const = 0;           // scale file switch of the configuration
     virtual const devices::TParametrizacaoPeriferico& parametroPerifericoLogin() const = 0;
+    // Printer port or printer name of the labels: the login's printer selector, trimmed.
+    virtual QString portaImpressora() const = 0;
 
     virtual LoginNotifier* notificador() = 0;
 };

@@ -300,6 +300,10 @@ QVariant TF_ImpressaoEtiquetasLogin::linha(const QString& coluna) const {
     return Q_Linha.fieldByName(coluna).value();
 }
 
+QString TF_ImpressaoEtiquetasLogin::portaImpressora() const {
+    return ComboBox1 ? ComboBox1->currentText().trimmed() : QString();
+}
+
 QVariant TF_ImpressaoEtiquetasLogin::processo(const QString& coluna) const {
     if (!Q_Processo.active() || Q_Processo.isEmpty() || Q_Processo.fieldIndex(coluna) < 0)
         return {};

@@ -108,6 +108,7 @@ public:
     double idLocalProducao() const override { return ID_Local_Producao; }
     QString arquivoBalanca() const override { return arquivo_balanca; }
     const devices::TParametrizacaoPeriferico& parametroPerifericoLogin() const override { return parametroPeriferico; }
+    QString portaImpressora() const override;
     acesso::LoginNotifier* notificador() override { return &m_notificador; }
 
 signals:

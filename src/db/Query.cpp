@@ -750,6 +750,11 @@ void Query::append() {
     scrolled();
 }
 
+void Query::insert() {
+    append();
+    m_insertAt = qMax(m_row, 0);
+}
+
 void Query::edit() {
     if (!m_active || m_row < 0)
         throw DbError(QStringLiteral("Não há registro para alterar."));
@@ -766,8 +771,14 @@ void Query::post() {
     if (beforePost)
         beforePost(*this);
     if (m_edit == EditState::Insert) {
-        m_rows.append(m_editBuffer);
-        m_row = int(m_rows.size()) - 1;
+        if (m_insertAt >= 0 && m_insertAt <= m_rows.size()) {
+            m_rows.insert(m_insertAt, m_editBuffer);
+            m_row = m_insertAt;
+        } else {
+            m_rows.append(m_editBuffer);
+            m_row = int(m_rows.size()) - 1;
+        }
+        m_insertAt = -1;
         m_eof = m_bof = false;
     } else if (m_edit == EditState::Edit) {
         Row& row = m_rows[m_row];
@@ -787,6 +798,7 @@ void Query::post() {
 }
 
 void Query::cancel() {
+    m_insertAt = -1;
     m_edit = EditState::Browse;
     m_editBuffer = Row();
     notify();

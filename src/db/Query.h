@@ -147,6 +147,7 @@ public:
     void setCachedUpdates(bool on) { m_cached = on; }
     bool cachedUpdates() const { return m_cached; }
     void append();
+    void insert();  // as append, but the new row goes before the current one
     void edit();
     void post();
     void cancel();
@@ -232,6 +233,7 @@ private:
     bool m_cached = false;
     EditState m_edit = EditState::Browse;
     Row m_editBuffer;
+    int m_insertAt = -1;  // row an insert() posts before; -1: at the end
     int m_disabled = 0;
 };
 

@@ -122,4 +122,9 @@ struct StationContext {
     // --- production balance and shelves
     bool controla_prateleira = false;  // the next box goes to a shelf position
     QString tipo_prateleira;           // "P" a free position on the product's shelves, "A" a loose shelf
+
+    // --- label request: what ImprimeEtiqueta reads of the workflows that keep it current
+    double vPreEtiquetasQtdePecas = 0;   // pieces stated by the loaded pre-label
+    QString vPreEtiquetasEtiqueta;       // text read from the loaded pre-label
+    int habilita_botao = 0;
 };

@@ -2,6 +2,8 @@
 // of production and the panels the login adapts.
 #include "station/TF_ImpressaoEtiquetas.h"
 
+#include "station/TelaEtiquetas.h"
+
 #include "access/LoginContext.h"
 #include "core/SilentStop.h"
 #include "db/Services.h"
@@ -15,6 +17,7 @@
 #include "station/TF_ControleParadaProducao.h"
 #include "station/TF_ImpressaoEtiquetaQuantidade.h"
 #include "station/TF_ImpressaoEtiquetaSaldoProducao.h"
+#include "station/TelaEtiquetas.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/Guard.h"
 #include "ui/common/TF_MensagemPadrao.h"
@@ -118,6 +121,7 @@ void TF_ImpressaoEtiquetas::montaQueries() {
     montaQueriesOrdem();
     montaQueriesProduto();
     montaQueriesLote();
+    montaQueriesImprime();
 }
 
 void TF_ImpressaoEtiquetas::ligaEventos() {
@@ -439,6 +443,9 @@ void TF_ImpressaoEtiquetas::FormDestroy() {
     if (m_destruido)
         return;
     m_destruido = true;
+    // Workers still running finish without the screen.
+    if (m_telaEtiquetas)
+        m_telaEtiquetas->fecha();
     if (Timer1)
         Timer1->stop();
     if (Timer2)

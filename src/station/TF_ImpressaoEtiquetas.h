@@ -17,6 +17,8 @@
 //   ImpressaoEtiquetasTara.cpp       tare of the box, standard weight
 //   ImpressaoEtiquetasPecas.cpp      the pieces field
 //   ImpressaoEtiquetasConfirmacao.cpp  the print confirmation and the re-arm for the next box
+//   ImpressaoEtiquetasImprime.cpp    the label request of a box, its layouts; TelaEtiquetas.cpp
+//                                    the screen side of the label workers
 //   ...Lotes.cpp, ...Produto.cpp, ...Saldo.cpp,
 //   ...Parada.cpp                    routines of the later workflows
 // Statement texts of order selection: OrdemProducaoSql.cpp; of the balance: SaldoProducaoSql.cpp.
@@ -27,6 +29,7 @@
 #include "access/StationScreenView.h"
 #include "db/Query.h"
 #include "devices/ParametrizacaoPeriferico.h"
+#include "labels/TGeraEtiquetaTesteira.h"
 #include "station/StationContext.h"
 #include "ui/common/TF_Single_Form5.h"
 #include "ui/common/TF_ImpressaoEtiquetasMensagem.h"
@@ -73,6 +76,11 @@ struct ResultadoLeitura;
 namespace station {
 class Lamp;
 class ScaleConnections;
+class TelaEtiquetas;
+}
+namespace labels {
+class LabelRenderer;
+class LabelValidator;
 }
 
 class TF_ImpressaoEtiquetas : public TF_Single_Form5, public acesso::StationScreenView {
@@ -450,6 +458,22 @@ public:
     // Whether the next box goes to a shelf, and of which kind (ctx.controla_prateleira,
     // ctx.tipo_prateleira).
     void VerificaPrateleira();
+    // --- label request (continued)
+    // (ImpressaoEtiquetasImprime.cpp; the worker's screen side: station/TelaEtiquetas.h)
+    // Whether labels are printed for this product at this station.
+    bool ImprimirEtiqueta(const QString& codigoProduto);
+    double buscaLayoutImpressao();           // primary layout of the product on the screen
+    double buscaLayoutImpressaoSecundario(); // secondary layout of the order item, 0 for none
+    labels::TGeraEtiquetaTesteira::Handle v_gera_etiqueta;  // the worker started last
+    // What the workers of this screen check and print with (replaceable, e.g. by tests).
+    std::shared_ptr<labels::LabelValidator> validadorEtiqueta;
+    std::shared_ptr<labels::LabelRenderer> renderizadorEtiqueta;
+    std::shared_ptr<station::TelaEtiquetas> telaEtiquetas() const { return m_telaEtiquetas; }
+    db::Query Q_Processo;                 // the line's process: label switch, group, siblings
+    db::Query Q_Layout_Ordem;             // layout of the order item
+    db::Query Q_Layout;                   // layout of the product's material
+    db::Query Q_Layout_Secundario;        // secondary layout of the order item
+    db::Query qRecepcaoOrigem;            // goods receipt the order consumes
 
     // ------------------------------------------------------------------ StationScreenView
     void setPnlProcessoVisible(bool visible) override;
@@ -547,4 +571,8 @@ private:
     bool m_definindoData = false;  // the program sets a date: not an operator edit
     bool m_fechado = false;
     bool m_destruido = false;
+    // label request
+    friend class station::TelaEtiquetas;  // refreshes the grid after a label
+    void montaQueriesImprime();
+    std::shared_ptr<station::TelaEtiquetas> m_telaEtiquetas;
 };

@@ -4,6 +4,7 @@
 #include "ui/common/Dialogs.h"
 #include "ui/common/ErrorSound.h"
 #include "ui/common/Guard.h"
+#include "ui/common/QuebraLinha.h"
 #include "ui/common/KeyPreview.h"
 
 #include <QFrame>
@@ -130,7 +131,7 @@ bool TF_ImpressaoEtiquetasMensagem::Mostra(const QString& texto, bool erro, int 
     Panel1->clear();
     QLabel* alvo = emLabel ? Label1 : Panel1;
     setFontColor(alvo, cor, tamanhoFonte);
-    alvo->setText(texto);
+    alvo->setText(ui::quebrasDeLinha(texto));
     SpeedButton1->setVisible(!pergunta);
     SpeedButton2->setVisible(pergunta);
     SpeedButton3->setVisible(pergunta);

@@ -4,6 +4,7 @@
 #include "ui/common/Dialogs.h"
 #include "ui/common/ErrorSound.h"
 #include "ui/common/Guard.h"
+#include "ui/common/QuebraLinha.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -81,7 +82,8 @@ void exibe(const QString& texto, int tamanhoFonte, bool disparaSomErro) {
 }
 }  // namespace
 
-void ExibeMensagemPadrao(const QString& texto, int tamanhoFonte, bool disparaSomErro) {
+void ExibeMensagemPadrao(const QString& mensagem, int tamanhoFonte, bool disparaSomErro) {
+    const QString texto = ui::quebrasDeLinha(mensagem);
     QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread()) {
         // A worker's message: shown by the screen thread while the worker waits.

@@ -1,0 +1,317 @@
+// The label request of the station on the demo plant, as the demo operator: the box on
+// the screen goes to a real label worker (real checks, the station's stand-in label
+// printed into a file), which records it under its number. Clock pinned to 10/03/2024.
+#include "access/TF_ImpressaoEtiquetasLogin.h"
+#include "db/DataModule.h"
+#include "labels/LabelRenderer.h"
+#include "labels/ScreenCalls.h"
+#include "labels/TGeraEtiquetaTesteira.h"
+#include "station/EtiquetaProvisoria.h"
+#include "station/StationContext.h"
+#include "station/TF_ImpressaoEtiquetaQuantidade.h"
+#include "station/TF_ImpressaoEtiquetas.h"
+#include "station/TelaEtiquetas.h"
+#include "support/TestDatabase.h"
+#include "ui/common/Guard.h"
+#include "ui/common/ScriptedDialogs.h"
+#include "ui/common/TF_ImpressaoEtiquetasMensagem.h"
+#include "ui/common/TF_MensagemPadrao.h"
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+// Records which labels were asked for and prints nothing.
+class RenderizadorRegistrado : public labels::LabelRenderer {
+public:
+    std::atomic<int> chamadas{0};
+    bool ImprimirLayout(labels::TGeraEtiquetaTesteira&, bool) override {
+        ++chamadas;
+        return true;
+    }
+};
+
+class ImprimeEtiquetaTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        tdb = std::make_unique<testsupport::TestDatabase>();
+        module = std::make_unique<db::TDataModule_Library>();
+        qputenv("ClientName", "ESTACAO-SERIAL");
+        host = tdb->connect(QStringLiteral("OPERADOR"), testsupport::setting(QStringLiteral("KALDO_DEMO_PASSWORD")));
+        module->Database1.adopt(host);
+    }
+    static void TearDownTestSuite() {
+        labels::waitForAllWorkers();
+        module.reset();
+        if (host)
+            PQfinish(host);
+        tdb.reset();
+    }
+    void SetUp() override { tdb->pinClock(QStringLiteral("2024-03-10 12:00:00")); }
+    void TearDown() override {
+        labels::waitForAllWorkers();
+        screen.reset();
+        login.reset();
+        tdb->pinClock(QString());
+    }
+
+    // The operator on line 1 with production started, product 1002 entered, the
+    // labels printed into a file of the test.
+    TF_ImpressaoEtiquetas* abre() {
+        login = std::make_unique<TF_ImpressaoEtiquetasLogin>();
+        login->FormShow();
+        EXPECT_TRUE(login->SelecionaLinha(1));
+        login->v_origem = login->linha(QStringLiteral("TIPO_PROCESSO")).toString();
+        login->ComboBox1->setEditText(arquivo());
+        screen = std::make_unique<TF_ImpressaoEtiquetas>(login.get());
+        login->F_ImpressaoEtiquetas = screen.get();
+        login->AdaptaTelaEstacao();
+        screen->resize(1600, 900);
+        screen->show();
+        EXPECT_TRUE(ui::guarded(screen.get(), [this] { screen->B_ProducaoClick(); }));
+        screen->Edit2->setText(QStringLiteral("1002"));
+        EXPECT_TRUE(ui::guarded(screen.get(), [this] {
+            screen->Edit2Exit();
+            screen->AbreDetalhesProduto(screen->ordemAtual(), screen->itemAtual(), QStringLiteral("1002"));
+        }));
+        EXPECT_TRUE(screen->Q_DetalhesProduto.active() && !screen->Q_DetalhesProduto.isEmpty());
+        // The production lot of the item, as the lot workflow shows it.
+        screen->Label22->setText(screen->Q_DetalhesProduto.fieldByName(QStringLiteral("numero_lote")).asString());
+        screen->ctx.parametro_lote = screen->Q_DetalhesProduto.fieldByName(QStringLiteral("id_parametro_lote")).asFloat();
+        return screen.get();
+    }
+    // The weighing of a box as the weighing cycle leaves it.
+    void pesa(double liquido, double pecas) {
+        StationContext& c = screen->ctx;
+        c.Peso_Gravar = liquido;
+        c.p_quantidade = pecas;
+        c.p_tara = 1.2346;
+        c.p_pesoCarretilha = 0.1;
+        c.p_pesoGancheira = 0;
+        c.peso_embalagem_agregado = 0.0004;
+        c.taraAgregada = 0.5;
+        c.tara_embalagem = 0.3;
+        c.peso_embalagem_externa = 0.5;
+    }
+    // The request as the confirmation makes it; the screen thread waits for its worker.
+    QString imprime(int qtd = 1, const QString& numeroCaixa = QString()) {
+        QString numero;
+        try {
+            screen->ImprimeEtiqueta(qtd, numeroCaixa, numero);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+        if (screen->v_gera_etiqueta) {
+            EXPECT_TRUE(screen->v_gera_etiqueta->WaitFor(std::chrono::seconds(60)));
+        }
+        return numero;
+    }
+    QString arquivo() const { return dir.filePath(QStringLiteral("etiquetas.zpl")); }
+    QString impresso() const {
+        QFile f(arquivo());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    QString caixa(const QString& numero, const QString& colunas) {
+        return tdb->scalar(QStringLiteral("SELECT %1 FROM kaldo_pcp.lote_entrada WHERE numero_caixa = '%2'")
+                               .arg(colunas, numero));
+    }
+    QString ultimaSequencia() { return tdb->scalar(QStringLiteral("SELECT last_value FROM kaldo_pcp.sq_numero_caixa")); }
+
+    static inline std::unique_ptr<testsupport::TestDatabase> tdb;
+    static inline std::unique_ptr<db::TDataModule_Library> module;
+    static inline PGconn* host = nullptr;
+    QTemporaryDir dir;
+    std::unique_ptr<TF_ImpressaoEtiquetasLogin> login;
+    std::unique_ptr<TF_ImpressaoEtiquetas> screen;
+};
+
+TEST_F(ImprimeEtiquetaTest, ConfirmedBoxIsRecordedAndPrintedUnderItsNumber) {
+    ui::ScriptedDialogs dialogs;
+    auto* s = abre();
+    pesa(12.345, 3.7);
+    const QString numero = imprime();
+
+    // Sequence value, nine digits, then the plant code of the line written "000".
+    const QString n = ultimaSequencia();
+    EXPECT_EQ(numero, QStringLiteral("%1").arg(n.toLongLong(), 9, 10, QLatin1Char('0')) + QStringLiteral("4567"));
+    EXPECT_EQ(numero.size(), 13);
+    ASSERT_TRUE(s->v_gera_etiqueta);
+    EXPECT_TRUE(s->v_gera_etiqueta->processoTerminado());
+    // Tare: 1.235 - 0.100 - 0 - 0.000 + 0.500, each term to three decimals first.
+    EXPECT_EQ(caixa(numero, QStringLiteral("peso || '|' || tara_total || '|' || quantidade || '|' || tara_embalagem || "
+                                           "'|' || tara_caixa || '|' || id_linha_producao || '|' || nome_terminal")),
+              QStringLiteral("12.345|1.635|3|0.3|0.5|1|") + s->ctx.nomeTerminal);
+    EXPECT_EQ(caixa(numero, QStringLiteral("id_tabela_pcp")),
+              QString::number(s->Q_DetalhesProduto.fieldByName(QStringLiteral("id_tabela_pcp")).asFloat()));
+    EXPECT_EQ(caixa(numero, QStringLiteral("codigo_sif")), QStringLiteral("4567"));
+    // The stand-in label carries the box number as its barcode.
+    EXPECT_TRUE(impresso().contains(QStringLiteral("^FD") + numero + QStringLiteral("^FS"))) << impresso().toStdString();
+    EXPECT_TRUE(impresso().contains(QStringLiteral("12.345 kg")));
+    // Ready for the next box.
+    EXPECT_FALSE(s->ctx.validou);
+    EXPECT_TRUE(s->ctx.numero_caixa.isEmpty());
+    EXPECT_EQ(s->ctx.vPreEtiquetasID, 0);
+    EXPECT_EQ(dialogs.unexpected(), 0);
+}
+
+TEST_F(ImprimeEtiquetaTest, SuppliedNumberDrawsNoSequenceValueAndMultipleRunsCollectTheirNumbers) {
+    ui::ScriptedDialogs dialogs;
+    auto* s = abre();
+    pesa(10, 2);
+    const QString antes = ultimaSequencia();
+    EXPECT_EQ(imprime(1, QStringLiteral("880000001")), QStringLiteral("880000001"));
+    EXPECT_EQ(ultimaSequencia(), antes);
+    EXPECT_EQ(caixa(QStringLiteral("880000001"), QStringLiteral("peso")), QStringLiteral("10"));
+
+    // Multiple labels: the quantity window's gauge and status bar follow the run, and
+    // the box numbers gather for the run's clause.
+    s->ctx.replicar = 1;
+    s->F_ImpressaoEtiquetaQuantidade = new TF_ImpressaoEtiquetaQuantidade(s);
+    s->ctx.clausula_in.clear();
+    imprime(1, QStringLiteral("880000002"));
+    imprime(1, QStringLiteral("880000003"));
+    EXPECT_EQ(s->ctx.clausula_in, QStringLiteral("'880000002' , '880000003'"));
+    EXPECT_EQ(s->F_ImpressaoEtiquetaQuantidade->Gauge1->maximum(), 1);
+    EXPECT_EQ(s->F_ImpressaoEtiquetaQuantidade->Gauge1->value(), 1);
+    EXPECT_EQ(s->F_ImpressaoEtiquetaQuantidade->BarEtiquetas->currentMessage(),
+              QStringLiteral("Etiquetas Impressas: 1 de 1"));
+    EXPECT_EQ(dialogs.unexpected(), 0);
+}
+
+TEST_F(ImprimeEtiquetaTest, ProductAndProcessSwitchesDecidePrinting) {
+    ui::ScriptedDialogs dialogs;
+    auto* s = abre();
+    auto renderizador = std::make_shared<RenderizadorRegistrado>();
+    s->renderizadorEtiqueta = renderizador;
+    pesa(8, 1);
+    struct Caso { const char* produto; bool imprime; };
+    for (const Caso& c : {Caso{"NULL", false}, Caso{"0", false}, Caso{"1", true}}) {
+        tdb->exec(QStringLiteral("UPDATE kaldo_ven.produto SET imprimir_etiqueta_producao = %1 WHERE codigo_produto = '1002'")
+                      .arg(QLatin1String(c.produto)));
+        EXPECT_EQ(s->ImprimirEtiqueta(QStringLiteral("1002")), c.imprime) << c.produto;
+    }
+    EXPECT_FALSE(s->ImprimirEtiqueta(QStringLiteral("não existe")));
+
+    // A product that prints no label: the box is recorded all the same.
+    tdb->exec(QStringLiteral("UPDATE kaldo_ven.produto SET imprimir_etiqueta_producao = 0 WHERE codigo_produto = '1002'"));
+    const QString numero = imprime();
+    EXPECT_EQ(caixa(numero, QStringLiteral("peso")), QStringLiteral("8"));
+    EXPECT_EQ(renderizador->chamadas, 0);
+    tdb->exec(QStringLiteral("UPDATE kaldo_ven.produto SET imprimir_etiqueta_producao = 1 WHERE codigo_produto = '1002'"));
+    EXPECT_EQ(dialogs.unexpected(), 0);
+}
+
+TEST_F(ImprimeEtiquetaTest, LayoutsOfTheItemAndOfTheMaterial) {
+    ui::ScriptedDialogs dialogs;
+    auto* s = abre();
+    const QString item = s->Q_DetalhesProduto.fieldByName(QStringLiteral("id_item_tabela_pcp")).asString();
+    tdb->exec(QStringLiteral("INSERT INTO kaldo_ven.layout_exp (id_layout_exp, descricao, ativo) VALUES "
+                             "(901, 'Secundária', 0), (902, 'Material inativo', 0) ON CONFLICT DO NOTHING"));
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.item_tabela_pcp SET id_layout_exp = 1, id_layout_exp_secundario = 901 "
+                             "WHERE id_item_tabela_pcp = %1").arg(item));
+    // The order item's layout; an inactive secondary layout counts as none.
+    EXPECT_EQ(s->buscaLayoutImpressao(), 1);
+    EXPECT_EQ(s->buscaLayoutImpressaoSecundario(), 0);
+    tdb->exec(QStringLiteral("UPDATE kaldo_ven.layout_exp SET ativo = 1 WHERE id_layout_exp = 901"));
+    EXPECT_EQ(s->buscaLayoutImpressaoSecundario(), 901);
+    EXPECT_EQ(dialogs.count(), 0);
+
+    // Without an order item the material's layout is used, with a warning when inactive.
+    const QString material = tdb->scalar(QStringLiteral("SELECT codigo_material FROM kaldo_ven.produto WHERE codigo_produto = '1002'"));
+    const QString antigo = tdb->scalar(QStringLiteral("SELECT id_layout_exp FROM kaldo_mat.material WHERE codigo_material = %1").arg(material));
+    tdb->exec(QStringLiteral("UPDATE kaldo_mat.material SET id_layout_exp = 902 WHERE codigo_material = %1").arg(material));
+    dialogs.accept();
+    ASSERT_TRUE(ui::guarded(s, [&] { s->AbreDetalhesProduto(0, QString(), QStringLiteral("1002")); }));
+    EXPECT_EQ(s->buscaLayoutImpressao(), 902);
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.last().className, QStringLiteral("TF_ImpressaoEtiquetasMensagem"));
+    EXPECT_TRUE(dialogs.last().contains(
+        QStringLiteral("Layout (902) encontra-se Inativo! Alterar o layout no Produto Origem para prosseguir com a copia!")));
+    EXPECT_EQ(s->buscaLayoutImpressaoSecundario(), 0);
+    tdb->exec(QStringLiteral("UPDATE kaldo_mat.material SET id_layout_exp = %1 WHERE codigo_material = %2").arg(antigo, material));
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.item_tabela_pcp SET id_layout_exp = NULL, id_layout_exp_secundario = NULL "
+                             "WHERE id_item_tabela_pcp = %1").arg(item));
+}
+
+TEST_F(ImprimeEtiquetaTest, MissingSequenceOrPlantCodeAbandonsTheRequestBeforeAWorker) {
+    ui::ScriptedDialogs dialogs;
+    auto* s = abre();
+    pesa(9, 1);
+    s->ctx.vEmpresaEtiqueta = QStringLiteral("A7");
+    QString numero;
+    dialogs.accept();
+    EXPECT_FALSE(ui::guarded(s, [&] { s->ImprimeEtiqueta(1, QString(), numero); }));
+    EXPECT_FALSE(s->v_gera_etiqueta);
+    EXPECT_EQ(dialogs.count(), 1);  // the error dialog
+    EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT count(*) FROM kaldo_pcp.lote_entrada WHERE peso = 9")), QStringLiteral("0"));
+}
+
+TEST_F(ImprimeEtiquetaTest, ClosedScreenLetsTheRunFinishAndItsStepsDoNothing) {
+    ui::ScriptedDialogs dialogs;
+    auto* s = abre();
+    pesa(7.5, 1);
+    QString numero;
+    ASSERT_TRUE(ui::guarded(s, [&] { s->ImprimeEtiqueta(1, QString(), numero); }));
+    auto worker = s->v_gera_etiqueta;
+    auto tela = s->telaEtiquetas();
+    screen.reset();  // the operator leaves while the worker runs
+    EXPECT_TRUE(tela->fechada());
+    EXPECT_TRUE(worker->WaitFor(std::chrono::seconds(60)));
+    EXPECT_EQ(caixa(numero, QStringLiteral("peso")), QStringLiteral("7.5"));
+    EXPECT_TRUE(impresso().contains(numero));
+    // A step after the close touches nothing, even with references of the old screen.
+    labels::TEtiqueta e;
+    tela->MostraMensagem(QStringLiteral("não aparece"), 12, true);
+    tela->MostraConfirmacao(e);
+    EXPECT_FALSE(tela->LeEtiquetasInternas(e).has_value());
+    EXPECT_EQ(dialogs.count(), 0);
+}
+
+TEST_F(ImprimeEtiquetaTest, WorkerMessagesWaitForTheOperatorOnTheScreenThread) {
+    // A printer that cannot be reached: the worker's message opens on the screen thread
+    // while the screen waits for the worker, and the box is undone.
+    ui::ScriptedDialogs dialogs;
+    abre();
+    login->ComboBox1->setEditText(dir.filePath(QStringLiteral("não/existe/etiqueta.zpl")));
+    pesa(6.25, 1);
+    dialogs.accept();
+    const QString numero = imprime();
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.last().className, QStringLiteral("TF_MensagemPadrao"));
+    EXPECT_TRUE(dialogs.last().contains(QStringLiteral("Problemas ao abrir conexão com a porta")));
+    EXPECT_EQ(caixa(numero, QStringLiteral("count(*)")), QStringLiteral("0"));
+    EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT motivo FROM kaldo_pcp.lote_entrada_nao_impressa WHERE numero_caixa = '%1'")
+                              .arg(numero)),
+              QStringLiteral("04-Falha na impressão"));
+}
+
+TEST_F(ImprimeEtiquetaTest, MessageWindowsBreakLinesAtCrLfAndCrLf) {
+    // Texts of the worker's messages break lines with CR; other texts with LF or CR LF.
+    ui::ScriptedDialogs dialogs;
+    dialogs.accept().accept();
+    ExibeMensagemPadrao(QStringLiteral("Problemas ao gerar Etiqueta Testeira! \rum\r\ndois\ntrês"), 12, false);
+    TF_ImpressaoEtiquetasMensagem janela;
+    janela.Mostra(QStringLiteral("a\rb\r\nc\nd"), true, 12, false);
+    ASSERT_EQ(dialogs.count(), 2);
+    EXPECT_TRUE(dialogs.at(0).texts.contains(QStringLiteral("Problemas ao gerar Etiqueta Testeira! \num\ndois\ntrês")))
+        << dialogs.at(0).texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(dialogs.at(1).texts.contains(QStringLiteral("a\nb\nc\nd")))
+        << dialogs.at(1).texts.join(QLatin1Char('|')).toStdString();
+}
+
+}  // namespace
