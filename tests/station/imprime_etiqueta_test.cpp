@@ -1,12 +1,12 @@
 // The label request of the station on the demo plant, as the demo operator: the box on
-// the screen goes to a real label worker (real checks, the station's stand-in label
-// printed into a file), which records it under its number. Clock pinned to 10/03/2024.
+// the screen goes to a real label worker (real checks, the product's demo layout rendered
+// by the layout renderer and printed into a file), which records it under its number.
+// Clock pinned to 10/03/2024.
 #include "access/TF_ImpressaoEtiquetasLogin.h"
 #include "db/DataModule.h"
 #include "labels/LabelRenderer.h"
 #include "labels/ScreenCalls.h"
 #include "labels/TGeraEtiquetaTesteira.h"
-#include "station/EtiquetaProvisoria.h"
 #include "station/StationContext.h"
 #include "station/TF_ImpressaoEtiquetaQuantidade.h"
 #include "station/TF_ImpressaoEtiquetas.h"
@@ -159,9 +159,18 @@ TEST_F(ImprimeEtiquetaTest, ConfirmedBoxIsRecordedAndPrintedUnderItsNumber) {
     EXPECT_EQ(caixa(numero, QStringLiteral("id_tabela_pcp")),
               QString::number(s->Q_DetalhesProduto.fieldByName(QStringLiteral("id_tabela_pcp")).asFloat()));
     EXPECT_EQ(caixa(numero, QStringLiteral("codigo_sif")), QStringLiteral("4567"));
-    // The stand-in label carries the box number as its barcode.
-    EXPECT_TRUE(impresso().contains(QStringLiteral("^FD") + numero + QStringLiteral("^FS"))) << impresso().toStdString();
-    EXPECT_TRUE(impresso().contains(QStringLiteral("12.345 kg")));
+    // The product's box label (demo layout 1 at 203 dpi): the box number as its barcode,
+    // the weights with a decimal comma, gross = net + tare.
+    const QString zpl = impresso();
+    EXPECT_TRUE(zpl.startsWith(QStringLiteral("^XA"))) << zpl.toStdString();
+    EXPECT_TRUE(zpl.contains(QStringLiteral("^BCN,200,Y,N,N^FD") + numero + QStringLiteral("^FS"))) << zpl.toStdString();
+    const QString campos[] = {QStringLiteral("^FD1002^FS"), QStringLiteral("^FDContrafilé Bovino Resfriado^FS"),
+                              QStringLiteral("^FD12,345 kg^FS"), QStringLiteral("^FD13,980 kg^FS"),
+                              QStringLiteral("^FD1,635 kg^FS"), QStringLiteral("^FD10/03/2024^FS"),
+                              QStringLiteral("^FD4567^FS")};
+    for (const QString& campo : campos)
+        EXPECT_TRUE(zpl.contains(campo)) << campo.toStdString();
+    EXPECT_EQ(zpl.count(QStringLiteral("^XZ")), 1);
     // Ready for the next box.
     EXPECT_FALSE(s->ctx.validou);
     EXPECT_TRUE(s->ctx.numero_caixa.isEmpty());
@@ -220,6 +229,8 @@ TEST_F(ImprimeEtiquetaTest, LayoutsOfTheItemAndOfTheMaterial) {
     ui::ScriptedDialogs dialogs;
     auto* s = abre();
     const QString item = s->Q_DetalhesProduto.fieldByName(QStringLiteral("id_item_tabela_pcp")).asString();
+    const QString layoutItem = tdb->scalar(QStringLiteral(
+        "SELECT coalesce(CAST(id_layout_exp AS text), 'NULL') FROM kaldo_pcp.item_tabela_pcp WHERE id_item_tabela_pcp = %1").arg(item));
     tdb->exec(QStringLiteral("INSERT INTO kaldo_ven.layout_exp (id_layout_exp, descricao, ativo) VALUES "
                              "(901, 'Secundária', 0), (902, 'Material inativo', 0) ON CONFLICT DO NOTHING"));
     tdb->exec(QStringLiteral("UPDATE kaldo_pcp.item_tabela_pcp SET id_layout_exp = 1, id_layout_exp_secundario = 901 "
@@ -244,21 +255,23 @@ TEST_F(ImprimeEtiquetaTest, LayoutsOfTheItemAndOfTheMaterial) {
         QStringLiteral("Layout (902) encontra-se Inativo! Alterar o layout no Produto Origem para prosseguir com a copia!")));
     EXPECT_EQ(s->buscaLayoutImpressaoSecundario(), 0);
     tdb->exec(QStringLiteral("UPDATE kaldo_mat.material SET id_layout_exp = %1 WHERE codigo_material = %2").arg(antigo, material));
-    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.item_tabela_pcp SET id_layout_exp = NULL, id_layout_exp_secundario = NULL "
-                             "WHERE id_item_tabela_pcp = %1").arg(item));
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.item_tabela_pcp SET id_layout_exp = %1, id_layout_exp_secundario = NULL "
+                             "WHERE id_item_tabela_pcp = %2").arg(layoutItem, item));
 }
 
 TEST_F(ImprimeEtiquetaTest, MissingSequenceOrPlantCodeAbandonsTheRequestBeforeAWorker) {
     ui::ScriptedDialogs dialogs;
     auto* s = abre();
     pesa(9, 1);
+    const QString caixasAntes =
+        tdb->scalar(QStringLiteral("SELECT count(*) FROM kaldo_pcp.lote_entrada WHERE peso = 9"));
     s->ctx.vEmpresaEtiqueta = QStringLiteral("A7");
     QString numero;
     dialogs.accept();
     EXPECT_FALSE(ui::guarded(s, [&] { s->ImprimeEtiqueta(1, QString(), numero); }));
     EXPECT_FALSE(s->v_gera_etiqueta);
     EXPECT_EQ(dialogs.count(), 1);  // the error dialog
-    EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT count(*) FROM kaldo_pcp.lote_entrada WHERE peso = 9")), QStringLiteral("0"));
+    EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT count(*) FROM kaldo_pcp.lote_entrada WHERE peso = 9")), caixasAntes);
 }
 
 TEST_F(ImprimeEtiquetaTest, ClosedScreenLetsTheRunFinishAndItsStepsDoNothing) {
