@@ -63,6 +63,9 @@ protected:
     static void TearDownTestSuite() { tdb.reset(); }
     void SetUp() override {
         tdb->pinClock(QStringLiteral("2024-03-10 12:00:00"));
+        // Order 2003 is Fígado and Coração here: its other demo items (the product entry's) are done.
+        tdb->exec(QStringLiteral("UPDATE kaldo_pcp.item_tabela_pcp SET situacao = 'C' "
+                                 "WHERE id_tabela_pcp = 2003 AND id_item_tabela_pcp NOT IN (200301, 200302)"));
         // Every change of order 2003 is written down.
         tdb->exec(QStringLiteral(
             "CREATE TABLE kaldo.teste_alteracao_ordem (situacao varchar(1));"
@@ -81,7 +84,7 @@ protected:
             "DROP TRIGGER teste_anota_ordem ON kaldo_pcp.tabela_pcp;"
             "DROP FUNCTION kaldo.teste_anota_ordem();"
             "DROP TABLE kaldo.teste_alteracao_ordem;"
-            "UPDATE kaldo_pcp.item_tabela_pcp SET situacao = 'A' WHERE id_item_tabela_pcp IN (200301, 200302);"
+            "UPDATE kaldo_pcp.item_tabela_pcp SET situacao = 'A' WHERE id_tabela_pcp = 2003;"
             "UPDATE kaldo_pcp.tabela_pcp SET situacao = 'A', data_encerramento = NULL WHERE id_tabela_pcp = 2003;"));
         tdb->pinClock(QString());
     }

@@ -30,6 +30,7 @@ const char* kLimpa =
     "UPDATE kaldo_pcp.item_tabela_pcp SET situacao = 'A', quantidade_produzir = 600 WHERE id_item_tabela_pcp = 200301;"
     "UPDATE kaldo_pcp.item_tabela_pcp SET situacao = 'A', quantidade_produzir = 100 WHERE id_item_tabela_pcp = 200302;"
     "UPDATE kaldo_pcp.item_tabela_pcp SET situacao = 'A', quantidade_produzir = 300 WHERE id_item_tabela_pcp = 201203;"
+    "UPDATE kaldo_pcp.item_tabela_pcp SET situacao = 'A' WHERE id_tabela_pcp = 2003 AND id_item_tabela_pcp NOT IN (200301, 200302);"
     "UPDATE kaldo_pcp.tabela_pcp SET situacao = 'A', data_encerramento = NULL WHERE id_tabela_pcp IN (2001, 2003, 2012);"
     "UPDATE kaldo_pcp.parametros SET utiliza_estocagem_producao = 0, utiliza_estocagem_miudos = 0 WHERE codigo_empresa = 1;"
     "UPDATE kaldo_pcp.item_prateleira SET id_lote_entrada = NULL "
@@ -50,7 +51,12 @@ protected:
             PQfinish(host);
         tdb.reset();
     }
-    void SetUp() override { tdb->pinClock(QStringLiteral("2024-03-10 12:00:00")); }
+    void SetUp() override {
+        tdb->pinClock(QStringLiteral("2024-03-10 12:00:00"));
+        // Order 2003 is Fígado and Coração here: its other demo items (the product entry's) are done.
+        tdb->exec(QStringLiteral("UPDATE kaldo_pcp.item_tabela_pcp SET situacao = 'C' "
+                                 "WHERE id_tabela_pcp = 2003 AND id_item_tabela_pcp NOT IN (200301, 200302)"));
+    }
     void TearDown() override {
         screen.reset();
         login.reset();
@@ -76,6 +82,8 @@ protected:
     }
     // The product entered and its item loaded, as the product entry leaves the screen.
     void produto(const QString& codigo, double ordem, const QString& item) {
+        // The operator enters the field before typing the code.
+        ASSERT_TRUE(ui::guarded(screen.get(), [&] { screen->Edit2Enter(); }));
         screen->Edit2->setText(codigo);
         ASSERT_TRUE(ui::guarded(screen.get(), [&] { screen->Edit2Exit(); }));
         ASSERT_EQ(screen->ordemAtual(), ordem) << codigo.toStdString();
@@ -309,12 +317,20 @@ TEST_F(SaldoTest, BalanceWindowShowsTheProductsBalanceAndRefreshesOnlyWhileShown
 
     // The product entry enables the button, except on lines of origin "T"; a code not in
     // an emptied field disables it again.
+    // (A rail line has no order item of Picanha: the station offers to change the order.)
     const QString origem = login->v_origem;
+    const QString origemTela = s->ctx.Origem;
     login->v_origem = QStringLiteral("T");
+    s->ctx.Origem = QStringLiteral("T");
+    ASSERT_TRUE(ui::guarded(s, [&] { s->Edit2Enter(); }));
     s->Edit2->setText(QStringLiteral("1001"));
+    dialogs.reject();
     ASSERT_TRUE(ui::guarded(s, [&] { s->Edit2Exit(); }));
     EXPECT_FALSE(s->B_SaldoProducao->isEnabled());
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_TRUE(dialogs.last().contains(QStringLiteral("Produto Inexistente nesta Ordem de Produção! Deseja substituí-la?")));
     login->v_origem = origem;
+    s->ctx.Origem = origemTela;
     s->Edit2->clear();
     ASSERT_TRUE(ui::guarded(s, [&] { s->Edit2Exit(); }));
     EXPECT_FALSE(s->B_SaldoProducao->isEnabled());
@@ -355,7 +371,8 @@ TEST_F(SaldoTest, BalanceWindowShowsTheProductsBalanceAndRefreshesOnlyWhileShown
     QMetaObject::invokeMethod(janela->TimerSaldo, "timeout");
     EXPECT_EQ(janela->dbtProduzida->text(), QStringLiteral("135.095"));
     EXPECT_FALSE(janela->TimerSaldo->isActive());
-    EXPECT_EQ(dialogs.count(), 0);
+    EXPECT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.unexpected(), 0);
 }
 
 TEST_F(SaldoTest, BalanceOfAnItemInBoxesCountsItsBoxes) {
