@@ -6,7 +6,6 @@
 #include "labels/LabelRenderer.h"
 #include "labels/ScreenCalls.h"
 #include "labels/TGeraEtiquetaTesteira.h"
-#include "station/EtiquetaProvisoria.h"
 #include "station/StationContext.h"
 #include "station/TF_ImpressaoEtiquetaQuantidade.h"
 #include "station/TF_ImpressaoEtiquetas.h"
