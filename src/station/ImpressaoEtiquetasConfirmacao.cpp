@@ -331,8 +331,10 @@ bool TF_ImpressaoEtiquetas::confirmaValidada() {
     const int pecas = pecasDo(AdrockSpinEdit1);
     const bool porPeca = Q_DetalhesProduto.active() &&
                          numeroCampo(Q_DetalhesProduto, QStringLiteral("retorno_mp_etiqueta_por_peca")) == 1;
+    const int qtdEtq = porPeca && pecas > 1 ? pecas : 1;
+    emit etiquetaSolicitada(qtdEtq);
     QString numero;
-    ImprimeEtiqueta(porPeca && pecas > 1 ? pecas : 1, QString(), numero);
+    ImprimeEtiqueta(qtdEtq, QString(), numero);
 
     // 5.12.7 the scale state starts afresh
     if (!CheckBox2->isChecked() && !CheckBox5->isChecked()) {

@@ -486,9 +486,10 @@ void TF_ImpressaoEtiquetas::focaProduto() {
 // entry starts afresh.
 void TF_ImpressaoEtiquetas::recusaProduto(const QString& texto, int tamanhoFonte, bool limpaSeletor) {
     paraPesagem();
+    // Pieces first: their change handler reopens the details of a product still named.
+    AdrockSpinEdit1->setValue(0);
     Q_DetalhesProduto.close();
     Label5->clear();
-    AdrockSpinEdit1->setValue(0);
     BitBtn3->setEnabled(false);
     LedConfirma->setOn(false);
     ctx.leituraEtiquetaPorcionado = false;

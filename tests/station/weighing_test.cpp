@@ -6,6 +6,9 @@
 #include "db/DataModule.h"
 #include "devices/DataPacket.h"
 #include "devices/RotinaBalanca.h"
+#include "labels/LabelRenderer.h"
+#include "labels/LabelValidator.h"
+#include "labels/TGeraEtiquetaTesteira.h"
 #include "station/Lamp.h"
 #include "station/ScaleConnections.h"
 #include "station/TF_ImpressaoEtiquetas.h"
@@ -26,6 +29,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -42,6 +46,17 @@ public:
 
 const QDate kHoje(2024, 3, 10);
 
+// The label's own checks and layouts have their tests; here every confirmed weighing
+// is recorded and counted as printed.
+class ValidaTudo : public labels::LabelValidator {
+public:
+    void ValidaEtiqueta(labels::TGeraEtiquetaTesteira&) override {}
+};
+class ImprimeNada : public labels::LabelRenderer {
+public:
+    bool ImprimirLayout(labels::TGeraEtiquetaTesteira&, bool) override { return true; }
+};
+
 class WeighingTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -50,8 +65,11 @@ protected:
         qputenv("ClientName", "ESTACAO-SERIAL");
         host = tdb->connect(QStringLiteral("OPERADOR"), testsupport::setting(QStringLiteral("KALDO_DEMO_PASSWORD")));
         module->Database1.adopt(host);
+        // The weighing products' order asks for no slaughter lots: the lot workflow has its own tests.
+        tdb->exec(QStringLiteral("UPDATE kaldo_pcp.tabela_pcp SET lote_abate_etiqueta = 0 WHERE id_tabela_pcp = 2001"));
     }
     static void TearDownTestSuite() {
+        labels::waitForAllWorkers();
         module.reset();
         if (host)
             PQfinish(host);
@@ -59,6 +77,7 @@ protected:
     }
     void SetUp() override { tdb->pinClock(QStringLiteral("2024-03-10 12:00:00")); }
     void TearDown() override {
+        labels::waitForAllWorkers();
         screen.reset();
         login.reset();
         tdb->pinClock(QString());
@@ -72,7 +91,10 @@ protected:
         login->FormShow();
         EXPECT_TRUE(login->SelecionaLinha(idLinha));
         login->v_origem = login->linha(QStringLiteral("TIPO_PROCESSO")).toString();
+        login->ComboBox1->setEditText(dir.filePath(QStringLiteral("etiquetas.zpl")));  // the printer
         screen = std::make_unique<TelaContada>(login.get());
+        screen->validadorEtiqueta = std::make_shared<ValidaTudo>();
+        screen->renderizadorEtiqueta = std::make_shared<ImprimeNada>();
         login->F_ImpressaoEtiquetas = screen.get();
         login->AdaptaTelaEstacao();
         screen->resize(1600, 900);
@@ -110,6 +132,9 @@ protected:
         QSignalSpy pedidos(screen.get(), &TF_ImpressaoEtiquetas::etiquetaSolicitada);
         ui::guarded(screen.get(), [&] { screen->BitBtn3Click(screen->BitBtn3); });
         EXPECT_TRUE(screen->ctx.vContinuar);
+        // The labels are printed before the next weighing, their messages counted with the test's.
+        if (!pedidos.isEmpty() && screen->v_gera_etiqueta)
+            EXPECT_TRUE(screen->v_gera_etiqueta->WaitFor(std::chrono::seconds(60)));
         return pedidos.isEmpty() ? -1 : pedidos.takeFirst().at(0).toInt();
     }
 
@@ -118,6 +143,7 @@ protected:
     static inline PGconn* host = nullptr;
     std::unique_ptr<TF_ImpressaoEtiquetasLogin> login;
     std::unique_ptr<TelaContada> screen;
+    QTemporaryDir dir;
 };
 
 TEST_F(WeighingTest, GrossWeightFunctionIsPackagingForThePiecesPlusTare) {
@@ -208,7 +234,12 @@ TEST_F(WeighingTest, FixedStandardWeightIsConfirmedWithoutTheScale) {
     EXPECT_NEAR(s->ctx.Peso_Gravar, 10.0, 1e-9);
     EXPECT_NEAR(s->ctx.p_tara, 0.8, 1e-9);
     EXPECT_EQ(s->ctx.p_data, kHoje);
-    EXPECT_TRUE(s->ctx.validou);
+    // Its checks passed: the box was recorded (the request leaves validou for the next box).
+    EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT count(*) FROM kaldo_pcp.lote_entrada WHERE id_item_tabela_pcp = %1 "
+                                         "AND peso = 10")
+                              .arg(s->itemAtual())),
+              QStringLiteral("1"));
+    EXPECT_FALSE(s->ctx.validou);
     EXPECT_EQ(dialogs.count(), 0);
 
     // A text that is no number weighs nothing: nothing to confirm.
