@@ -288,6 +288,8 @@ TEST_F(StationScaleTest, ScaleFileIsPolledAfterF1AndConfirmsOnlyWithAutomaticWei
         f.write(linha);
         f.write("\r\n");
     };
+    // Order 2001 asks for slaughter lots before weighing; the polling is the point here.
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.tabela_pcp SET lote_abate_etiqueta = 0 WHERE id_tabela_pcp = 2001"));
     ui::ScriptedDialogs dialogs;
     auto* s = abre();
     EXPECT_FALSE(s->b_Liga->isHidden());

@@ -252,12 +252,14 @@ TEST_F(WeighingTest, FixedStandardWeightIsConfirmedWithoutTheScale) {
 TEST_F(WeighingTest, VariableStandardWeightBand) {
     ui::ScriptedDialogs dialogs;
     auto* s = abre(1);
-    carrega(QStringLiteral("1442"));  // 12 kg, band -0.500 / +0.800
-    s->cbPesoPadraoVariavel->setChecked(true);
     struct Caso { const char* liquido; bool aceita; };
     const Caso casos[] = {{"11.500", true}, {"12.800", true}, {"11.499", false}, {"12.801", false}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.liquido);
+        // A printed box leaves the screen ready for the next product: each box is entered.
+        s->Edit2->clear();
+        carrega(QStringLiteral("1442"));  // 12 kg, band -0.500 / +0.800
+        s->cbPesoPadraoVariavel->setChecked(true);
         dialogs.clear();
         pesagem("13.000", c.liquido);
         s->lblTara->setText(QStringLiteral("0.800"));
@@ -305,7 +307,9 @@ TEST_F(WeighingTest, ProductionDaysWindowOfThePrintDate) {
         }
         // Steps 6 and 7 ran (the product field emptied) except after the missing limit.
         EXPECT_EQ(s->Edit2->text().isEmpty(), c.limite != 0);
-        EXPECT_TRUE(s->ctx.pesagemAtiva);
+        // Weighing is on again at step 6; emptying the product field stops it until the
+        // next product is entered.
+        EXPECT_EQ(s->ctx.pesagemAtiva, c.limite == 0);
     }
 }
 
@@ -410,6 +414,8 @@ TEST_F(WeighingTest, RequestDrivenScaleSendsItsCharacterAndConfirmsTheAnswer) {
     }());
     s->CheckBox2->setChecked(false);
     carrega(QStringLiteral("1441"));
+    // Leaving the print date set above lets readings count again, as the operator's Tab does.
+    ASSERT_TRUE(ui::guarded(s, [&] { s->AdrockDateTimeEdit1Exit(); }));
     EXPECT_NEAR(tara(), 0.8, 1e-9);  // as the product entry computes it
     pesagem("Aguardando pesagem...", "0.000");
     QSignalSpy pedidos(s, &TF_ImpressaoEtiquetas::etiquetaSolicitada);
