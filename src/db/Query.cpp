@@ -606,12 +606,15 @@ void Query::first() {
     scrolled();
 }
 
+// A move that stays on the row notifies nobody: a handler walking the rows would
+// restore the position and clear eof, and "until eof" walks would never end.
 void Query::next() {
     if (m_row + 1 < m_rows.size()) {
         ++m_row;
         m_bof = false;
     } else {
         m_eof = true;
+        return;
     }
     notify();
     scrolled();
@@ -623,6 +626,7 @@ void Query::prior() {
         m_eof = false;
     } else {
         m_bof = true;
+        return;
     }
     notify();
     scrolled();

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <QScopedValueRollback>
+
 #include <memory>
 #include <thread>
 
@@ -184,6 +186,53 @@ TEST_F(QueryDb, CachedEditsReachTheDatabaseOnlyWhenApplied) {
     EXPECT_FALSE(q.updatesPending());
     EXPECT_EQ(tdb->scalar(QStringLiteral("select string_agg(id || '=' || motivo || '@' || coalesce(to_char(inicio, 'hh24:mi'), '-'), ',' order by id) from kaldo.t_parada")),
               QStringLiteral("1=Manutenção@08:00,3=Almoço@12:00"));
+}
+
+TEST_F(QueryDb, DeletingWhileWalkingEndsAfterTheLastRow) {
+    // "Delete it or go to the next one until eof" ends even when each move is
+    // handled by walking the rows: the rows left, for each set of rows.
+    const struct {
+        const char* values;
+        const char* left;
+    } cases[] = {
+        {"(1, 10), (2, 0)", "1"},          // the last row goes
+        {"(1, 0), (2, 10), (3, 0)", "2"},  // first and last
+        {"(1, 0), (2, 0)", ""},            // all
+        {"(1, 10), (2, 20)", "1,2"},       // none
+    };
+    for (const auto& c : cases) {
+        Query q;
+        q.setCachedUpdates(true);
+        q.setSql(QStringLiteral("select * from (values %1) t(seq, pecas) order by seq").arg(QLatin1String(c.values)));
+        q.open();
+        // As the screens do: the handler of a move walks the rows and goes back.
+        bool dentro = false;
+        auto percorre = [&q, &dentro] {
+            if (dentro)
+                return;
+            QScopedValueRollback<bool> guarda(dentro, true);
+            const int atual = q.recNo();
+            q.disableControls();
+            for (q.first(); !q.eof(); q.next()) {
+            }
+            q.moveTo(atual);
+            q.enableControls();
+        };
+        q.afterScroll = [&](Query&) { percorre(); };
+        q.onChange = percorre;
+        for (q.first(); !q.eof();) {
+            if (q.fieldByName(QStringLiteral("pecas")).asFloat() == 0)
+                q.deleteRecord();
+            else
+                q.next();
+        }
+        q.afterScroll = nullptr;
+        q.onChange = nullptr;
+        QStringList left;
+        for (q.first(); !q.eof(); q.next())
+            left << q.fieldByName(QStringLiteral("seq")).asString();
+        EXPECT_EQ(left.join(QLatin1Char(',')), QLatin1String(c.left)) << c.values;
+    }
 }
 
 TEST_F(QueryDb, FailedApplyLeavesDatabaseAndEditsUntouched) {

@@ -3,10 +3,15 @@
 // Picanha (1001) came from lots 101 (4 pieces), 102 (3) and 103 (3).
 #include "lote_fixture.h"
 
+#include "labels/TGeraEtiquetaTesteira.h"
+
 #include <QFrame>
+#include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -209,6 +214,48 @@ TEST_F(LoteAbateTest, RowsAreCheckedAndSumUpToThePieces) {
     tecla(s->dbeNumeroLote, Qt::Key_F5);
     EXPECT_EQ(pecas(), 3);
     EXPECT_TRUE(s->ctx.pesagemAtiva);
+    EXPECT_EQ(dialogs.unexpected(), 0);
+    screen.reset();
+    comUltimaCaixa();
+}
+
+TEST_F(LoteAbateTest, WeighedBoxAfterTheLotsAreConfirmedIsAskedForWithThem) {
+    // The operator's keys: product, Tab into the group, lot and pieces, F5; a weight; F5.
+    // The empty row the lot confirmation leaves is dropped when the box is confirmed
+    // (this once looped for ever).
+    semUltimaCaixa();
+    QTemporaryDir dir;
+    ui::ScriptedDialogs dialogs;
+    auto* s = abre(1);
+    login->ComboBox1->setEditText(dir.filePath(QStringLiteral("etiquetas.zpl")));
+    ativa();
+    s->Edit2->setFocus();
+    QTest::keyClicks(s->Edit2, QStringLiteral("1441"));
+    tecla(s->Edit2, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), s->dbeNumeroLote);
+    QTest::keyClicks(s->dbeNumeroLote, QStringLiteral("101"));
+    tecla(s->dbeNumeroLote, Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("10"));
+    tecla(QApplication::focusWidget(), Qt::Key_F5);
+    EXPECT_EQ(linhas(), (QStringList{QStringLiteral("101/10"), QStringLiteral("/")}));
+    ASSERT_TRUE(s->ctx.pesagemAtiva);
+
+    s->lblPesoBruto->setText(QStringLiteral("12.345"));
+    s->lblPesoLiq->setText(QStringLiteral("11.445"));
+    s->BitBtn3->setEnabled(true);
+    QSignalSpy pedidos(s, &TF_ImpressaoEtiquetas::etiquetaSolicitada);
+    tecla(QApplication::focusWidget(), Qt::Key_F5);
+    ASSERT_TRUE(s->v_gera_etiqueta);
+    EXPECT_TRUE(s->v_gera_etiqueta->WaitFor(std::chrono::seconds(60)));
+    EXPECT_TRUE(s->v_gera_etiqueta->etiquetaImpressa());
+    ASSERT_EQ(pedidos.count(), 1);
+    EXPECT_EQ(tdb->scalar(QStringLiteral(
+                  "SELECT count(DISTINCT le.id_lote_entrada) || ':' || string_agg(la.sequencia || '/' || lea.quantidade_peca, ',') "
+                  "FROM kaldo_pcp.lote_entrada le "
+                  "JOIN kaldo_pcp.lote_entrada_lote_abate lea ON lea.id_lote_entrada = le.id_lote_entrada "
+                  "JOIN kaldo_pec.lote_abate la ON la.id_lote_abate = lea.id_lote_abate "
+                  "WHERE le.peso = 11.445")),
+              QStringLiteral("1:101/10"));
     EXPECT_EQ(dialogs.unexpected(), 0);
     screen.reset();
     comUltimaCaixa();
