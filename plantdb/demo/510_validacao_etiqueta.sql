@@ -39,9 +39,10 @@ VALUES (1006, 'Cupim Bovino Resfriado', 10, 1);
 INSERT INTO kaldo_ven.produto (sequencial_produto, codigo_produto, descricao, codigo_unidade_medida,
        peso_bruto, peso_liquido, codigo_material, sequencial_linha, codigo_barra, id_embalagem,
        permite_peso_padrao, quantidade_embalagem, embalagem_individual, embalagem_coletiva,
-       especie_volume, tipo_classificacao, dias_validade, calcula_validade_sobre, exige_etiqueta_interna)
+       especie_volume, tipo_classificacao, dias_validade, calcula_validade_sobre, exige_etiqueta_interna,
+       imprimir_etiqueta_producao)
 VALUES (1006, '1006', 'Cupim Bovino Resfriado', 'KG', 20, 20, 1006, 1, '789100001006', 1,
-        0, 10, 1, 1, 'CAIXA', 'N', 30, 'E', 0);
+        0, 10, 1, 1, 'CAIXA', 'N', 30, 'E', 0, 1);
 INSERT INTO kaldo_ven.produto_ean (sequencial_produto, codigo_ean, codigo_empresa, padrao)
 VALUES (1006, '7891000010068', 1, '13');
 
@@ -64,6 +65,9 @@ UPDATE kaldo_pec.destino_abate SET modelo_rastreabilidade = 'S' WHERE id_destino
 -- ---------------------------------------------------------------- the traced order
 INSERT INTO kaldo_pcp.parametro_lote (id_parametro_lote, numero_lote, descricao, operacao, origem, codigo_empresa, valida_peso)
 VALUES (3, 3, 'Lote Produção Desossa Rastreada', 'PR', 'P', 1, 1);
+-- The demo operators may choose it (<Alt+F9> Lote), so its weight range can be seen.
+INSERT INTO kaldo_pcp.parametro_lote_usuario (id_parametro_lote, usuario)
+VALUES (3, 'SUPERVISOR'), (3, 'OPERADOR');
 
 INSERT INTO kaldo_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, id_linha_producao, situacao, data_programacao,
        prioridade, descricao, operacao, id_ordem_venda, lote_abate_etiqueta, id_turno)

@@ -17,6 +17,13 @@ namespace {
 
 class LoteTest : public LoteFixture {
 protected:
+    // OPERADOR's deboning production lots here are 1 and 31: the demo's traced lot 3,
+    // which the operator may also choose, would be one more lot of the operation.
+    static void SetUpTestSuite() {
+        LoteFixture::SetUpTestSuite();
+        tdb->exec(QStringLiteral("DELETE FROM kaldo_pcp.parametro_lote_usuario "
+                                 "WHERE id_parametro_lote = 3 AND usuario = 'OPERADOR'"));
+    }
     QString painelMensagem() const { return screen->F_ImpressaoEtiquetasMensagem->Panel1->text(); }
     QString linhaMensagem() const { return screen->F_ImpressaoEtiquetasMensagem->Label1->text(); }
     QColor corMensagem() const {
