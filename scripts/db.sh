@@ -138,6 +138,9 @@ load() {
   superpsql -d postgres -c "CREATE DATABASE kaldo_demo_tpl TEMPLATE kaldo_tpl" >/dev/null
   run_files kaldo_demo_tpl "$KALDO_ROOT/plantdb/demo"
   superpsql -d postgres -c "CREATE DATABASE kaldo_demo TEMPLATE kaldo_demo_tpl" >/dev/null
+  # Test copies of the demo plant print nowhere unless a test names its printer: the
+  # demo's network printer is a port of this machine, where a real printer may listen.
+  superpsql -d kaldo_demo_tpl -c "UPDATE kaldo_pcp.parametro_balanca SET porta_impressora_1 = '/dev/null' WHERE porta_impressora_1 LIKE 'tcp://127.0.0.1:%'" >/dev/null
   superpsql -d postgres -c "UPDATE pg_database SET datistemplate = true WHERE datname IN ('kaldo_tpl','kaldo_demo_tpl')" >/dev/null
   plantdb_hash > "$KALDO_PG_DIR/plantdb.sha"
   log "plant databases ready: kaldo_demo (demo plant), kaldo_tpl and kaldo_demo_tpl (test templates)"
