@@ -1,0 +1,249 @@
+// Pallet assembly on the demo plant, as the demo operator: boxes confirmed on the station
+// screen go through real label workers (real checks and layouts) to the virtual printer on
+// a local TCP port; pallets open, fill, close, get addressed, reopen and are labelled.
+// Clock pinned to 10/03/2024.
+#include "access/TF_ImpressaoEtiquetasLogin.h"
+#include "db/DataModule.h"
+#include "labels/PrintLock.h"
+#include "labels/TGeraEtiquetaTesteira.h"
+#include "station/Lamp.h"
+#include "station/TF_ImpressaoEtiquetas.h"
+#include "support/TestDatabase.h"
+#include "support/VirtualPrinter.h"
+#include "ui/common/Guard.h"
+#include "ui/common/ScriptedDialogs.h"
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+
+#include <iostream>
+#include <memory>
+
+namespace {
+
+const QDate kHoje(2024, 3, 10);
+
+class PalletTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        tdb = std::make_unique<testsupport::TestDatabase>();
+        module = std::make_unique<db::TDataModule_Library>();
+        qputenv("ClientName", "ESTACAO-SERIAL");
+        host = tdb->connect(QStringLiteral("OPERADOR"), testsupport::setting(QStringLiteral("KALDO_DEMO_PASSWORD")));
+        module->Database1.adopt(host);
+        // Slaughter lots have their own tests.
+        tdb->exec(QStringLiteral("UPDATE kaldo_pcp.tabela_pcp SET lote_abate_etiqueta = 0 WHERE id_tabela_pcp = 2001"));
+    }
+    static void TearDownTestSuite() {
+        labels::waitForAllWorkers();
+        module.reset();
+        if (host)
+            PQfinish(host);
+        tdb.reset();
+    }
+    void SetUp() override {
+        tdb->pinClock(QStringLiteral("2024-03-10 12:00:00"));
+        impressora = std::make_unique<testsupport::VirtualPrinter>();
+    }
+    void TearDown() override {
+        labels::waitForAllWorkers();
+        for (auto& e : estacoes) {
+            e.screen.reset();
+            e.login.reset();
+        }
+        estacoes.clear();
+        tdb->pinClock(QString());
+        qputenv("ClientName", "ESTACAO-SERIAL");
+    }
+
+    struct Estacao {
+        std::unique_ptr<TF_ImpressaoEtiquetasLogin> login;
+        std::unique_ptr<TF_ImpressaoEtiquetas> screen;
+    };
+
+    // A station on the line with production started, printing to the virtual printer.
+    TF_ImpressaoEtiquetas* abre(int idLinha = 1, const char* terminal = "ESTACAO-SERIAL",
+                                std::shared_ptr<labels::LabelRenderer> renderizador = {}) {
+        qputenv("ClientName", terminal);
+        Estacao e;
+        e.login = std::make_unique<TF_ImpressaoEtiquetasLogin>();
+        e.login->FormShow();
+        EXPECT_TRUE(e.login->SelecionaLinha(idLinha));
+        e.login->v_origem = e.login->linha(QStringLiteral("TIPO_PROCESSO")).toString();
+        e.login->ComboBox1->setEditText(impressora->portName());
+        e.screen = std::make_unique<TF_ImpressaoEtiquetas>(e.login.get());
+        if (renderizador)
+            e.screen->renderizadorEtiqueta = renderizador;
+        e.login->F_ImpressaoEtiquetas = e.screen.get();
+        e.login->AdaptaTelaEstacao();
+        e.screen->resize(1600, 900);
+        e.screen->show();
+        TF_ImpressaoEtiquetas* s = e.screen.get();
+        EXPECT_TRUE(ui::guarded(s, [s] { s->B_ProducaoClick(); }));
+        EXPECT_EQ(s->ctx.nomeTerminal, QLatin1String(terminal));
+        estacoes.push_back(std::move(e));
+        return s;
+    }
+    // The product typed and left, as the operator does; its lot as the lot workflow shows it.
+    void carrega(TF_ImpressaoEtiquetas* s, const QString& codigo) {
+        s->Edit2->setText(codigo);
+        ASSERT_TRUE(ui::guarded(s, [&] {
+            s->Edit2Exit();
+            s->AbreDetalhesProduto(s->ordemAtual(), s->itemAtual(), codigo);
+        }));
+        ASSERT_FALSE(s->Q_DetalhesProduto.isEmpty()) << codigo.toStdString();
+        s->Label22->setText(s->Q_DetalhesProduto.fieldByName(QStringLiteral("numero_lote")).asString());
+        s->ctx.parametro_lote = s->Q_DetalhesProduto.fieldByName(QStringLiteral("id_parametro_lote")).asFloat();
+        s->AdrockSpinEdit1->setValue(8);
+        s->AdrockDateTimeEdit1->setDate(kHoje);
+    }
+    // A weighing on screen confirmed with F5; waits for the labels when asked to.
+    void confirma(TF_ImpressaoEtiquetas* s, const char* liquido = "20.000", bool espera = true) {
+        const double bruto = QByteArray(liquido).toDouble() + 0.81;
+        s->lblPesoBruto->setText(QString::number(bruto, 'f', 3));
+        s->lblPesoLiq->setText(QLatin1String(liquido));
+        s->BitBtn3->setEnabled(true);
+        s->LedConfirma->setOn(true);
+        QSignalSpy pedidos(s, &TF_ImpressaoEtiquetas::etiquetaSolicitada);
+        ui::guarded(s, [&] { s->BitBtn3Click(s->BitBtn3); });
+        EXPECT_EQ(pedidos.count(), 1) << "no label requested";
+        if (espera)
+            labels::waitForAllWorkers();
+    }
+    // The next jobs the printer stored, in order.
+    QStringList trabalhos(int n) {
+        QStringList out;
+        for (int i = 0; i < n; ++i) {
+            const auto job = impressora->nextJob();
+            if (!job) {
+                ADD_FAILURE() << "job " << i + 1 << " of " << n << " did not come";
+                break;
+            }
+            out << QString::fromUtf8(*job);
+        }
+        return out;
+    }
+    bool nadaMaisImpresso() { return !impressora->nextJob(300).has_value(); }
+    static bool etiquetaPallet(const QString& zpl) { return zpl.contains(QStringLiteral("^FDPALLET ")); }
+
+    QString pallet(double id, const QString& colunas = QStringLiteral("situacao")) {
+        return tdb->scalar(QStringLiteral("SELECT %1 FROM kaldo_pcp.pallet WHERE id_pallet = %2")
+                               .arg(colunas)
+                               .arg(qint64(id)));
+    }
+    QString caixasNoPallet(double id) {
+        return tdb->scalar(
+            QStringLiteral("SELECT count(*) FROM kaldo_pcp.lote_entrada WHERE id_pallet = %1 AND producao = 1").arg(qint64(id)));
+    }
+    // Copies of a recorded box booked to a pallet, as other labels of it would be.
+    void copiaCaixas(double idPallet, int n, const QString& modelo) {
+        tdb->exec(QStringLiteral("CREATE TEMPORARY TABLE copia AS SELECT c.* FROM kaldo_pcp.lote_entrada c "
+                                 "CROSS JOIN generate_series(1, %1) WHERE c.numero_caixa = '%2';"
+                                 "UPDATE copia SET id_lote_entrada = nextval('kaldo_pcp.sq_lote_entrada'), id_pallet = %3;"
+                                 "UPDATE copia SET numero_caixa = '99' || lpad(CAST(id_lote_entrada AS text), 11, '0');"
+                                 "INSERT INTO kaldo_pcp.lote_entrada SELECT * FROM copia;"
+                                 "DROP TABLE copia;")
+                      .arg(n)
+                      .arg(modelo)
+                      .arg(qint64(idPallet)));
+    }
+    void item(const QString& sets, int idItem) {
+        tdb->exec(QStringLiteral("UPDATE kaldo_pcp.item_tabela_pcp SET %1 WHERE id_item_tabela_pcp = %2").arg(sets).arg(idItem));
+    }
+    // The box the last label worker recorded.
+    QString ultimaCaixa() {
+        return tdb->scalar(QStringLiteral("SELECT numero_caixa FROM kaldo_pcp.lote_entrada WHERE id_lote_entrada = "
+                                          "(SELECT last_value FROM kaldo_pcp.sq_lote_entrada)"));
+    }
+    QString palletDaCaixa(const QString& numero) {
+        return tdb->scalar(QStringLiteral("SELECT id_pallet FROM kaldo_pcp.lote_entrada WHERE numero_caixa = '%1'").arg(numero));
+    }
+    void mostra(const ui::ScriptedDialogs& d) {
+        for (const auto& x : d.shown())
+            std::cerr << "  [dialog] " << x.className.toStdString() << ": " << x.texts.join(QLatin1Char('|')).toStdString() << "\n";
+    }
+
+    static inline std::unique_ptr<testsupport::TestDatabase> tdb;
+    static inline std::unique_ptr<db::TDataModule_Library> module;
+    static inline PGconn* host = nullptr;
+    std::unique_ptr<testsupport::VirtualPrinter> impressora;
+    std::vector<Estacao> estacoes;
+};
+
+}  // namespace
+
+// 40 boxes a pallet (Contrafilé, homogeneous pallet label): the worker's refresh after the
+// 40th box closes the pallet, prints its one label and opens the next, which the 41st box
+// carries; the confirmation of the 41st box then finds the new pallet and does nothing.
+TEST_F(PalletTest, FortiethBoxClosesThePalletWhichIsLabelledOnceAndTheNextBoxStartsANewOne) {
+    ui::ScriptedDialogs dialogs;
+    auto* s = abre();
+    carrega(s, QStringLiteral("1002"));
+    ASSERT_FALSE(s->PnlPallet->isHidden());
+    const double p1 = s->ctx.nId_Pallet;
+    ASSERT_GT(p1, 0);
+    EXPECT_EQ(pallet(p1, QStringLiteral("situacao || '|' || id_item_tabela_pcp || '|' || sequencial_produto || '|' || "
+                                        "origem || '|' || tipo || '|' || nome_terminal || '|' || usuario_abertura || '|' || "
+                                        "codigo_almoxarifado || '|' || to_char(data_abertura, 'dd/mm/yyyy')")),
+              QStringLiteral("I|200102|1002|P|N|ESTACAO-SERIAL|OPERADOR|10|10/03/2024"));
+    EXPECT_EQ(s->lb_Pallet->text(), QString::number(qint64(p1)));
+    EXPECT_EQ(s->lb_Programado->text(), QStringLiteral("40"));
+    EXPECT_EQ(s->lb_Saldo->text(), QStringLiteral("40"));
+    EXPECT_EQ(s->lb_UndSaldo->text(), QStringLiteral("Cx"));
+    EXPECT_EQ(s->b_pallet->text(), QStringLiteral("<F4>Encerrar"));
+
+    confirma(s);
+    const QString primeira = ultimaCaixa();
+    EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT id_pallet FROM kaldo_pcp.lote_entrada WHERE numero_caixa = '%1'").arg(primeira)),
+              QString::number(qint64(p1)));
+    EXPECT_EQ(s->lb_Produzido->text(), QStringLiteral("1"));
+    EXPECT_EQ(s->lb_Saldo->text(), QStringLiteral("39"));
+    copiaCaixas(p1, 38, primeira);  // 39 boxes on the pallet
+    confirma(s);                    // the 40th
+    EXPECT_EQ(caixasNoPallet(p1), QStringLiteral("40"));
+    EXPECT_EQ(pallet(p1), QStringLiteral("C"));
+    const double p2 = s->ctx.nId_Pallet;
+    EXPECT_GT(p2, p1);
+    EXPECT_EQ(pallet(p2), QStringLiteral("I"));
+    EXPECT_EQ(s->lb_Pallet->text(), QString::number(qint64(p2)));
+    EXPECT_EQ(s->lb_Saldo->text(), QStringLiteral("40"));
+    // The closed pallet is offered for reopening while the new one is empty.
+    EXPECT_FALSE(s->b_reabrirpallet->isHidden());
+    EXPECT_EQ(s->b_reabrirpallet->text(), QStringLiteral("<F6> Reabrir ") + QString::number(qint64(p1)));
+
+    confirma(s);  // the 41st
+    const QString quadragesimaPrimeira = ultimaCaixa();
+    EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT id_pallet FROM kaldo_pcp.lote_entrada WHERE numero_caixa = '%1'")
+                              .arg(quadragesimaPrimeira)),
+              QString::number(qint64(p2)));
+    EXPECT_EQ(pallet(p2), QStringLiteral("I"));
+    EXPECT_EQ(s->lb_Produzido->text(), QStringLiteral("1"));
+    EXPECT_TRUE(s->b_reabrirpallet->isHidden());
+
+    // Box 1, box 40, the pallet label (40 boxes, 800 kg, its id as barcode), box 41.
+    const QStringList jobs = trabalhos(4);
+    ASSERT_EQ(jobs.size(), 4);
+    EXPECT_FALSE(etiquetaPallet(jobs[0]));
+    EXPECT_FALSE(etiquetaPallet(jobs[1]));
+    EXPECT_TRUE(jobs[2].contains(QStringLiteral("^FDPALLET HOMOGÊNEO^FS"))) << jobs[2].toStdString();
+    EXPECT_TRUE(jobs[2].contains(QStringLiteral("^FD40^FS")));
+    EXPECT_TRUE(jobs[2].contains(QStringLiteral("^FD800,000 kg^FS")));
+    EXPECT_TRUE(jobs[2].contains(QStringLiteral("^FDContrafilé Bovino Resfriado^FS")));
+    EXPECT_TRUE(jobs[2].contains(QStringLiteral("^BCN,200,Y,N,N^FD") + QStringLiteral("%1").arg(qint64(p1), 10, 10, QLatin1Char('0'))));
+    EXPECT_TRUE(jobs[3].contains(quadragesimaPrimeira));
+    EXPECT_TRUE(nadaMaisImpresso());
+    // The pallet label recorded no box.
+    EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT count(*) FROM kaldo_pcp.lote_entrada WHERE numero_caixa = 'ISENTO'")),
+              QStringLiteral("0"));
+    EXPECT_EQ(dialogs.count(), 0);
+}
