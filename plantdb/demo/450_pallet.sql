@@ -31,6 +31,8 @@ BEGIN
   END LOOP;
 END $$;
 DROP TABLE demo_pallet_produto;
+INSERT INTO kaldo_ven.produto_ean (sequencial_produto, codigo_ean, codigo_empresa, padrao) VALUES
+  (1451, '7891000014516', 1, '13'), (1452, '7891000014523', 1, '13'), (1453, '7891000014530', 1, '13');
 
 -- ---------------------------------------------------------------- order items
 INSERT INTO kaldo_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, situacao,

@@ -247,3 +247,121 @@ TEST_F(PalletTest, FortiethBoxClosesThePalletWhichIsLabelledOnceAndTheNextBoxSta
               QStringLiteral("0"));
     EXPECT_EQ(dialogs.count(), 0);
 }
+
+// A weight pallet shows three decimals, closes when the summed weight reaches the
+// programmed weight and, addressed automatically, lands at its address and chamber.
+TEST_F(PalletTest, WeightPalletShowsThreeDecimalsClosesOnWeightAndIsAllocatedToItsAddress) {
+    item(QStringLiteral("quantidade_produzida_pallet = 1230.5"), 200152);
+    ui::ScriptedDialogs dialogs;
+    auto* s = abre();
+    carrega(s, QStringLiteral("1452"));
+    const double p1 = s->ctx.nId_Pallet;
+    ASSERT_GT(p1, 0);
+    EXPECT_EQ(s->lb_Programado->text(), QStringLiteral("1,230.500"));
+    for (QLabel* l : {s->lb_UndProgramado, s->lb_UndProduzido, s->lb_UndSaldo})
+        EXPECT_EQ(l->text(), QStringLiteral("Kg"));
+    EXPECT_EQ(s->lb_Produzido->text(), QStringLiteral("0.000"));
+
+    confirma(s, "30.250");
+    const QString primeira = ultimaCaixa();
+    EXPECT_EQ(s->lb_Produzido->text(), QStringLiteral("30.250"));
+    EXPECT_EQ(s->lb_Saldo->text(), QStringLiteral("1,200.250"));
+    EXPECT_EQ(pallet(p1), QStringLiteral("I"));
+    copiaCaixas(p1, 39, primeira);  // 40 boxes of 30.250 kg: 1210 kg, 20.5 kg short
+    confirma(s, "20.000");
+    EXPECT_EQ(pallet(p1), QStringLiteral("I"));
+    EXPECT_EQ(s->lb_Saldo->text(), QStringLiteral("0.500"));
+    confirma(s, "0.500");  // the weight is reached
+    EXPECT_EQ(pallet(p1, QStringLiteral("situacao || '|' || id_endereco_almoxarifado || '|' || id_camara || '|' || "
+                                        "to_char(data_alocacao, 'dd/mm/yyyy')")),
+              QStringLiteral("C|4501|45|10/03/2024"));
+    EXPECT_GT(s->ctx.nId_Pallet, p1);
+    const QStringList jobs = trabalhos(4);
+    ASSERT_EQ(jobs.size(), 4);
+    EXPECT_TRUE(jobs[3].contains(QStringLiteral("^FDPALLET HOMOGÊNEO^FS"))) << jobs[3].toStdString();
+    EXPECT_TRUE(jobs[3].contains(QStringLiteral("^FD42^FS")));
+    EXPECT_TRUE(jobs[3].contains(QStringLiteral("^FD1230,500 kg^FS")));
+    EXPECT_TRUE(nadaMaisImpresso());
+    EXPECT_EQ(dialogs.count(), 0);
+    item(QStringLiteral("quantidade_produzida_pallet = 500"), 200152);
+}
+
+// F4 refuses an empty pallet and closes a started one; F6 discards the empty new pallet
+// and goes on with the previous one, but only while the new one is still empty.
+TEST_F(PalletTest, CloseByHandAndReopenThePreviousPallet) {
+    ui::ScriptedDialogs dialogs;
+    auto* s = abre();
+    carrega(s, QStringLiteral("1451"));
+    const double p1 = s->ctx.nId_Pallet;
+    const QString id1 = QString::number(qint64(p1));
+    EXPECT_EQ(s->lb_Programado->text(), QStringLiteral("3"));
+
+    // F4 on the empty pallet.
+    dialogs.accept();
+    ASSERT_TRUE(ui::guarded(s, [&] { s->b_palletClick(); }));
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_TRUE(dialogs.last().contains(
+        QStringLiteral("Atenção! Não é possível encerrar um pallet que ainda não começou a ser produzido!")));
+    EXPECT_EQ(pallet(p1), QStringLiteral("I"));
+
+    // One box, then F4: the question, the pallet closed with its own label, the next one.
+    confirma(s);
+    dialogs.clear();
+    dialogs.answer(QMessageBox::Yes);
+    ASSERT_TRUE(ui::guarded(s, [&] { s->b_palletClick(); }));
+    labels::waitForAllWorkers();
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_TRUE(dialogs.last().contains(QStringLiteral("Deseja encerrar o Pallet: ") + id1 +
+                                        QStringLiteral(" e emitir a etiqueta do mesmo?")));
+    EXPECT_EQ(pallet(p1), QStringLiteral("C"));
+    const double p2 = s->ctx.nId_Pallet;
+    EXPECT_GT(p2, p1);
+    EXPECT_FALSE(s->b_reabrirpallet->isHidden());
+    EXPECT_EQ(s->b_reabrirpallet->text(), QStringLiteral("<F6> Reabrir ") + id1);
+    QStringList jobs = trabalhos(2);
+    ASSERT_EQ(jobs.size(), 2);
+    EXPECT_TRUE(jobs[1].contains(QStringLiteral("^FDPALLET FRALDINHA^FS"))) << jobs[1].toStdString();
+    EXPECT_TRUE(jobs[1].contains(QStringLiteral("^FD1^FS")));
+
+    // F6: the empty new pallet is discarded, the previous one goes on.
+    dialogs.clear();
+    dialogs.answer(QMessageBox::Yes);
+    ASSERT_TRUE(ui::guarded(s, [&] { s->b_reabrirpalletClick(); }));
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_TRUE(dialogs.last().contains(QStringLiteral("Deseja reabrir o Pallet: ") + id1 + QStringLiteral(" ?")));
+    EXPECT_EQ(pallet(p2), QStringLiteral("E"));
+    EXPECT_EQ(pallet(p1), QStringLiteral("I"));
+    EXPECT_EQ(s->ctx.nId_Pallet, p1);
+    EXPECT_EQ(s->lb_Pallet->text(), id1);
+    EXPECT_EQ(s->lb_Produzido->text(), QStringLiteral("1"));
+    EXPECT_TRUE(s->b_reabrirpallet->isHidden());
+
+    // Two more boxes fill it: closed and labelled with its three boxes; the discarded
+    // pallet is never taken again.
+    confirma(s);
+    confirma(s);
+    EXPECT_EQ(pallet(p1), QStringLiteral("C"));
+    const double p3 = s->ctx.nId_Pallet;
+    EXPECT_GT(p3, p2);
+    jobs = trabalhos(3);
+    ASSERT_EQ(jobs.size(), 3);
+    EXPECT_TRUE(etiquetaPallet(jobs[2]));
+    EXPECT_TRUE(jobs[2].contains(QStringLiteral("^FD3^FS")));
+
+    // Another station books a box onto the new pallet before F6 is answered: refused,
+    // nothing changes, the panel shows the pallet as it is.
+    EXPECT_FALSE(s->b_reabrirpallet->isHidden());
+    copiaCaixas(p3, 1, ultimaCaixa());
+    dialogs.clear();
+    dialogs.answer(QMessageBox::Yes).accept();
+    ASSERT_TRUE(ui::guarded(s, [&] { s->b_reabrirpalletClick(); }));
+    ASSERT_EQ(dialogs.count(), 2);
+    EXPECT_TRUE(dialogs.last().contains(QStringLiteral("Não é possível reabrir o Pallet: ") + id1));
+    EXPECT_EQ(pallet(p1), QStringLiteral("C"));
+    EXPECT_EQ(pallet(p3), QStringLiteral("I"));
+    EXPECT_EQ(s->ctx.nId_Pallet, p3);
+    EXPECT_EQ(s->lb_Produzido->text(), QStringLiteral("1"));
+    EXPECT_TRUE(s->b_reabrirpallet->isHidden());
+    EXPECT_TRUE(nadaMaisImpresso());
+    EXPECT_EQ(dialogs.unexpected(), 0);
+}
