@@ -17,6 +17,9 @@
 #include <libpq-fe.h>
 
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
 #include <QDateEdit>
 #include <QFrame>
 #include <QLabel>
@@ -26,7 +29,6 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 
-#include <iostream>
 #include <memory>
 
 namespace {
@@ -53,6 +55,9 @@ protected:
     }
     void SetUp() override {
         tdb->pinClock(QStringLiteral("2024-03-10 12:00:00"));
+        // Each test starts without open pallets.
+        tdb->exec(QStringLiteral("UPDATE kaldo_pcp.pallet SET situacao = 'E' WHERE situacao = 'I'"));
+        lidos = 0;
         impressora = std::make_unique<testsupport::VirtualPrinter>();
     }
     void TearDown() override {
@@ -120,20 +125,37 @@ protected:
         if (espera)
             labels::waitForAllWorkers();
     }
-    // The next jobs the printer stored, in order.
+    // The printer keeps every job in a file of its own, numbered in order of arrival.
+    QString job(int n) const {
+        QFile f(impressora->folder() + QStringLiteral("/job-%1.zpl").arg(n, 6, 10, QLatin1Char('0')));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    // The next n jobs, in order.
     QStringList trabalhos(int n) {
+        QElapsedTimer t;
+        t.start();
+        while (impressora->jobCount() < lidos + n && t.elapsed() < 10000)
+            QThread::msleep(20);
         QStringList out;
-        for (int i = 0; i < n; ++i) {
-            const auto job = impressora->nextJob();
-            if (!job) {
-                ADD_FAILURE() << "job " << i + 1 << " of " << n << " did not come";
-                break;
-            }
-            out << QString::fromUtf8(*job);
-        }
+        const int ate = std::min(impressora->jobCount(), lidos + n);
+        for (int k = lidos + 1; k <= ate; ++k)
+            out << job(k);
+        lidos = ate;
+        EXPECT_EQ(out.size(), n) << "jobs missing";
         return out;
     }
-    bool nadaMaisImpresso() { return !impressora->nextJob(300).has_value(); }
+    // Every job not read yet; the workers have ended, their last job may still be on its way.
+    QStringList drena() {
+        QThread::msleep(300);
+        return trabalhos(impressora->jobCount() - lidos);
+    }
+    int palletsEm(const QStringList& jobs) {
+        int n = 0;
+        for (const QString& j : jobs)
+            n += etiquetaPallet(j) ? 1 : 0;
+        return n;
+    }
+    bool nadaMaisImpresso() { return drena().isEmpty(); }
     static bool etiquetaPallet(const QString& zpl) { return zpl.contains(QStringLiteral("^FDPALLET ")); }
 
     QString pallet(double id, const QString& colunas = QStringLiteral("situacao")) {
@@ -168,16 +190,12 @@ protected:
     QString palletDaCaixa(const QString& numero) {
         return tdb->scalar(QStringLiteral("SELECT id_pallet FROM kaldo_pcp.lote_entrada WHERE numero_caixa = '%1'").arg(numero));
     }
-    void mostra(const ui::ScriptedDialogs& d) {
-        for (const auto& x : d.shown())
-            std::cerr << "  [dialog] " << x.className.toStdString() << ": " << x.texts.join(QLatin1Char('|')).toStdString() << "\n";
-    }
-
     static inline std::unique_ptr<testsupport::TestDatabase> tdb;
     static inline std::unique_ptr<db::TDataModule_Library> module;
     static inline PGconn* host = nullptr;
     std::unique_ptr<testsupport::VirtualPrinter> impressora;
     std::vector<Estacao> estacoes;
+    int lidos = 0;  // printer jobs read so far
 };
 
 }  // namespace
@@ -364,4 +382,283 @@ TEST_F(PalletTest, CloseByHandAndReopenThePreviousPallet) {
     EXPECT_TRUE(s->b_reabrirpallet->isHidden());
     EXPECT_TRUE(nadaMaisImpresso());
     EXPECT_EQ(dialogs.unexpected(), 0);
+}
+
+// What must never close, label or half-close a pallet.
+TEST_F(PalletTest, BadInputNeverClosesLabelsOrHalfClosesAPallet) {
+    ui::ScriptedDialogs dialogs;
+    auto* s = abre();
+    carrega(s, QStringLiteral("1451"));
+    auto recomeca = [&] {
+        // A fresh pallet of Fraldinha with the item's columns read again.
+        tdb->exec(QStringLiteral("UPDATE kaldo_pcp.pallet SET situacao = 'E' WHERE id_item_tabela_pcp = 200151 "
+                                 "AND situacao = 'I'"));
+        EXPECT_TRUE(ui::guarded(s, [&] { s->ReabreOrdemProducao(QStringLiteral("1451")); }));
+        dialogs.clear();
+        return s->ctx.nId_Pallet;
+    };
+    auto fechaComF4 = [&] {
+        dialogs.answer(QMessageBox::Yes).accept();
+        ui::guarded(s, [&] { s->b_palletClick(); });
+        labels::waitForAllWorkers();
+    };
+
+    {
+        SCOPED_TRACE("no programmed quantity: the pallet fills without end");
+        item(QStringLiteral("quantidade_produzida_pallet = NULL"), 200151);
+        const double p = recomeca();
+        ASSERT_GT(p, 0);
+        confirma(s);
+        confirma(s);
+        EXPECT_EQ(pallet(p), QStringLiteral("I"));
+        EXPECT_EQ(caixasNoPallet(p), QStringLiteral("2"));
+        EXPECT_EQ(s->ctx.nId_Pallet, p);
+        item(QStringLiteral("quantidade_produzida_pallet = 3"), 200151);
+        const QStringList jobs = drena();
+        EXPECT_EQ(jobs.size(), 2);
+        EXPECT_EQ(palletsEm(jobs), 0);
+    }
+    {
+        SCOPED_TRACE("inactive pallet layout: the error, no label, the pallet stays closed");
+        tdb->exec(QStringLiteral("UPDATE kaldo_ven.layout_exp SET ativo = 0 WHERE id_layout_exp = 451"));
+        const double p = recomeca();
+        confirma(s);
+        fechaComF4();
+        EXPECT_EQ(pallet(p), QStringLiteral("C"));
+        EXPECT_TRUE(dialogs.anyContains(QStringLiteral("O Layout (451) encontra-se inativo! Por favor, verifique! ")));
+        EXPECT_GT(s->ctx.nId_Pallet, p);
+        tdb->exec(QStringLiteral("UPDATE kaldo_ven.layout_exp SET ativo = 1 WHERE id_layout_exp = 451"));
+        const QStringList jobs = drena();
+        EXPECT_EQ(jobs.size(), 1);
+        EXPECT_EQ(palletsEm(jobs), 0);
+    }
+    {
+        SCOPED_TRACE("unknown address: the error and the pallet still open, nothing allocated");
+        item(QStringLiteral("enderecar_automaticamente = 1, id_endereco_almoxarifado = 9999"), 200151);
+        const double p = recomeca();
+        confirma(s);
+        const QString caixa = ultimaCaixa();
+        fechaComF4();
+        EXPECT_TRUE(dialogs.anyContains(QStringLiteral("Endereço de almoxarifado 9999 não cadastrado")));
+        EXPECT_EQ(pallet(p, QStringLiteral("situacao || '|' || coalesce(id_camara::text, '-')")), QStringLiteral("I|-"));
+        EXPECT_EQ(s->ctx.nId_Pallet, p);
+        // The box label and nothing else.
+        const QStringList jobs = drena();
+        EXPECT_EQ(jobs.size(), 1);
+        EXPECT_EQ(palletsEm(jobs), 0);
+        // A known address of the other chamber is refused by the package as well.
+        EXPECT_NE(tdb->scalar(QStringLiteral("DO $$ BEGIN PERFORM pkg_pallet.alocar_pallet(%1, 4601, 45); "
+                                             "EXCEPTION WHEN OTHERS THEN RAISE NOTICE 'x'; END $$; SELECT 'ok'")
+                                  .arg(qint64(p))),
+                  QString());
+        EXPECT_EQ(pallet(p, QStringLiteral("coalesce(id_endereco_almoxarifado::text, '-')")), QStringLiteral("-"));
+        EXPECT_EQ(palletDaCaixa(caixa), QString::number(qint64(p)));
+        item(QStringLiteral("enderecar_automaticamente = 0, id_endereco_almoxarifado = NULL"), 200151);
+    }
+    {
+        SCOPED_TRACE("the printer refuses the pallet label: the worker's message, the pallet stays closed");
+        const double p = recomeca();
+        confirma(s);
+        const QString caixa = ultimaCaixa();
+        EXPECT_EQ(drena().size(), 1);
+        testsupport::VirtualPrinter recusa({QStringLiteral("--refuse")});
+        estacoes.front().login->ComboBox1->setEditText(recusa.portName());
+        fechaComF4();
+        estacoes.front().login->ComboBox1->setEditText(impressora->portName());
+        EXPECT_EQ(pallet(p), QStringLiteral("C"));
+        EXPECT_GE(dialogs.count(), 2);  // the question and the worker's message
+        EXPECT_EQ(palletDaCaixa(caixa), QString::number(qint64(p)));
+        EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT producao FROM kaldo_pcp.lote_entrada WHERE numero_caixa = '%1'")
+                                  .arg(caixa)),
+                  QStringLiteral("1"));
+        EXPECT_EQ(drena().size(), 0);
+    }
+    {
+        SCOPED_TRACE("a palletised item without any active pallet layout");
+        item(QStringLiteral("id_layout_etiqueta_pallet = NULL"), 200151);
+        tdb->exec(QStringLiteral("UPDATE kaldo_ven.layout_exp SET ativo = 0 WHERE id_layout_exp = 452"));
+        tdb->exec(QStringLiteral("UPDATE kaldo_pcp.pallet SET situacao = 'E' WHERE id_item_tabela_pcp = 200151 "
+                                 "AND situacao = 'I'"));
+        dialogs.clear();
+        dialogs.accept();
+        EXPECT_FALSE(ui::guarded(s, [&] { s->ReabreOrdemProducao(QStringLiteral("1451")); }));
+        EXPECT_TRUE(dialogs.anyContains(QStringLiteral(
+            "Não existe Layout Pallet Homogêneo configurado nos parametros de produção ou o mesmo encontra-se Inativo!")));
+        EXPECT_TRUE(s->PnlPallet->isHidden());
+        EXPECT_EQ(s->ctx.nId_Pallet, 0);
+        EXPECT_FALSE(s->BitBtn3->isEnabled());
+        EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT count(*) FROM kaldo_pcp.pallet WHERE id_item_tabela_pcp = 200151 "
+                                             "AND situacao = 'I'")),
+                  QStringLiteral("0"));
+        tdb->exec(QStringLiteral("UPDATE kaldo_ven.layout_exp SET ativo = 1 WHERE id_layout_exp = 452"));
+        item(QStringLiteral("id_layout_etiqueta_pallet = 451"), 200151);
+    }
+}
+
+// Two stations on one item: with pallet_distinto 1 each assembles its own pallet; with 0
+// they share one, which closes once with one label however many of them see it full,
+// and both go on with the one next pallet.
+TEST_F(PalletTest, TwoStationsShareOrSeparateTheirPallets) {
+    ui::ScriptedDialogs dialogs;
+    auto* a = abre(1, "ESTACAO-SERIAL");
+    auto* b = abre(1, "ESTACAO-B");
+    dialogs.clear();  // ESTACAO-B has no scales
+
+    carrega(a, QStringLiteral("1453"));  // pallet_distinto 1
+    carrega(b, QStringLiteral("1453"));
+    ASSERT_GT(a->ctx.nId_Pallet, 0);
+    ASSERT_GT(b->ctx.nId_Pallet, 0);
+    EXPECT_NE(a->ctx.nId_Pallet, b->ctx.nId_Pallet);
+    EXPECT_EQ(pallet(a->ctx.nId_Pallet, QStringLiteral("nome_terminal")), QStringLiteral("ESTACAO-SERIAL"));
+    EXPECT_EQ(pallet(b->ctx.nId_Pallet, QStringLiteral("nome_terminal")), QStringLiteral("ESTACAO-B"));
+
+    // Shared (pallet_distinto 0): two open pallets of the item (as two stations racing
+    // before the item lock would have left them): both stations take the first one.
+    const QString novo = QStringLiteral(
+        "INSERT INTO kaldo_pcp.pallet (id_pallet, sequencial_produto, situacao, origem, id_item_tabela_pcp, nome_terminal, tipo) "
+        "VALUES (nextval('kaldo_pcp.sq_pallet'), 1451, 'I', 'P', 200151, '%1', 'N') RETURNING id_pallet");
+    const double primeiro = tdb->scalar(novo.arg(QStringLiteral("OUTRA"))).toDouble();
+    tdb->scalar(novo.arg(QStringLiteral("OUTRA")));
+    a->Edit2->clear();
+    b->Edit2->clear();
+    carrega(a, QStringLiteral("1451"));
+    carrega(b, QStringLiteral("1451"));
+    EXPECT_EQ(a->ctx.nId_Pallet, primeiro);
+    EXPECT_EQ(b->ctx.nId_Pallet, primeiro);
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.pallet SET situacao = 'E' WHERE id_item_tabela_pcp = 200151"));
+    // With none open, the station that opens second finds the first one's pallet.
+    double ida = 0, idb = 0;
+    ASSERT_TRUE(ui::guarded(a, [&] { ida = a->AbrePallet(QStringLiteral("1451"), 10, 200151); }));
+    ASSERT_TRUE(ui::guarded(b, [&] { idb = b->AbrePallet(QStringLiteral("1451"), 10, 200151); }));
+    EXPECT_EQ(ida, idb);
+    EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT count(*) FROM kaldo_pcp.pallet WHERE id_item_tabela_pcp = 200151 "
+                                         "AND situacao = 'I'")),
+              QStringLiteral("1"));
+    ASSERT_TRUE(ui::guarded(a, [&] { a->habilitarPallet(1); }));
+    ASSERT_TRUE(ui::guarded(b, [&] { b->habilitarPallet(1); }));
+    const double p = a->ctx.nId_Pallet;
+    ASSERT_EQ(b->ctx.nId_Pallet, p);
+
+    // Three boxes: two of A, the third of B, whose worker closes and labels the pallet.
+    confirma(a);
+    confirma(a);
+    confirma(b);
+    EXPECT_EQ(pallet(p), QStringLiteral("C"));
+    EXPECT_EQ(caixasNoPallet(p), QStringLiteral("3"));
+    const double p2 = b->ctx.nId_Pallet;
+    EXPECT_GT(p2, p);
+    // A still shows the closed pallet as full: closing it again changes nothing and
+    // prints nothing; its next box goes onto the pallet B opened.
+    EXPECT_EQ(a->ctx.nId_Pallet, p);
+    bool fechou = true;
+    ASSERT_TRUE(ui::guarded(a, [&] { fechou = a->ConcluirPallet(p); }));
+    EXPECT_FALSE(fechou);
+    confirma(a);
+    EXPECT_EQ(palletDaCaixa(ultimaCaixa()), QString::number(qint64(p2)));
+    EXPECT_EQ(a->ctx.nId_Pallet, p2);
+    const QStringList jobs = drena();
+    EXPECT_EQ(jobs.size(), 5);
+    EXPECT_EQ(palletsEm(jobs), 1);
+    EXPECT_EQ(dialogs.count(), 0);
+}
+
+// Boxes handed to label workers count on the pallet before they are recorded, so quick
+// weighing never puts a fourth box onto a pallet of three.
+TEST_F(PalletTest, QuickRequestsCountBeforeTheirWorkersRecordThem) {
+    ui::ScriptedDialogs dialogs;
+    auto* s = abre();
+    carrega(s, QStringLiteral("1451"));
+    const double p1 = s->ctx.nId_Pallet;
+    // The printer is busy: the workers wait for their turn.
+    labels::PrintLock& trava = labels::printLock();
+    const auto vez = trava.takeTicket();
+    trava.acquire(vez);
+    for (int i = 0; i < 4; ++i)
+        confirma(s, "20.000", false);
+    EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT count(*) FROM kaldo_pcp.lote_entrada WHERE id_pallet = %1").arg(qint64(p1))),
+              QStringLiteral("0"));
+    EXPECT_EQ(pallet(p1), QStringLiteral("C"));
+    const double p2 = s->ctx.nId_Pallet;
+    EXPECT_GT(p2, p1);
+    trava.release(vez);
+    labels::waitForAllWorkers();
+    EXPECT_EQ(caixasNoPallet(p1), QStringLiteral("3"));
+    EXPECT_EQ(caixasNoPallet(p2), QStringLiteral("1"));
+    // Boxes 1-3, the pallet label with its three boxes, box 4.
+    const QStringList jobs = trabalhos(5);
+    ASSERT_EQ(jobs.size(), 5);
+    EXPECT_TRUE(etiquetaPallet(jobs[3]));
+    EXPECT_TRUE(jobs[3].contains(QStringLiteral("^FD3^FS")));
+    EXPECT_EQ(pallet(p2), QStringLiteral("I"));
+    EXPECT_EQ(dialogs.count(), 0);
+}
+
+// A new pallet's stock location: the process's, else the line's production stock, else
+// the item's.
+TEST_F(PalletTest, NewPalletStockLocationFollowsProcessLineAndItem) {
+    tdb->exec(QStringLiteral("UPDATE kaldo_mat.material SET codigo_almoxarifado = 88 WHERE codigo_material = 1451"));
+    struct Caso { const char* linhaEstoque; int linha; int processo; const char* produto; const char* esperado; };
+    const Caso casos[] = {
+        {"77", 1, 0, "1451", "77"},    // the line's production stock
+        {"NULL", 1, 0, "1451", "88"},  // the item's (its material's)
+        {"10", 2, 3, "2004", "21"},    // the process's on a line in stages
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.esperado);
+        ui::ScriptedDialogs dialogs;
+        tdb->exec(QStringLiteral("UPDATE kaldo_pcp.linha_producao SET codigo_almoxarifado_producao = %1 "
+                                 "WHERE id_linha_producao = %2")
+                      .arg(QLatin1String(c.linhaEstoque))
+                      .arg(c.linha));
+        tdb->exec(QStringLiteral("UPDATE kaldo_pcp.pallet SET situacao = 'E' WHERE situacao = 'I'"));
+        auto* s = abre(c.linha);
+        if (c.processo)
+            ASSERT_TRUE(estacoes.back().login->SelecionaProcesso(c.processo));
+        carrega(s, QLatin1String(c.produto));
+        ASSERT_GT(s->ctx.nId_Pallet, 0);
+        EXPECT_EQ(pallet(s->ctx.nId_Pallet, QStringLiteral("codigo_almoxarifado")), QLatin1String(c.esperado));
+        tdb->exec(QStringLiteral("UPDATE kaldo_pcp.linha_producao SET codigo_almoxarifado_producao = 10 "
+                                 "WHERE id_linha_producao = %1")
+                      .arg(c.linha));
+    }
+    tdb->exec(QStringLiteral("UPDATE kaldo_mat.material SET codigo_almoxarifado = 10 WHERE codigo_material = 1451"));
+}
+
+// After a reversal empties the current pallet, the previous one, not full, is taken back;
+// outside a reversal it is only offered for reopening.
+TEST_F(PalletTest, ReversalTakesBackThePreviousPalletThatIsNotFull) {
+    ui::ScriptedDialogs dialogs;
+    auto* s = abre();
+    carrega(s, QStringLiteral("1451"));
+    const double p1 = s->ctx.nId_Pallet;
+    confirma(s);
+    confirma(s);
+    dialogs.answer(QMessageBox::Yes);
+    ASSERT_TRUE(ui::guarded(s, [&] { s->b_palletClick(); }));  // closed with 2 of 3 boxes
+    const double p2 = s->ctx.nId_Pallet;
+    confirma(s);
+    labels::waitForAllWorkers();
+    const QString caixa = ultimaCaixa();
+    ASSERT_EQ(palletDaCaixa(caixa), QString::number(qint64(p2)));
+    // The reversal of that box (its record leaves production).
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.lote_entrada SET producao = 0 WHERE numero_caixa = '%1'").arg(caixa));
+
+    struct Caso { bool estorno; double pallet; const char* anterior; bool oferece; };
+    const Caso casos[] = {{false, p2, "C", true}, {true, p1, "I", false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.estorno);
+        s->ctx.Estorno = c.estorno;
+        ASSERT_TRUE(ui::guarded(s, [&] { s->habilitarPallet(1); }));
+        EXPECT_EQ(s->ctx.nId_Pallet, c.pallet);
+        EXPECT_EQ(pallet(p1), QLatin1String(c.anterior));
+        EXPECT_EQ(s->b_reabrirpallet->isHidden(), !c.oferece);
+    }
+    s->ctx.Estorno = false;
+    EXPECT_EQ(s->lb_Pallet->text(), QString::number(qint64(p1)));
+    EXPECT_EQ(s->lb_Produzido->text(), QStringLiteral("2"));
+    EXPECT_EQ(s->lb_Saldo->text(), QStringLiteral("1"));
+    // Its next box completes it.
+    confirma(s);
+    EXPECT_EQ(pallet(p1), QStringLiteral("C"));
+    EXPECT_EQ(caixasNoPallet(p1), QStringLiteral("3"));
 }
