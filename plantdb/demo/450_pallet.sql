@@ -1,4 +1,5 @@
--- Demo plant, pallets (line 1 "Desossa Bovina", order 2001):
+-- Demo plant, pallets (line 1 "Desossa Bovina", order 2051 "Desossa Bovina Paletizada",
+-- which asks for no slaughter lots):
 --   1451 Fraldinha: 3 boxes a pallet, its own pallet label (layout 451);
 --   1452 Maminha: pallets of 500 kg, allocated automatically to address 4501 of
 --        chamber 45 when closed;
@@ -34,15 +35,21 @@ DROP TABLE demo_pallet_produto;
 INSERT INTO kaldo_ven.produto_ean (sequencial_produto, codigo_ean, codigo_empresa, padrao) VALUES
   (1451, '7891000014516', 1, '13'), (1452, '7891000014523', 1, '13'), (1453, '7891000014530', 1, '13');
 
--- ---------------------------------------------------------------- order items
+-- ---------------------------------------------------------------- order and items
+INSERT INTO kaldo_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, id_linha_producao, situacao, data_programacao,
+       prioridade, descricao, operacao, id_ordem_venda, lote_abate_etiqueta, id_turno) VALUES
+  (2051, 1, 1, 'A', CAST('2024-01-01 00:00:00' AS timestamp(0)), 7, 'Desossa Bovina Paletizada', 'P', NULL, 0, NULL);
+INSERT INTO kaldo_pcp.historico_horas_tabela_pcp (id_tabela_pcp, situacao, data_inicio, data_fim)
+VALUES (2051, 'A', CAST('2024-01-01 06:00:00' AS timestamp(0)), NULL);
+
 INSERT INTO kaldo_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, situacao,
        prioridade_producao, id_processo, origem, quantidade_produzir, tipo_unidade_medida, id_parametro_lote,
        qtd_minima_pecas, qtd_maxima_pecas, imprime_etiqueta_pallet, id_layout_etiqueta_pallet,
        quantidade_produzida_pallet, unidade_produzida_pallet, enderecar_automaticamente,
        id_endereco_almoxarifado, pallet_distinto) VALUES
-  (200151, 2001, 1451, 'A', 51, NULL, 'P', 1000, 'P', 1, 0, 0, 1, 451,  3,   'C', 0, NULL, 0),
-  (200152, 2001, 1452, 'A', 52, NULL, 'P', 5000, 'P', 1, 0, 0, 1, NULL, 500, 'K', 1, 4501, 0),
-  (200153, 2001, 1453, 'A', 53, NULL, 'P', 1000, 'P', 1, 0, 0, 1, NULL, 10,  'C', 0, NULL, 1);
+  (205101, 2051, 1451, 'A', 51, NULL, 'P', 1000, 'P', 1, 0, 0, 1, 451,  3,   'C', 0, NULL, 0),
+  (205102, 2051, 1452, 'A', 52, NULL, 'P', 5000, 'P', 1, 0, 0, 1, NULL, 500, 'K', 1, 4501, 0),
+  (205103, 2051, 1453, 'A', 53, NULL, 'P', 1000, 'P', 1, 0, 0, 1, NULL, 10,  'C', 0, NULL, 1);
 
 -- ---------------------------------------------------------------- storage addresses
 INSERT INTO kaldo_mat.endereco_almoxarifado (id_endereco_almoxarifado, id_camara, descricao, codigo_almoxarifado) VALUES

@@ -61,7 +61,7 @@ protected:
         impressora = std::make_unique<testsupport::VirtualPrinter>();
     }
     void TearDown() override {
-        labels::waitForAllWorkers();
+        esperaEtiquetas();
         for (auto& e : estacoes) {
             e.screen.reset();
             e.login.reset();
@@ -123,6 +123,12 @@ protected:
         ui::guarded(s, [&] { s->BitBtn3Click(s->BitBtn3); });
         EXPECT_EQ(pedidos.count(), 1) << "no label requested";
         if (espera)
+            esperaEtiquetas();
+    }
+    // Every label worker ended, also those started while others ran (a pallet label
+    // requested by a box worker's refresh).
+    static void esperaEtiquetas() {
+        while (labels::runningWorkers() > 0)
             labels::waitForAllWorkers();
     }
     // The printer keeps every job in a file of its own, numbered in order of arrival.
@@ -132,6 +138,7 @@ protected:
     }
     // The next n jobs, in order.
     QStringList trabalhos(int n) {
+        esperaEtiquetas();
         QElapsedTimer t;
         t.start();
         while (impressora->jobCount() < lidos + n && t.elapsed() < 10000)
@@ -269,7 +276,7 @@ TEST_F(PalletTest, FortiethBoxClosesThePalletWhichIsLabelledOnceAndTheNextBoxSta
 // A weight pallet shows three decimals, closes when the summed weight reaches the
 // programmed weight and, addressed automatically, lands at its address and chamber.
 TEST_F(PalletTest, WeightPalletShowsThreeDecimalsClosesOnWeightAndIsAllocatedToItsAddress) {
-    item(QStringLiteral("quantidade_produzida_pallet = 1230.5"), 200152);
+    item(QStringLiteral("quantidade_produzida_pallet = 1230.5"), 205102);
     ui::ScriptedDialogs dialogs;
     auto* s = abre();
     carrega(s, QStringLiteral("1452"));
@@ -301,7 +308,7 @@ TEST_F(PalletTest, WeightPalletShowsThreeDecimalsClosesOnWeightAndIsAllocatedToI
     EXPECT_TRUE(jobs[3].contains(QStringLiteral("^FD1230,500 kg^FS")));
     EXPECT_TRUE(nadaMaisImpresso());
     EXPECT_EQ(dialogs.count(), 0);
-    item(QStringLiteral("quantidade_produzida_pallet = 500"), 200152);
+    item(QStringLiteral("quantidade_produzida_pallet = 500"), 205102);
 }
 
 // F4 refuses an empty pallet and closes a started one; F6 discards the empty new pallet
@@ -327,7 +334,7 @@ TEST_F(PalletTest, CloseByHandAndReopenThePreviousPallet) {
     dialogs.clear();
     dialogs.answer(QMessageBox::Yes);
     ASSERT_TRUE(ui::guarded(s, [&] { s->b_palletClick(); }));
-    labels::waitForAllWorkers();
+    esperaEtiquetas();
     ASSERT_EQ(dialogs.count(), 1);
     EXPECT_TRUE(dialogs.last().contains(QStringLiteral("Deseja encerrar o Pallet: ") + id1 +
                                         QStringLiteral(" e emitir a etiqueta do mesmo?")));
@@ -391,7 +398,7 @@ TEST_F(PalletTest, BadInputNeverClosesLabelsOrHalfClosesAPallet) {
     carrega(s, QStringLiteral("1451"));
     auto recomeca = [&] {
         // A fresh pallet of Fraldinha with the item's columns read again.
-        tdb->exec(QStringLiteral("UPDATE kaldo_pcp.pallet SET situacao = 'E' WHERE id_item_tabela_pcp = 200151 "
+        tdb->exec(QStringLiteral("UPDATE kaldo_pcp.pallet SET situacao = 'E' WHERE id_item_tabela_pcp = 205101 "
                                  "AND situacao = 'I'"));
         EXPECT_TRUE(ui::guarded(s, [&] { s->ReabreOrdemProducao(QStringLiteral("1451")); }));
         dialogs.clear();
@@ -400,12 +407,12 @@ TEST_F(PalletTest, BadInputNeverClosesLabelsOrHalfClosesAPallet) {
     auto fechaComF4 = [&] {
         dialogs.answer(QMessageBox::Yes).accept();
         ui::guarded(s, [&] { s->b_palletClick(); });
-        labels::waitForAllWorkers();
+        esperaEtiquetas();
     };
 
     {
         SCOPED_TRACE("no programmed quantity: the pallet fills without end");
-        item(QStringLiteral("quantidade_produzida_pallet = NULL"), 200151);
+        item(QStringLiteral("quantidade_produzida_pallet = NULL"), 205101);
         const double p = recomeca();
         ASSERT_GT(p, 0);
         confirma(s);
@@ -413,7 +420,7 @@ TEST_F(PalletTest, BadInputNeverClosesLabelsOrHalfClosesAPallet) {
         EXPECT_EQ(pallet(p), QStringLiteral("I"));
         EXPECT_EQ(caixasNoPallet(p), QStringLiteral("2"));
         EXPECT_EQ(s->ctx.nId_Pallet, p);
-        item(QStringLiteral("quantidade_produzida_pallet = 3"), 200151);
+        item(QStringLiteral("quantidade_produzida_pallet = 3"), 205101);
         const QStringList jobs = drena();
         EXPECT_EQ(jobs.size(), 2);
         EXPECT_EQ(palletsEm(jobs), 0);
@@ -434,7 +441,7 @@ TEST_F(PalletTest, BadInputNeverClosesLabelsOrHalfClosesAPallet) {
     }
     {
         SCOPED_TRACE("unknown address: the error and the pallet still open, nothing allocated");
-        item(QStringLiteral("enderecar_automaticamente = 1, id_endereco_almoxarifado = 9999"), 200151);
+        item(QStringLiteral("enderecar_automaticamente = 1, id_endereco_almoxarifado = 9999"), 205101);
         const double p = recomeca();
         confirma(s);
         const QString caixa = ultimaCaixa();
@@ -453,7 +460,7 @@ TEST_F(PalletTest, BadInputNeverClosesLabelsOrHalfClosesAPallet) {
                   QString());
         EXPECT_EQ(pallet(p, QStringLiteral("coalesce(id_endereco_almoxarifado::text, '-')")), QStringLiteral("-"));
         EXPECT_EQ(palletDaCaixa(caixa), QString::number(qint64(p)));
-        item(QStringLiteral("enderecar_automaticamente = 0, id_endereco_almoxarifado = NULL"), 200151);
+        item(QStringLiteral("enderecar_automaticamente = 0, id_endereco_almoxarifado = NULL"), 205101);
     }
     {
         SCOPED_TRACE("the printer refuses the pallet label: the worker's message, the pallet stays closed");
@@ -475,9 +482,9 @@ TEST_F(PalletTest, BadInputNeverClosesLabelsOrHalfClosesAPallet) {
     }
     {
         SCOPED_TRACE("a palletised item without any active pallet layout");
-        item(QStringLiteral("id_layout_etiqueta_pallet = NULL"), 200151);
+        item(QStringLiteral("id_layout_etiqueta_pallet = NULL"), 205101);
         tdb->exec(QStringLiteral("UPDATE kaldo_ven.layout_exp SET ativo = 0 WHERE id_layout_exp = 452"));
-        tdb->exec(QStringLiteral("UPDATE kaldo_pcp.pallet SET situacao = 'E' WHERE id_item_tabela_pcp = 200151 "
+        tdb->exec(QStringLiteral("UPDATE kaldo_pcp.pallet SET situacao = 'E' WHERE id_item_tabela_pcp = 205101 "
                                  "AND situacao = 'I'"));
         dialogs.clear();
         dialogs.accept();
@@ -487,11 +494,11 @@ TEST_F(PalletTest, BadInputNeverClosesLabelsOrHalfClosesAPallet) {
         EXPECT_TRUE(s->PnlPallet->isHidden());
         EXPECT_EQ(s->ctx.nId_Pallet, 0);
         EXPECT_FALSE(s->BitBtn3->isEnabled());
-        EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT count(*) FROM kaldo_pcp.pallet WHERE id_item_tabela_pcp = 200151 "
+        EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT count(*) FROM kaldo_pcp.pallet WHERE id_item_tabela_pcp = 205101 "
                                              "AND situacao = 'I'")),
                   QStringLiteral("0"));
         tdb->exec(QStringLiteral("UPDATE kaldo_ven.layout_exp SET ativo = 1 WHERE id_layout_exp = 452"));
-        item(QStringLiteral("id_layout_etiqueta_pallet = 451"), 200151);
+        item(QStringLiteral("id_layout_etiqueta_pallet = 451"), 205101);
     }
 }
 
@@ -516,7 +523,7 @@ TEST_F(PalletTest, TwoStationsShareOrSeparateTheirPallets) {
     // before the item lock would have left them): both stations take the first one.
     const QString novo = QStringLiteral(
         "INSERT INTO kaldo_pcp.pallet (id_pallet, sequencial_produto, situacao, origem, id_item_tabela_pcp, nome_terminal, tipo) "
-        "VALUES (nextval('kaldo_pcp.sq_pallet'), 1451, 'I', 'P', 200151, '%1', 'N') RETURNING id_pallet");
+        "VALUES (nextval('kaldo_pcp.sq_pallet'), 1451, 'I', 'P', 205101, '%1', 'N') RETURNING id_pallet");
     const double primeiro = tdb->scalar(novo.arg(QStringLiteral("OUTRA"))).toDouble();
     tdb->scalar(novo.arg(QStringLiteral("OUTRA")));
     a->Edit2->clear();
@@ -525,13 +532,13 @@ TEST_F(PalletTest, TwoStationsShareOrSeparateTheirPallets) {
     carrega(b, QStringLiteral("1451"));
     EXPECT_EQ(a->ctx.nId_Pallet, primeiro);
     EXPECT_EQ(b->ctx.nId_Pallet, primeiro);
-    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.pallet SET situacao = 'E' WHERE id_item_tabela_pcp = 200151"));
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.pallet SET situacao = 'E' WHERE id_item_tabela_pcp = 205101"));
     // With none open, the station that opens second finds the first one's pallet.
     double ida = 0, idb = 0;
-    ASSERT_TRUE(ui::guarded(a, [&] { ida = a->AbrePallet(QStringLiteral("1451"), 10, 200151); }));
-    ASSERT_TRUE(ui::guarded(b, [&] { idb = b->AbrePallet(QStringLiteral("1451"), 10, 200151); }));
+    ASSERT_TRUE(ui::guarded(a, [&] { ida = a->AbrePallet(QStringLiteral("1451"), 10, 205101); }));
+    ASSERT_TRUE(ui::guarded(b, [&] { idb = b->AbrePallet(QStringLiteral("1451"), 10, 205101); }));
     EXPECT_EQ(ida, idb);
-    EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT count(*) FROM kaldo_pcp.pallet WHERE id_item_tabela_pcp = 200151 "
+    EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT count(*) FROM kaldo_pcp.pallet WHERE id_item_tabela_pcp = 205101 "
                                          "AND situacao = 'I'")),
               QStringLiteral("1"));
     ASSERT_TRUE(ui::guarded(a, [&] { a->habilitarPallet(1); }));
@@ -581,7 +588,7 @@ TEST_F(PalletTest, QuickRequestsCountBeforeTheirWorkersRecordThem) {
     const double p2 = s->ctx.nId_Pallet;
     EXPECT_GT(p2, p1);
     trava.release(vez);
-    labels::waitForAllWorkers();
+    esperaEtiquetas();
     EXPECT_EQ(caixasNoPallet(p1), QStringLiteral("3"));
     EXPECT_EQ(caixasNoPallet(p2), QStringLiteral("1"));
     // Boxes 1-3, the pallet label with its three boxes, box 4.
@@ -637,7 +644,7 @@ TEST_F(PalletTest, ReversalTakesBackThePreviousPalletThatIsNotFull) {
     ASSERT_TRUE(ui::guarded(s, [&] { s->b_palletClick(); }));  // closed with 2 of 3 boxes
     const double p2 = s->ctx.nId_Pallet;
     confirma(s);
-    labels::waitForAllWorkers();
+    esperaEtiquetas();
     const QString caixa = ultimaCaixa();
     ASSERT_EQ(palletDaCaixa(caixa), QString::number(qint64(p2)));
     // The reversal of that box (its record leaves production).
