@@ -319,12 +319,10 @@ bool TF_ImpressaoEtiquetas::confirmaValidada() {
         return false;
     }
 
-    // 5.12.5 a full pallet is closed and labelled
-    if (numeroCampo(Q_OrdemProducao, QStringLiteral("imprime_etiqueta_pallet")) == 1 && Q_BuscaPallet.active() &&
-        !Q_BuscaPallet.isEmpty() && numeroCampo(Q_BuscaPallet, QStringLiteral("saldo")) <= 0) {
-        ConcluirPallet(ctx.nId_Pallet);
-        ImprimeEtiquetaPallet(ctx.nId_Pallet);
-        habilitarPallet(1);
+    // 5.12.5 a full pallet is closed and labelled; the box goes onto the pallet read now
+    if (numeroCampo(Q_OrdemProducao, QStringLiteral("imprime_etiqueta_pallet")) == 1 && !PalletAntesDaCaixa()) {
+        saidaAntecipada();
+        return false;
     }
 
     // 5.12.6 the label request: one label, or one a piece for a per-piece return

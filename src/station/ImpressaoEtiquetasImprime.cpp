@@ -512,8 +512,13 @@ void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCai
     // 18. the worker takes the request over and starts
     const double pesoLiquido = e.pesoLiquido;
     const QString caixa = e.numeroCaixa;
+    const std::optional<double> pallet = e.idPallet;
+    const int caixasPedidas = std::max(e.qtdEtiquetas, 1);
     labels::LabelWorkerParts partes{validadorEtiqueta, renderizadorEtiqueta, m_telaEtiquetas, {}};
     v_gera_etiqueta = labels::TGeraEtiquetaTesteira::CriarEtq(std::move(e), false, std::move(partes));
+    // The pallet counts the box from now on, not only once the worker recorded it.
+    if (pallet)
+        RegistraCaixaPallet(v_gera_etiqueta, *pallet, caixa, caixasPedidas, pesoLiquido * caixasPedidas);
 
     // 19. ready for the next box
     ctx.validou = false;

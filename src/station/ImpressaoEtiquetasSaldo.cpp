@@ -1,6 +1,6 @@
 // Production balance: the label list of the terminal, the balance window, the closing
 // of items and orders whose quantity is reached and the shelf decision of the next box.
-// Pallets and the weighing confirmation are filled in by their workflows.
+// The weighing confirmation is filled in by its workflow; pallets: ImpressaoEtiquetasPallet.cpp.
 #include "station/TF_ImpressaoEtiquetas.h"
 
 #include "access/LoginContext.h"
@@ -227,11 +227,3 @@ void TF_ImpressaoEtiquetas::VerificaPrateleira() {
     abre(Q_PrateleiraProduto);
     ctx.tipo_prateleira = Q_PrateleiraProduto.isEmpty() ? QStringLiteral("A") : QStringLiteral("P");
 }
-
-// ---------------------------------------------------------------------------- later workflows
-
-void TF_ImpressaoEtiquetas::habilitarPallet(int) {}
-void TF_ImpressaoEtiquetas::b_palletClick() { emit operacaoIniciada(QStringLiteral("b_palletClick")); }
-void TF_ImpressaoEtiquetas::b_reabrirpalletClick() { emit operacaoIniciada(QStringLiteral("b_reabrirpalletClick")); }
-void TF_ImpressaoEtiquetas::ConcluirPallet(double) {}
-void TF_ImpressaoEtiquetas::ImprimeEtiquetaPallet(double) {}

@@ -122,6 +122,7 @@ void TF_ImpressaoEtiquetas::montaQueries() {
     montaQueriesProduto();
     montaQueriesLote();
     montaQueriesImprime();
+    montaPallet();
 }
 
 void TF_ImpressaoEtiquetas::ligaEventos() {

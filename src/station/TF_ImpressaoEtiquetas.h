@@ -435,9 +435,34 @@ public:
     bool AdrockSpinEdit1KeyPress(QKeyEvent* key);
     // Frames and shown weights are read with "." as decimal separator (QLocale::c()).
     void AjustaSeparadorDecimal();
-    // Pallets of the item (pallet workflow)
-    void ConcluirPallet(double nId_Pallet);
+    // Pallets of the item (pallet workflow, ImpressaoEtiquetasPallet.cpp)
+    // Allocates (when the item asks for it) and closes the pallet in one transaction;
+    // false when it was no longer open (another station closed it): nothing changed.
+    bool ConcluirPallet(double nId_Pallet);
     void ImprimeEtiquetaPallet(double id_pallet);
+    db::Query Q_BuscaPalletAnterior;      // the pallet before a given one
+    db::Query Q_LayoutPallet;             // homogeneous-pallet layout of the parameters
+    QLabel* lb_Pallet = nullptr;
+    QLabel* lb_Programado = nullptr;
+    QLabel* lb_Produzido = nullptr;
+    QLabel* lb_Saldo = nullptr;
+    QLabel* lb_UndProgramado = nullptr;
+    QLabel* lb_UndProduzido = nullptr;
+    QLabel* lb_UndSaldo = nullptr;
+    labels::TGeraEtiquetaTesteira::Handle v_gera_etiqueta_pallet;  // the pallet label started last
+    void Q_OrdemProducaoAfterOpen();
+    void Q_BuscaPalletAfterOpen();
+    // Opens a pallet for the item, or returns the one another station opened meanwhile.
+    double AbrePallet(const QString& codigoProduto, double codigoAlmoxarifado, double idItemTabelaPcp);
+    // Reopens Q_BuscaPallet for the current item and station, counting the boxes this
+    // station handed to label workers that are not recorded yet.
+    void AbreBuscaPallet();
+    // Full-pallet step before a box label; false when the box must not be labelled (a
+    // full pallet could not be closed).
+    bool PalletAntesDaCaixa();
+    // A box label request booked to a pallet, counted until its worker ends.
+    void RegistraCaixaPallet(const labels::TGeraEtiquetaTesteira::Handle& worker, double idPallet,
+                             const QString& numeroCaixa, int caixas, double peso);
 
     // ------------------------------------------------------------------ weighing cycle: calls out
     // Filled by the product-entry, lot and balance workflows; the confirmation reads them.
@@ -571,6 +596,23 @@ private:
     bool m_definindoData = false;  // the program sets a date: not an operator edit
     bool m_fechado = false;
     bool m_destruido = false;
+    // pallet workflow
+    void montaPallet();
+    bool palletCheio() const;             // the current row of Q_BuscaPallet is a full pallet
+    void fechaPalletCheio();
+    QString unidadePallet() const;        // "Cx" or "Kg"
+    QString formataPallet(double valor) const;
+    double almoxarifadoPallet() const;
+    bool buscaPalletAnterior(double idPallet, double& id, double& produzido);
+    struct CaixaPallet {
+        std::weak_ptr<labels::TGeraEtiquetaTesteira> worker;
+        double idPallet = 0;
+        QString numeroCaixa;
+        int caixas = 1;
+        double peso = 0;
+    };
+    QList<CaixaPallet> m_caixasPallet;    // requests not yet recorded, by pallet
+    int m_cargaPallet = 0;                // panel loads so far (a nested load ends the outer one)
     // label request
     friend class station::TelaEtiquetas;  // refreshes the grid after a label
     void montaQueriesImprime();

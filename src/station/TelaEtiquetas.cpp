@@ -101,8 +101,13 @@ void TelaEtiquetas::ReabreBuscaPallet(const TEtiqueta& e) {
     if (!q)
         return;
     try {
-        q->close();
-        q->open();
+        // The screen binds the item, the station and its boxes not recorded yet.
+        if (TF_ImpressaoEtiquetas* t = tela(); t && q == &t->Q_BuscaPallet) {
+            t->AbreBuscaPallet();
+        } else {
+            q->close();
+            q->open();
+        }
     } catch (...) {
         ExibeMensagemPadrao(QStringLiteral("Problemas com a impressão da Etiqueta Pallet!"), 20, true);
     }

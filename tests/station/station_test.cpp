@@ -300,6 +300,8 @@ TEST_F(StationTest, FunctionKeysReachTheirActions) {
     EXPECT_EQ(tecla(Qt::Key_F6, Qt::AltModifier), QStringList{QStringLiteral("B_TaraClick")});
     EXPECT_TRUE(tecla(Qt::Key_F6).isEmpty());  // no pallet panel
     s->PnlPallet->setVisible(true);
+    EXPECT_TRUE(tecla(Qt::Key_F6).isEmpty());  // no previous pallet offered
+    s->b_reabrirpallet->setVisible(true);
     EXPECT_EQ(tecla(Qt::Key_F6), QStringList{QStringLiteral("b_reabrirpalletClick")});
     EXPECT_EQ(tecla(Qt::Key_F11, Qt::AltModifier), QStringList{QStringLiteral("b_EstornaUltimaEtiquetaClick")});
     EXPECT_EQ(tecla(Qt::Key_F11), QStringList{QStringLiteral("B_EstornoClick")});
