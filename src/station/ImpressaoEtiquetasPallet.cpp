@@ -229,11 +229,12 @@ void TF_ImpressaoEtiquetas::AbreBuscaPallet() {
     Q_BuscaPallet.close();
     if (PnlPallet->isHidden())
         return;
-    // Requests whose worker ended are either recorded or gone.
+    // Requests whose worker ended are either recorded or gone; a box its worker undid
+    // (the printer refused it) is gone already, though the worker still runs.
     QStringList pallets, caixas, qtds, pesos;
     for (auto it = m_caixasPallet.begin(); it != m_caixasPallet.end();) {
         auto w = it->worker.lock();
-        if (!w || w->processoTerminado()) {
+        if (!w || w->processoTerminado() || w->geracaoDesfeita()) {
             it = m_caixasPallet.erase(it);
             continue;
         }

@@ -481,6 +481,29 @@ TEST_F(PalletTest, BadInputNeverClosesLabelsOrHalfClosesAPallet) {
         EXPECT_EQ(drena().size(), 0);
     }
     {
+        SCOPED_TRACE("a box the printer refuses is undone and does not fill its pallet");
+        const double p = recomeca();
+        confirma(s);
+        confirma(s);
+        EXPECT_EQ(drena().size(), 2);
+        testsupport::VirtualPrinter recusa({QStringLiteral("--refuse")});
+        estacoes.front().login->ComboBox1->setEditText(recusa.portName());
+        dialogs.accept();
+        confirma(s);
+        estacoes.front().login->ComboBox1->setEditText(impressora->portName());
+        EXPECT_EQ(pallet(p), QStringLiteral("I"));
+        EXPECT_EQ(caixasNoPallet(p), QStringLiteral("2"));
+        EXPECT_EQ(s->ctx.nId_Pallet, p);
+        EXPECT_EQ(drena().size(), 0);
+        // The next box fills it: closed, labelled, the next one opened.
+        confirma(s);
+        esperaEtiquetas();
+        EXPECT_EQ(pallet(p), QStringLiteral("C"));
+        EXPECT_EQ(caixasNoPallet(p), QStringLiteral("3"));
+        EXPECT_EQ(palletsEm(drena()), 1);
+        EXPECT_GT(s->ctx.nId_Pallet, p);
+    }
+    {
         SCOPED_TRACE("a palletised item without any active pallet layout");
         item(QStringLiteral("id_layout_etiqueta_pallet = NULL"), 205101);
         tdb->exec(QStringLiteral("UPDATE kaldo_ven.layout_exp SET ativo = 0 WHERE id_layout_exp = 452"));
