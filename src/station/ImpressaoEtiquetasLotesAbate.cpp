@@ -151,15 +151,6 @@ void TF_ImpressaoEtiquetas::montaPainelLoteAbate(QBoxLayout* destino) {
     linhaPaineis->addWidget(pnlResumoLote, 2);
     destino->addLayout(linhaPaineis);
 
-    // Label16 shows the lot's description beside its number.
-    Label16 = new QLabel(Label22->parentWidget());
-    Label16->setObjectName(QStringLiteral("Label16"));
-    if (auto* grade = qobject_cast<QGridLayout*>(Label22->parentWidget()->layout())) {
-        int linha = 0, coluna = 0, linhas = 0, colunas = 0;
-        grade->getItemPosition(grade->indexOf(Label22), &linha, &coluna, &linhas, &colunas);
-        grade->addWidget(Label16, linha + 1, coluna);
-    }
-
     montaRastreabilidade();
 }
 

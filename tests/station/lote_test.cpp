@@ -56,6 +56,11 @@ TEST_F(LoteTest, AutomaticLotOfTheOperationThenOfTheItem) {
     EXPECT_EQ(s->Q_BuscaLote.sqlText(), s->ctx.sqlBuscaLote);
     EXPECT_EQ(s->Label22->text(), QStringLiteral("1"));
     EXPECT_EQ(s->Label16->text(), QStringLiteral("Lote Produção Desossa"));
+    // Shown below the lot number, clear of the product's description.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(s->Label16->isVisible());
+    EXPECT_FALSE(s->Label16->geometry().intersects(s->Label5->geometry()));
+    EXPECT_EQ(s->Label16->parentWidget(), s->Label22->parentWidget());
     EXPECT_EQ(s->ctx.parametro_lote, 1);
     EXPECT_EQ(s->ctx.operacao_lote, QStringLiteral("PR"));
     EXPECT_FALSE(s->ctx.validaPesoMinimoMaximo);
