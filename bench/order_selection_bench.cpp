@@ -7,18 +7,15 @@
 //   build/bench/order_selection_bench --benchmark_filter='/10000'     small size only
 //   build/bench/order_selection_bench                                 both (builds the 5 M fixture once)
 #include "support/BenchFixture.h"
+#include "support/BenchStation.h"
 
-#include "access/TF_ImpressaoEtiquetasLogin.h"
 #include "db/DataModule.h"
 #include "station/TF_ImpressaoEtiquetas.h"
-#include "support/TestDatabase.h"
-#include "ui/common/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QLineEdit>
 
 #include <benchmark/benchmark.h>
-#include <libpq-fe.h>
 
 #include <memory>
 
@@ -29,46 +26,24 @@ std::unique_ptr<db::TDataModule_Library> g_module;
 // One station on a copy of the fixture of one size, logged in on line 1, production started.
 struct Station {
     qint64 boxes = 0;
-    std::unique_ptr<testsupport::TestDatabase> copy;
-    PGconn* conn = nullptr;
-    std::unique_ptr<ui::ScriptedDialogs> dialogs;
-    std::unique_ptr<TF_ImpressaoEtiquetasLogin> login;
-    std::unique_ptr<TF_ImpressaoEtiquetas> screen;
-
-    ~Station() {
-        screen.reset();
-        login.reset();
-        dialogs.reset();
-        g_module->Database1.adopt(nullptr);
-        if (conn)
-            PQfinish(conn);
-    }
+    std::unique_ptr<benchsupport::BenchStation> bench;
 };
 std::unique_ptr<Station> g_station;
 
 TF_ImpressaoEtiquetas& station(qint64 boxes) {
     if (g_station && g_station->boxes == boxes)
-        return *g_station->screen;
+        return *g_station->bench->screen;
     g_station.reset();
     auto s = std::make_unique<Station>();
     s->boxes = boxes;
-    s->copy = std::make_unique<testsupport::TestDatabase>(benchsupport::productionTemplate(boxes));
-    s->copy->pinClock(QStringLiteral("2024-03-10 12:00:00"));
-    s->conn = s->copy->connect(QStringLiteral("SUPERVISOR"), testsupport::setting(QStringLiteral("KALDO_DEMO_PASSWORD")));
-    g_module->Database1.adopt(s->conn);
-    s->dialogs = std::make_unique<ui::ScriptedDialogs>();
-    s->login = std::make_unique<TF_ImpressaoEtiquetasLogin>();
-    s->login->FormShow();
-    s->login->SelecionaLinha(1);
-    s->login->v_origem = QStringLiteral("D");
-    s->login->ReabreDireitosUsuarioEstorno();
-    s->screen = std::make_unique<TF_ImpressaoEtiquetas>(s->login.get());
-    s->login->F_ImpressaoEtiquetas = s->screen.get();
-    s->login->AdaptaTelaEstacao();
-    s->screen->show();
-    s->screen->B_ProducaoClick();
+    benchsupport::BenchStation::Options o;
+    o.templateName = benchsupport::productionTemplate(boxes);
+    o.user = QStringLiteral("SUPERVISOR");
+    o.clock = QStringLiteral("2024-03-10 12:00:00");
+    o.reversalRights = o.adaptScreen = true;
+    s->bench = std::make_unique<benchsupport::BenchStation>(*g_module, o);
     g_station = std::move(s);
-    return *g_station->screen;
+    return *g_station->bench->screen;
 }
 
 void LocalizaOrdemProducao(benchmark::State& state) {
@@ -84,7 +59,7 @@ void LocalizaOrdemProducao(benchmark::State& state) {
         if (s.ordemAtual() == 0)
             state.SkipWithError("no order found");
     }
-    if (g_station->dialogs->count() != 0)
+    if (g_station->bench->dialogs->count() != 0)
         state.SkipWithError("a message was shown");
 }
 

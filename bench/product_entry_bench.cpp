@@ -7,12 +7,10 @@
 //   build/bench/product_entry_bench --benchmark_filter='/10000'     small size only
 //   build/bench/product_entry_bench                                 both (builds the 5 M fixture once)
 #include "support/BenchFixture.h"
+#include "support/BenchStation.h"
 
-#include "access/TF_ImpressaoEtiquetasLogin.h"
 #include "db/DataModule.h"
 #include "station/TF_ImpressaoEtiquetas.h"
-#include "support/TestDatabase.h"
-#include "ui/common/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -20,7 +18,6 @@
 #include <QLineEdit>
 
 #include <benchmark/benchmark.h>
-#include <libpq-fe.h>
 
 #include <memory>
 
@@ -31,56 +28,36 @@ std::unique_ptr<db::TDataModule_Library> g_module;
 // One station on a copy of the fixture of one size, logged in on line 1, production started.
 struct Station {
     qint64 boxes = 0;
-    std::unique_ptr<testsupport::TestDatabase> copy;
-    PGconn* conn = nullptr;
-    std::unique_ptr<ui::ScriptedDialogs> dialogs;
-    std::unique_ptr<TF_ImpressaoEtiquetasLogin> login;
-    std::unique_ptr<TF_ImpressaoEtiquetas> screen;
-
-    ~Station() {
-        screen.reset();
-        login.reset();
-        dialogs.reset();
-        g_module->Database1.adopt(nullptr);
-        if (conn)
-            PQfinish(conn);
-    }
+    std::unique_ptr<benchsupport::BenchStation> bench;
 };
 std::unique_ptr<Station> g_station;
 
 TF_ImpressaoEtiquetas& station(qint64 boxes) {
     if (g_station && g_station->boxes == boxes)
-        return *g_station->screen;
+        return *g_station->bench->screen;
     g_station.reset();
     auto s = std::make_unique<Station>();
     s->boxes = boxes;
-    s->copy = std::make_unique<testsupport::TestDatabase>(benchsupport::productionTemplate(boxes));
-    s->copy->pinClock(QStringLiteral("2024-03-10 12:00:00"));
-    // Both products are weighed in industrial containers: every entry reads the
-    // line's latest box of the product today; some of today's boxes exist.
-    s->copy->exec(QStringLiteral(
-        "UPDATE kaldo_ven.produto SET utiliza_recipiente_industrial = 1, tara_vara = 0.35 "
-        "WHERE sequencial_produto IN (1001, 1002);"
-        "INSERT INTO kaldo_pcp.lote_entrada (id_lote_entrada, id_linha_producao, sequencial_produto, data_producao, "
-        "qtde_vara, id_recipiente_industrial) "
-        "SELECT 700000000 + g, 1, 1001 + g % 2, CAST('2024-03-10 00:00:00' AS timestamp(0)), g % 20, 1 + g % 3 "
-        "FROM generate_series(1, 200) AS g;"
-        "ANALYZE kaldo_pcp.lote_entrada"));
-    s->conn = s->copy->connect(QStringLiteral("SUPERVISOR"), testsupport::setting(QStringLiteral("KALDO_DEMO_PASSWORD")));
-    g_module->Database1.adopt(s->conn);
-    s->dialogs = std::make_unique<ui::ScriptedDialogs>();
-    s->login = std::make_unique<TF_ImpressaoEtiquetasLogin>();
-    s->login->FormShow();
-    s->login->SelecionaLinha(1);
-    s->login->v_origem = QStringLiteral("D");
-    s->login->ReabreDireitosUsuarioEstorno();
-    s->screen = std::make_unique<TF_ImpressaoEtiquetas>(s->login.get());
-    s->login->F_ImpressaoEtiquetas = s->screen.get();
-    s->login->AdaptaTelaEstacao();
-    s->screen->show();
-    s->screen->B_ProducaoClick();
+    benchsupport::BenchStation::Options o;
+    o.templateName = benchsupport::productionTemplate(boxes);
+    o.user = QStringLiteral("SUPERVISOR");
+    o.clock = QStringLiteral("2024-03-10 12:00:00");
+    o.reversalRights = o.adaptScreen = true;
+    o.prepare = [](testsupport::TestDatabase& copy) {
+        // Both products are weighed in industrial containers: every entry reads the
+        // line's latest box of the product today; some of today's boxes exist.
+        copy.exec(QStringLiteral(
+            "UPDATE kaldo_ven.produto SET utiliza_recipiente_industrial = 1, tara_vara = 0.35 "
+            "WHERE sequencial_produto IN (1001, 1002);"
+            "INSERT INTO kaldo_pcp.lote_entrada (id_lote_entrada, id_linha_producao, sequencial_produto, data_producao, "
+            "qtde_vara, id_recipiente_industrial) "
+            "SELECT 700000000 + g, 1, 1001 + g % 2, CAST('2024-03-10 00:00:00' AS timestamp(0)), g % 20, 1 + g % 3 "
+            "FROM generate_series(1, 200) AS g;"
+            "ANALYZE kaldo_pcp.lote_entrada"));
+    };
+    s->bench = std::make_unique<benchsupport::BenchStation>(*g_module, o);
     g_station = std::move(s);
-    return *g_station->screen;
+    return *g_station->bench->screen;
 }
 
 void EntradaProduto(benchmark::State& state) {
@@ -94,7 +71,7 @@ void EntradaProduto(benchmark::State& state) {
         if (s.Label5->text().isEmpty() || s.pnlTaraRecipienteIndustrial->isHidden())
             state.SkipWithError("the product was not loaded");
     }
-    if (g_station->dialogs->count() != 0)
+    if (g_station->bench->dialogs->count() != 0)
         state.SkipWithError("a message was shown");
 }
 

@@ -4,12 +4,11 @@
 // plus showing the weights and the confirmation state; no statement runs per frame.
 //
 //   build/bench/weighing_bench
-#include "access/TF_ImpressaoEtiquetasLogin.h"
+#include "support/BenchStation.h"
+
 #include "db/DataModule.h"
 #include "devices/RotinaBalanca.h"
 #include "station/TF_ImpressaoEtiquetas.h"
-#include "support/TestDatabase.h"
-#include "ui/common/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,7 +16,6 @@
 #include <QLineEdit>
 
 #include <benchmark/benchmark.h>
-#include <libpq-fe.h>
 
 #include <memory>
 
@@ -27,49 +25,26 @@ constexpr int kFrames = 10000;
 
 std::unique_ptr<db::TDataModule_Library> g_module;
 
-struct Station {
-    std::unique_ptr<testsupport::TestDatabase> copy;
-    PGconn* conn = nullptr;
-    std::unique_ptr<ui::ScriptedDialogs> dialogs;
-    std::unique_ptr<TF_ImpressaoEtiquetasLogin> login;
-    std::unique_ptr<TF_ImpressaoEtiquetas> screen;
-    ~Station() {
-        screen.reset();
-        login.reset();
-        dialogs.reset();
-        g_module->Database1.adopt(nullptr);
-        if (conn)
-            PQfinish(conn);
-    }
-};
-std::unique_ptr<Station> g_station;
+std::unique_ptr<benchsupport::BenchStation> g_station;
 
 // The demo station on line 1 with the generic scale, a product on screen, manual confirmation.
 TF_ImpressaoEtiquetas& station() {
     if (g_station)
         return *g_station->screen;
-    auto s = std::make_unique<Station>();
-    s->copy = std::make_unique<testsupport::TestDatabase>();
-    s->conn = s->copy->connect(QStringLiteral("OPERADOR"), testsupport::setting(QStringLiteral("KALDO_DEMO_PASSWORD")));
-    g_module->Database1.adopt(s->conn);
-    s->dialogs = std::make_unique<ui::ScriptedDialogs>();
-    s->login = std::make_unique<TF_ImpressaoEtiquetasLogin>();
-    s->login->FormShow();
-    s->login->SelecionaLinha(1);
-    s->login->v_origem = QStringLiteral("D");
-    s->screen = std::make_unique<TF_ImpressaoEtiquetas>(s->login.get());
-    s->login->F_ImpressaoEtiquetas = s->screen.get();
-    s->screen->show();
-    s->screen->B_ProducaoClick();
-    s->screen->CheckBox2->setChecked(false);
-    s->screen->Edit2->setText(QStringLiteral("1441"));
-    s->screen->Label5->setText(QStringLiteral("Hambúrguer Bovino Caixa 10 kg"));
-    s->screen->ctx.p_tara = 0.8;
-    auto cfg = s->screen->rotinaBalanca->configuracao();
+    benchsupport::BenchStation::Options o;
+    // Weighing waits for slaughter lots on order 2001; the readings are the point here.
+    o.prepare = [](testsupport::TestDatabase& copy) {
+        copy.exec(QStringLiteral("UPDATE kaldo_pcp.tabela_pcp SET lote_abate_etiqueta = 0 WHERE id_tabela_pcp = 2001"));
+    };
+    g_station = std::make_unique<benchsupport::BenchStation>(*g_module, o);
+    TF_ImpressaoEtiquetas& s = *g_station->screen;
+    s.CheckBox2->setChecked(false);
+    s.Edit2->setText(QStringLiteral("1441"));
+    s.Edit2Exit();
+    auto cfg = s.rotinaBalanca->configuracao();
     cfg.TempoEspera = 0;
-    s->screen->rotinaBalanca->configurar(cfg);
-    g_station = std::move(s);
-    return *g_station->screen;
+    s.rotinaBalanca->configurar(cfg);
+    return s;
 }
 
 QStringList quadros(bool muda) {
@@ -88,6 +63,9 @@ void Tela(benchmark::State& state) {
     for (auto _ : state)
         for (const QString& f : q)
             s.ComDataPacketBalancaPacket(f);
+    // Frames the screen dropped would measure nothing.
+    if (s.lblPesoBruto->text() != (state.range(0) == 1 ? QStringLiteral("13.493") : QStringLiteral("12.345")))
+        state.SkipWithError(qPrintable(QStringLiteral("the screen shows ") + s.lblPesoBruto->text()));
     state.SetItemsProcessed(state.iterations() * kFrames);
     state.counters["us_por_quadro"] =
         benchmark::Counter(double(state.iterations()) * kFrames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert,

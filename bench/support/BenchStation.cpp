@@ -1,0 +1,44 @@
+#include "support/BenchStation.h"
+
+#include "access/TF_ImpressaoEtiquetasLogin.h"
+#include "db/DataModule.h"
+#include "station/TF_ImpressaoEtiquetas.h"
+#include "ui/common/ScriptedDialogs.h"
+
+#include <libpq-fe.h>
+
+namespace benchsupport {
+
+BenchStation::BenchStation(db::TDataModule_Library& module, const Options& o) : m_module(module) {
+    copy = std::make_unique<testsupport::TestDatabase>(o.templateName);
+    if (!o.clock.isEmpty())
+        copy->pinClock(o.clock);
+    if (o.prepare)
+        o.prepare(*copy);
+    m_conn = copy->connect(o.user, testsupport::setting(QStringLiteral("KALDO_DEMO_PASSWORD")));
+    m_module.Database1.adopt(m_conn);
+    dialogs = std::make_unique<ui::ScriptedDialogs>();
+    login = std::make_unique<TF_ImpressaoEtiquetasLogin>();
+    login->FormShow();
+    login->SelecionaLinha(1);
+    login->v_origem = QStringLiteral("D");
+    if (o.reversalRights)
+        login->ReabreDireitosUsuarioEstorno();
+    screen = std::make_unique<TF_ImpressaoEtiquetas>(login.get());
+    login->F_ImpressaoEtiquetas = screen.get();
+    if (o.adaptScreen)
+        login->AdaptaTelaEstacao();
+    screen->show();
+    screen->B_ProducaoClick();
+}
+
+BenchStation::~BenchStation() {
+    screen.reset();
+    login.reset();
+    dialogs.reset();
+    m_module.Database1.adopt(nullptr);
+    if (m_conn)
+        PQfinish(m_conn);
+}
+
+}  // namespace benchsupport
