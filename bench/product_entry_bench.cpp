@@ -9,35 +9,18 @@
 #include "support/BenchFixture.h"
 #include "support/BenchStation.h"
 
-#include "db/DataModule.h"
 #include "station/TF_ImpressaoEtiquetas.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
 namespace {
 
-std::unique_ptr<db::TDataModule_Library> g_module;
-
 // One station on a copy of the fixture of one size, logged in on line 1, production started.
-struct Station {
-    qint64 boxes = 0;
-    std::unique_ptr<benchsupport::BenchStation> bench;
-};
-std::unique_ptr<Station> g_station;
-
-TF_ImpressaoEtiquetas& station(qint64 boxes) {
-    if (g_station && g_station->boxes == boxes)
-        return *g_station->bench->screen;
-    g_station.reset();
-    auto s = std::make_unique<Station>();
-    s->boxes = boxes;
+benchsupport::BenchStation::Options opcoes(qint64 boxes) {
     benchsupport::BenchStation::Options o;
     o.templateName = benchsupport::productionTemplate(boxes);
     o.user = QStringLiteral("SUPERVISOR");
@@ -55,10 +38,10 @@ TF_ImpressaoEtiquetas& station(qint64 boxes) {
             "FROM generate_series(1, 200) AS g;"
             "ANALYZE kaldo_pcp.lote_entrada"));
     };
-    s->bench = std::make_unique<benchsupport::BenchStation>(*g_module, o);
-    g_station = std::move(s);
-    return *g_station->bench->screen;
+    return o;
 }
+
+TF_ImpressaoEtiquetas& station(qint64 boxes) { return *benchsupport::station(opcoes(boxes)).screen; }
 
 void EntradaProduto(benchmark::State& state) {
     TF_ImpressaoEtiquetas& s = station(state.range(0));
@@ -71,7 +54,7 @@ void EntradaProduto(benchmark::State& state) {
         if (s.Label5->text().isEmpty() || s.pnlTaraRecipienteIndustrial->isHidden())
             state.SkipWithError("the product was not loaded");
     }
-    if (g_station->bench->dialogs->count() != 0)
+    if (benchsupport::station(opcoes(state.range(0))).dialogs->count() != 0)
         state.SkipWithError("a message was shown");
 }
 
@@ -80,16 +63,4 @@ BENCHMARK(EntradaProduto)->Arg(10000)->Arg(5000000)->Repetitions(30)->ReportAggr
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    qputenv("ClientName", "ESTACAO-SERIAL");
-    g_module = std::make_unique<db::TDataModule_Library>();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_station.reset();
-    g_module.reset();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::runStationBenchmarks(argc, argv); }

@@ -6,44 +6,37 @@
 //   build/bench/weighing_bench
 #include "support/BenchStation.h"
 
-#include "db/DataModule.h"
 #include "devices/RotinaBalanca.h"
 #include "station/TF_ImpressaoEtiquetas.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
 namespace {
 
 constexpr int kFrames = 10000;
 
-std::unique_ptr<db::TDataModule_Library> g_module;
-
-std::unique_ptr<benchsupport::BenchStation> g_station;
-
 // The demo station on line 1 with the generic scale, a product on screen, manual confirmation.
 TF_ImpressaoEtiquetas& station() {
-    if (g_station)
-        return *g_station->screen;
+    static bool pronta = false;
     benchsupport::BenchStation::Options o;
     // Weighing waits for slaughter lots on order 2001; the readings are the point here.
     o.prepare = [](testsupport::TestDatabase& copy) {
         copy.exec(QStringLiteral("UPDATE kaldo_pcp.tabela_pcp SET lote_abate_etiqueta = 0 WHERE id_tabela_pcp = 2001"));
     };
-    g_station = std::make_unique<benchsupport::BenchStation>(*g_module, o);
-    TF_ImpressaoEtiquetas& s = *g_station->screen;
-    s.CheckBox2->setChecked(false);
-    s.Edit2->setText(QStringLiteral("1441"));
-    s.Edit2Exit();
-    auto cfg = s.rotinaBalanca->configuracao();
-    cfg.TempoEspera = 0;
-    s.rotinaBalanca->configurar(cfg);
+    TF_ImpressaoEtiquetas& s = *benchsupport::station(o).screen;
+    if (!pronta) {
+        pronta = true;
+        s.CheckBox2->setChecked(false);
+        s.Edit2->setText(QStringLiteral("1441"));
+        s.Edit2Exit();
+        auto cfg = s.rotinaBalanca->configuracao();
+        cfg.TempoEspera = 0;
+        s.rotinaBalanca->configurar(cfg);
+    }
     return s;
 }
 
@@ -97,16 +90,4 @@ BENCHMARK(Motor)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    qputenv("ClientName", "ESTACAO-SERIAL");
-    g_module = std::make_unique<db::TDataModule_Library>();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_station.reset();
-    g_module.reset();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::runStationBenchmarks(argc, argv); }

@@ -5,6 +5,9 @@
 #include "station/TF_ImpressaoEtiquetas.h"
 #include "ui/common/ScriptedDialogs.h"
 
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
 namespace benchsupport {
@@ -39,6 +42,35 @@ BenchStation::~BenchStation() {
     m_module.Database1.adopt(nullptr);
     if (m_conn)
         PQfinish(m_conn);
+}
+
+namespace {
+std::unique_ptr<db::TDataModule_Library> g_module;
+std::unique_ptr<BenchStation> g_station;
+QString g_template;
+}  // namespace
+
+BenchStation& station(const BenchStation::Options& options) {
+    if (g_station && g_template == options.templateName)
+        return *g_station;
+    g_station.reset();
+    g_station = std::make_unique<BenchStation>(*g_module, options);
+    g_template = options.templateName;
+    return *g_station;
+}
+
+int runStationBenchmarks(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    qputenv("ClientName", "ESTACAO-SERIAL");
+    g_module = std::make_unique<db::TDataModule_Library>();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_station.reset();
+    g_module.reset();
+    return 0;
 }
 
 }  // namespace benchsupport

@@ -7,8 +7,9 @@
 //   benchsupport::BenchStation::Options o;
 //   o.templateName = benchsupport::productionTemplate(n);
 //   o.prepare = [](testsupport::TestDatabase& copy) { copy.exec("..."); };  // before login
-//   auto station = std::make_unique<benchsupport::BenchStation>(module, o);
-//   TF_ImpressaoEtiquetas& s = *station->screen;
+//   TF_ImpressaoEtiquetas& s = *benchsupport::station(o).screen;
+//
+//   int main(int argc, char** argv) { return benchsupport::runStationBenchmarks(argc, argv); }
 
 #include "support/TestDatabase.h"
 #include "ui/common/ScriptedDialogs.h"
@@ -52,5 +53,13 @@ private:
     db::TDataModule_Library& m_module;
     PGconn* m_conn = nullptr;
 };
+
+// The program's one station, kept while the same template is asked for and made anew
+// on a copy of another; the data module is the program's (runStationBenchmarks).
+BenchStation& station(const BenchStation::Options& options);
+
+// main of a station benchmark program: an offscreen application on the demo terminal
+// ESTACAO-SERIAL and the library's data module around the registered benchmarks.
+int runStationBenchmarks(int argc, char** argv);
 
 }  // namespace benchsupport
