@@ -251,9 +251,11 @@ ALTER TABLE kaldo_pcp.lote_entrada
   ADD COLUMN IF NOT EXISTS data_etiqueta       timestamp(0),
   ADD COLUMN IF NOT EXISTS nome_terminal       varchar(60),
   ADD COLUMN IF NOT EXISTS producao            numeric;
--- The progress grid sums an order item's boxes; the summary reads an order's boxes per terminal.
+-- The progress grid sums an order item's boxes; the summary and the label list read an
+-- order's boxes per terminal, newest first.
 CREATE INDEX IF NOT EXISTS lote_entrada_item ON kaldo_pcp.lote_entrada (id_item_tabela_pcp) INCLUDE (peso);
-CREATE INDEX IF NOT EXISTS lote_entrada_ordem_terminal ON kaldo_pcp.lote_entrada (id_tabela_pcp, nome_terminal);
+CREATE INDEX IF NOT EXISTS lote_entrada_ordem_terminal
+  ON kaldo_pcp.lote_entrada (id_tabela_pcp, nome_terminal, id_lote_entrada);
 
 -- ---------------------------------------------------------------- order state
 -- Whether an order has been started, from its hour history (one row a working

@@ -63,7 +63,7 @@ ALTER TABLE kaldo_pec.pesagem_desossa
   ADD COLUMN IF NOT EXISTS sequencial_produto  numeric,
   ADD COLUMN IF NOT EXISTS peso                numeric,
   ADD COLUMN IF NOT EXISTS data_movimento      timestamp(0);
-CREATE INDEX IF NOT EXISTS pesagem_desossa_ordem ON kaldo_pec.pesagem_desossa (id_ordem_producao);
+CREATE INDEX IF NOT EXISTS pesagem_desossa_ordem ON kaldo_pec.pesagem_desossa (id_ordem_producao, sequencial_produto);
 
 -- Production orders of the plant's orders (tabela_pcp).
 CREATE TABLE IF NOT EXISTS kaldo_pcp.ordem_producao (

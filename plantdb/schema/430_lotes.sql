@@ -81,10 +81,12 @@ CREATE TABLE IF NOT EXISTS kaldo_pec.carcaca_pesagem (
   id_carcaca_pesagem  numeric PRIMARY KEY
 );
 ALTER TABLE kaldo_pec.carcaca_pesagem
-  ADD COLUMN IF NOT EXISTS id_registro_abate  numeric,
-  ADD COLUMN IF NOT EXISTS peso               numeric,
-  ADD COLUMN IF NOT EXISTS data_pesagem       timestamp(0);
-CREATE INDEX IF NOT EXISTS carcaca_pesagem_registro ON kaldo_pec.carcaca_pesagem (id_registro_abate);
+  ADD COLUMN IF NOT EXISTS id_registro_abate        numeric,
+  ADD COLUMN IF NOT EXISTS peso                     numeric,
+  ADD COLUMN IF NOT EXISTS data_pesagem             timestamp(0),
+  ADD COLUMN IF NOT EXISTS resultado_classificacao  varchar(2);
+CREATE INDEX IF NOT EXISTS carcaca_pesagem_registro
+  ON kaldo_pec.carcaca_pesagem (id_registro_abate) INCLUDE (resultado_classificacao);
 
 -- Slaughter destinations: whether the slaughter lot goes on the label, and which
 -- carcass classification the piece traceability counts ("N", "S", "B").
@@ -158,9 +160,9 @@ ALTER TABLE kaldo_pcp.familia_composicao_produto
   ADD COLUMN IF NOT EXISTS sequencial_produto  numeric,
   ADD COLUMN IF NOT EXISTS id_grupo            numeric;
 CREATE INDEX IF NOT EXISTS familia_composicao_produto_produto
-  ON kaldo_pcp.familia_composicao_produto (sequencial_produto);
+  ON kaldo_pcp.familia_composicao_produto (sequencial_produto, id_grupo);
 CREATE INDEX IF NOT EXISTS familia_composicao_produto_grupo
-  ON kaldo_pcp.familia_composicao_produto (id_grupo);
+  ON kaldo_pcp.familia_composicao_produto (id_grupo, sequencial_produto);
 
 -- Item: the lot it is produced under and how many pieces one head yields.
 ALTER TABLE kaldo_pcp.item_tabela_pcp

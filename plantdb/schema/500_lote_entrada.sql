@@ -69,14 +69,6 @@ ALTER TABLE kaldo_pcp.lote_entrada ALTER COLUMN segunda_via SET DEFAULT 0;
 
 -- A box number names one box.
 CREATE UNIQUE INDEX IF NOT EXISTS lote_entrada_numero_caixa ON kaldo_pcp.lote_entrada (numero_caixa);
--- The station's label list: an order's boxes on one terminal, newest first.
-CREATE INDEX IF NOT EXISTS lote_entrada_ordem_terminal
-  ON kaldo_pcp.lote_entrada (id_tabela_pcp, nome_terminal, id_lote_entrada);
--- Order and product totals (validation, traceability, balance).
-CREATE INDEX IF NOT EXISTS lote_entrada_ordem_produto
-  ON kaldo_pcp.lote_entrada (id_tabela_pcp, sequencial_produto);
-CREATE INDEX IF NOT EXISTS lote_entrada_item
-  ON kaldo_pcp.lote_entrada (id_item_tabela_pcp);
 CREATE INDEX IF NOT EXISTS lote_entrada_terminal
   ON kaldo_pcp.lote_entrada (nome_terminal, id_lote_entrada);
 CREATE INDEX IF NOT EXISTS lote_entrada_pallet

@@ -128,10 +128,6 @@ CREATE TABLE IF NOT EXISTS kaldo_pcp.familia_composicao_produto (
 ALTER TABLE kaldo_pcp.familia_composicao_produto
   ADD COLUMN IF NOT EXISTS sequencial_produto  numeric,
   ADD COLUMN IF NOT EXISTS id_grupo            numeric;
-CREATE INDEX IF NOT EXISTS familia_composicao_produto_produto
-  ON kaldo_pcp.familia_composicao_produto (sequencial_produto, id_grupo);
-CREATE INDEX IF NOT EXISTS familia_composicao_produto_grupo
-  ON kaldo_pcp.familia_composicao_produto (id_grupo, sequencial_produto);
 
 -- Weighed products (quarters, carcass parts) that are raw material of a group.
 CREATE TABLE IF NOT EXISTS kaldo_pcp.grupo_materia_prima (
@@ -140,8 +136,6 @@ CREATE TABLE IF NOT EXISTS kaldo_pcp.grupo_materia_prima (
 ALTER TABLE kaldo_pcp.grupo_materia_prima
   ADD COLUMN IF NOT EXISTS id_grupo            numeric,
   ADD COLUMN IF NOT EXISTS sequencial_produto  numeric;
-CREATE INDEX IF NOT EXISTS grupo_materia_prima_grupo_produto
-  ON kaldo_pcp.grupo_materia_prima (id_grupo, sequencial_produto);
 
 -- ---------------------------------------------------------------- warehouses, materials parameters
 CREATE TABLE IF NOT EXISTS kaldo_mat.almoxarifado (
@@ -228,8 +222,6 @@ ALTER TABLE kaldo_pec.carcaca_pesagem
   ADD COLUMN IF NOT EXISTS id_registro_abate        numeric,
   ADD COLUMN IF NOT EXISTS resultado_classificacao  varchar(2),
   ADD COLUMN IF NOT EXISTS peso                     numeric;
-CREATE INDEX IF NOT EXISTS carcaca_pesagem_registro
-  ON kaldo_pec.carcaca_pesagem (id_registro_abate) INCLUDE (resultado_classificacao);
 
 -- Pieces weighed into a production order at the deboning input.
 CREATE TABLE IF NOT EXISTS kaldo_pec.pesagem_desossa (

@@ -25,6 +25,13 @@ check "operators use passwords" "f" "$(q postgres "select rolpassword is null fr
 check "role password kept only as a hash" "1" "$(q kaldo_demo "select count(*) from kaldo.role_protegida where senha_hash ~ '^[0-9a-f]{64}$'")"
 check "server time zone" "America/Sao_Paulo" "$(q kaldo_demo "show timezone")"
 check "three-argument to_char" "1.234,50" "$(q kaldo_demo "select to_char(1234.5::numeric, 'FM9G990D00', 'NLS_NUMERIC_CHARACTERS='',.''')")"
+# An index name stands for one definition: a second file naming it otherwise would be
+# skipped without a word by IF NOT EXISTS.
+check "index names with one definition each" "" "$(perl -0777 -ne '
+  while (/CREATE\s+(?:UNIQUE\s+)?INDEX\s+IF\s+NOT\s+EXISTS\s+(\w+)\s+(ON[^;]*);/gi) {
+    my ($n, $d) = (lc $1, lc $2); $d =~ s/\s+/ /g; $def{$n}{$d} = 1;
+  }
+  END { print join(",", grep { keys %{$def{$_}} > 1 } sort keys %def) }' "$root"/plantdb/schema/*.sql)"
 # a password is required over the socket for everyone but the superuser
 if runuser -u postgres -- env PGHOST="$PGHOST" PGPORT="$PGPORT" PGPASSWORD=wrong psql -X -qAt -U OPERADOR -d kaldo_demo -c "select 1" >/dev/null 2>&1; then
   echo "FAILED: wrong password accepted"; fail=1
