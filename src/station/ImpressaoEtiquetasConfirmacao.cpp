@@ -9,7 +9,7 @@
 #include "devices/RotinaBalanca.h"
 #include "devices/SerialPort.h"
 #include "station/Lamp.h"
-#include "station/PesagemApoio.h"
+#include "station/ApoioTela.h"
 #include "station/PesagemSql.h"
 #include "station/ScaleConnections.h"
 #include "station/TF_ImpressaoEtiquetaQuantidade.h"
@@ -35,10 +35,9 @@ using station::textoCampo;
 
 const QEvent::Type TF_ImpressaoEtiquetas::EventoAvisoParada = QEvent::Type(QEvent::User + 1025);
 
-namespace {
+using station::pecasDo;
 
-// The field's count; an empty field counts 0.
-int pecasDo(const QSpinBox* campo) { return campo->cleanText().trimmed().isEmpty() ? 0 : campo->value(); }
+namespace {
 
 QString milhar(double v) { return station::formataMilhar(v); }
 

@@ -37,7 +37,7 @@ devices::ContextoPesagem contexto(TF_ImpressaoEtiquetas& t) {
     if (c.produtoAberto && !t.Q_DetalhesProduto.isEmpty()
         && t.Q_DetalhesProduto.fieldIndex(QStringLiteral("limite_peso")) >= 0)
         c.limite_peso = t.Q_DetalhesProduto.fieldByName(QStringLiteral("limite_peso")).asFloat();
-    c.validaPesoMinimoMaximo = t.ctx.validaPesoMinimoMaximo;
+    c.validaPesoMinimoMaximo = t.loteDaCaixa.lote().validaPeso;
     c.tara = taraDa(t);
     c.pesagemAutomatica = t.CheckBox2->isChecked();
     c.pesoPadrao = t.CheckBox5->isChecked();

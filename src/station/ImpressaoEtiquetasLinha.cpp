@@ -61,7 +61,7 @@ void TF_ImpressaoEtiquetas::ajustaEntradaAposTroca() {
     ctx.idioma = 0;
     ctx.replicar = 0;
     ctx.contador_botao = 0;
-    Label22->clear();
+    mostraLote(QString());
     Edit2->clear();
     B_SaldoProducao->setEnabled(false);
     {

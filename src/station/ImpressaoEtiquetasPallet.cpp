@@ -8,6 +8,8 @@
 // while the pallet is still open, so a shared pallet is closed and labelled once.
 #include "station/TF_ImpressaoEtiquetas.h"
 
+#include "station/Campos.h"
+
 #include "core/SilentStop.h"
 #include "db/Services.h"
 #include "db/Transaction.h"
@@ -96,14 +98,8 @@ QStringList sqlLayoutPallet() {
     };
 }
 
-// A column of the current row; null when the query is closed, empty or lacks it.
-QVariant coluna(const db::Query& q, const QString& nome) {
-    if (!q.active() || q.isEmpty() || q.fieldIndex(nome) < 0)
-        return {};
-    return q.fieldByName(nome).value();
-}
-
-double numero(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
+using station::coluna;
+using station::numero;
 
 QString textoId(double id) { return QString::number(qint64(std::llround(id))); }
 

@@ -1,6 +1,8 @@
 // Production start, the button states of idle and production, and the function keys.
 #include "station/TF_ImpressaoEtiquetas.h"
 
+#include "station/ApoioTela.h"
+
 #include "access/LoginContext.h"
 #include "station/Lamp.h"
 #include "station/ScaleConnections.h"
@@ -17,19 +19,8 @@
 #include <QSpinBox>
 #include <QToolButton>
 
-namespace {
-
-// Runs at the end of the production start whatever happened in between.
-struct AoFinal {
-    std::function<void()> f;
-    ~AoFinal() { f(); }
-};
-
-bool podeFocar(QWidget* w) {
-    return w && w->isEnabled() && w->isVisibleTo(w->window()) && w->focusPolicy() != Qt::NoFocus;
-}
-
-}  // namespace
+using station::AoFinal;
+using station::podeFocar;
 
 void TF_ImpressaoEtiquetas::HabilitaEstornoPorDireito() {
     const QString direito = m_login ? m_login->tipoPermissaoEstorno() : QString();

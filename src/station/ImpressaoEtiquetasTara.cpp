@@ -8,7 +8,7 @@
 #include "devices/Balanca.h"
 #include "station/EventHook.h"
 #include "station/Lamp.h"
-#include "station/PesagemApoio.h"
+#include "station/ApoioTela.h"
 #include "station/PesagemSql.h"
 #include "station/ScaleConnections.h"
 #include "ui/common/Dialogs.h"
@@ -278,7 +278,7 @@ double TF_ImpressaoEtiquetas::PesoPadraoProduto(const QString& codigoProduto) {
 bool TF_ImpressaoEtiquetas::PesoPadraoAutomaticoSobra() {
     return Q_DetalhesProduto.active() && numeroCampo(Q_DetalhesProduto, QStringLiteral("PERMITE_PESO_PADRAO")) == 1 &&
            textoCampo(Q_DetalhesProduto, QStringLiteral("TIPO_PESO_PADRAO")) == QLatin1String("A") &&
-           ctx.loteSobra == 1;
+           loteDaCaixa.lote().sobra == 1;
 }
 
 void TF_ImpressaoEtiquetas::AtualizaPesoPadrao() {
@@ -381,4 +381,30 @@ void TF_ImpressaoEtiquetas::B_TaraClick() {
     emit operacaoIniciada(QStringLiteral("B_TaraClick"));
     if (B_Tara->isEnabled() && station::podeFocar(cmbRecipienteIndustrial))
         cmbRecipienteIndustrial->setFocus();
+}
+
+// ---------------------------------------------------------------------------- values of the box
+
+station::TaraDaCaixa TF_ImpressaoEtiquetas::taraDaCaixa() const {
+    station::TaraDaCaixa t;
+    t.tara = ctx.p_tara;
+    t.pesoCarretilha = ctx.p_pesoCarretilha;
+    t.pesoGancheira = ctx.p_pesoGancheira;
+    t.pesoEmbalagemAgregado = ctx.peso_embalagem_agregado;
+    t.taraAgregada = ctx.taraAgregada;
+    t.taraEmbalagem = ctx.tara_embalagem;
+    t.pesoEmbalagemExterna = ctx.peso_embalagem_externa;
+    t.taraTotalVara = ctx.vTaraTotalVara;
+    return t;
+}
+
+station::PesagemValidada TF_ImpressaoEtiquetas::pesagemValidada() const {
+    station::PesagemValidada p;
+    p.pesoLiquido = ctx.Peso_Gravar;
+    p.pesoPadraoReal = ctx.vPesoPadraoReal;
+    p.quantidade = ctx.p_quantidade;
+    p.pecasCampo = AdrockSpinEdit1->value();
+    p.pesoMinimo = ctx.peso_minimo;
+    p.pesoMaximo = ctx.peso_maximo;
+    return p;
 }

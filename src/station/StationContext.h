@@ -80,7 +80,6 @@ struct StationContext {
     QString id_item_tabela_pcp_new, id_item_tabela_pcp_old;
     bool v_imprime_data_abate_reprocesso = false;
     bool vProdutoExigeLeituraEtiqueta = false;
-    double loteSobra = 0;          // the current production lot is a leftover lot (1)
 
     int teclaPressionada = 0;      // last key seen by the screen
 
@@ -93,8 +92,6 @@ struct StationContext {
     TEtiquetaPorcionado etiquetaPorcionado;    // valid while leituraEtiquetaPorcionado
     QList<TEtiquetaInterna> etiquetaInterna;   // internal labels read for the box
     double peso_maximo = 0, peso_minimo = 0;   // weight limits of the box, kg
-    double parametro_lote = 0;
-    QString operacao_lote;
     double idioma_padrao = 0;                  // label language of the item
     bool permite_alterar_data_impressa = false;
     double vtaraVara = 0;                      // tare of one rod
@@ -102,9 +99,6 @@ struct StationContext {
     double vTaraTotalVara = 0;                 // rods alone
     QString DadosEntrada;                      // last packet of the serial reader
     bool pecasSomenteLeitura = false;          // the entry fixed the piece count
-    // --- production lot (lot workflow); the label request reads them
-    double valida_qtde_peca = 0;   // its VALIDA_QTDE_PECA
-    bool validaPesoMinimoMaximo = false;  // its VALIDA_PESO is 1: weight limits enforced
     // --- weighing cycle: tare of the box, the weighing handed to the label request
     double peso_embalagem_externa = 0;   // outer packaging weight
     double tara_embalagem = 0;           // packaging tare of the item

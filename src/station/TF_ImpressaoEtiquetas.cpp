@@ -241,7 +241,7 @@ void TF_ImpressaoEtiquetas::FormShow() {
     ctx.idioma = 0;
     ctx.replicar = 0;
     ctx.contador_botao = 0;
-    Label22->clear();
+    mostraLote(QString());
     Edit2->clear();
     ctx.leituraEtiquetaPorcionado = false;
 

@@ -30,7 +30,9 @@
 #include "db/Query.h"
 #include "devices/ParametrizacaoPeriferico.h"
 #include "labels/TGeraEtiquetaTesteira.h"
+#include "station/LoteDaCaixa.h"
 #include "station/StationContext.h"
+#include "station/Valores.h"
 #include "ui/common/TF_Single_Form5.h"
 #include "ui/common/TF_ImpressaoEtiquetasMensagem.h"
 
@@ -93,6 +95,12 @@ public:
     acesso::LoginContext* login() const { return m_login; }
 
     StationContext ctx;
+
+    // ------------------------------------------------------------------ collaborators
+    station::LoteDaCaixa loteDaCaixa;     // the production lot of the box
+    // The values of the box on the screen, as the label request takes them.
+    station::TaraDaCaixa taraDaCaixa() const;
+    station::PesagemValidada pesagemValidada() const;
 
     // ------------------------------------------------------------------ queries
     db::Query Q_Parametros;               // production parameters of the line's company
@@ -378,7 +386,6 @@ public:
 
     // ------------------------------------------------------------------ lot workflow
     // Production lot, slaughter lots of the box and piece traceability.
-    db::Query Q_ParametroLote;            // lot parameter by number
     db::Query Q_Funcionario;              // the user's right to change the lot
     db::Query Q_ValidaLote;               // the user may produce under a lot
     db::Query Q_LoteAbate;                // slaughter lots of the box being prepared; local, never applied
@@ -393,6 +400,7 @@ public:
     QLabel* lblPecasTotais = nullptr;
     QLabel* lblProduzidasGrupo = nullptr;
     void CarregaParametroLote();
+    void mostraLote(const QString& numero);  // the lot of the box, and Label22 showing it
     bool LoteAbateNaEtiqueta(const QVariant& idOrdemVenda);
     void SomaPecasLotes();
     // Reopens Q_Rastreabilidade for the item; a failure leaves the figures as they were.
@@ -495,10 +503,6 @@ public:
     std::shared_ptr<labels::LabelRenderer> renderizadorEtiqueta;
     std::shared_ptr<station::TelaEtiquetas> telaEtiquetas() const { return m_telaEtiquetas; }
     db::Query Q_Processo;                 // the line's process: label switch, group, siblings
-    db::Query Q_Layout_Ordem;             // layout of the order item
-    db::Query Q_Layout;                   // layout of the product's material
-    db::Query Q_Layout_Secundario;        // secondary layout of the order item
-    db::Query qRecepcaoOrigem;            // goods receipt the order consumes
 
     // ------------------------------------------------------------------ StationScreenView
     void setPnlProcessoVisible(bool visible) override;

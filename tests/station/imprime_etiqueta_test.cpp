@@ -91,8 +91,9 @@ protected:
         }));
         EXPECT_TRUE(screen->Q_DetalhesProduto.active() && !screen->Q_DetalhesProduto.isEmpty());
         // The production lot of the item, as the lot workflow shows it.
-        screen->Label22->setText(screen->Q_DetalhesProduto.fieldByName(QStringLiteral("numero_lote")).asString());
-        screen->ctx.parametro_lote = screen->Q_DetalhesProduto.fieldByName(QStringLiteral("id_parametro_lote")).asFloat();
+        screen->mostraLote(screen->Q_DetalhesProduto.fieldByName(QStringLiteral("numero_lote")).asString());
+        screen->loteDaCaixa.defineParametro(
+            screen->Q_DetalhesProduto.fieldByName(QStringLiteral("id_parametro_lote")).asFloat());
         return screen.get();
     }
     // The weighing of a box as the weighing cycle leaves it.
@@ -175,6 +176,18 @@ TEST_F(ImprimeEtiquetaTest, ConfirmedBoxIsRecordedAndPrintedUnderItsNumber) {
     EXPECT_FALSE(s->ctx.validou);
     EXPECT_TRUE(s->ctx.numero_caixa.isEmpty());
     EXPECT_EQ(s->ctx.vPreEtiquetasID, 0);
+    EXPECT_EQ(dialogs.unexpected(), 0);
+}
+
+// The lot of the box is the lot workflow's, whatever a label on the screen says.
+TEST_F(ImprimeEtiquetaTest, TheBoxTakesItsLotFromTheLotOfTheBoxNotFromTheLabelShowingIt) {
+    ui::ScriptedDialogs dialogs;
+    auto* s = abre();
+    ASSERT_EQ(s->loteDaCaixa.lote().numero, QStringLiteral("1"));
+    s->Label22->setText(QStringLiteral("999"));  // names no lot: a request reading it would be refused
+    pesa(10.0, 2);
+    const QString numero = imprime();
+    EXPECT_EQ(caixa(numero, QStringLiteral("id_parametro_lote")), QStringLiteral("1"));
     EXPECT_EQ(dialogs.unexpected(), 0);
 }
 

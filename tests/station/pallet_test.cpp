@@ -107,8 +107,8 @@ protected:
             s->AbreDetalhesProduto(s->ordemAtual(), s->itemAtual(), codigo);
         }));
         ASSERT_FALSE(s->Q_DetalhesProduto.isEmpty()) << codigo.toStdString();
-        s->Label22->setText(s->Q_DetalhesProduto.fieldByName(QStringLiteral("numero_lote")).asString());
-        s->ctx.parametro_lote = s->Q_DetalhesProduto.fieldByName(QStringLiteral("id_parametro_lote")).asFloat();
+        s->mostraLote(s->Q_DetalhesProduto.fieldByName(QStringLiteral("numero_lote")).asString());
+        s->loteDaCaixa.defineParametro(s->Q_DetalhesProduto.fieldByName(QStringLiteral("id_parametro_lote")).asFloat());
         s->AdrockSpinEdit1->setValue(8);
         s->AdrockDateTimeEdit1->setDate(kHoje);
     }

@@ -258,8 +258,8 @@ TEST_F(ProdutoEntradaTest, LotAndDestinationOfTheItem) {
     entra(QStringLiteral("1001"));
     EXPECT_EQ(s->Label22->text(), QStringLiteral("1"));
     EXPECT_EQ(s->Label16->text(), QStringLiteral("Lote Produção Desossa"));
-    EXPECT_EQ(s->ctx.parametro_lote, 1);
-    EXPECT_EQ(s->ctx.operacao_lote, QStringLiteral("PR"));
+    EXPECT_EQ(s->loteDaCaixa.lote().idParametroLote, 1);
+    EXPECT_EQ(s->loteDaCaixa.lote().operacao, QStringLiteral("PR"));
     EXPECT_FALSE(s->ctx.utilizaControlePC);
     EXPECT_FALSE(s->ctx.DataProducaoDataAbate);
     EXPECT_TRUE(s->gbRastreabilidadePc->isHidden());

@@ -328,7 +328,7 @@ TEST_F(WeighingTest, PiecesRangePerPieceReturnAndNegativeWeight) {
     for (const auto& c : casos) {
         SCOPED_TRACE(testing::Message() << c.pecas << " " << c.valida);
         carrega(QStringLiteral("1443"), c.pecas);
-        s->ctx.valida_qtde_peca = c.valida;
+        s->loteDaCaixa.defineValidaQtdePeca(c.valida);
         dialogs.clear();
         pesagem("16.000", "15.000");
         EXPECT_EQ(confirma(), c.etiquetas);
@@ -338,7 +338,7 @@ TEST_F(WeighingTest, PiecesRangePerPieceReturnAndNegativeWeight) {
                 QStringLiteral("A quantidade de peças informada está fora do intervalo configurado em Programação "
                                "de Produção - Detalhes Programação de Produção - Aba - Produtos a Produzir (1 a 5) !")));
     }
-    s->ctx.valida_qtde_peca = 0;
+    s->loteDaCaixa.defineValidaQtdePeca(0);
 
     carrega(QStringLiteral("1441"));
     dialogs.clear();

@@ -1,0 +1,159 @@
+// The station screen's collaborators on a copy of the demo plant, without a screen:
+// the lot of the box and the label request of a box, built from values.
+#include "db/DataModule.h"
+#include "station/LoteDaCaixa.h"
+#include "station/PedidoEtiqueta.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+class ColaboradoresTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        tdb = std::make_unique<testsupport::TestDatabase>();
+        module = std::make_unique<db::TDataModule_Library>();
+        conn = tdb->connect(QStringLiteral("OPERADOR"), testsupport::setting(QStringLiteral("KALDO_DEMO_PASSWORD")));
+        module->Database1.adopt(conn);
+    }
+    static void TearDownTestSuite() {
+        module.reset();
+        tdb.reset();
+    }
+    static inline std::unique_ptr<testsupport::TestDatabase> tdb;
+    static inline std::unique_ptr<db::TDataModule_Library> module;
+    static inline PGconn* conn = nullptr;
+
+    // A box of 10 kg in 4 pieces, as the weighing cycle hands it over.
+    static station::DadosPedido caixa() {
+        station::DadosPedido d;
+        d.codigoEmpresa = 1;
+        d.produto.presente = true;
+        d.produto.codigoProduto = QStringLiteral("1002");
+        d.produto.diasValidade = 30;
+        d.dataImpressa = QDate(2024, 3, 10);
+        d.dataProducao = QDate(2024, 3, 10);
+        d.pesagem.pesoLiquido = 10;
+        d.pesagem.quantidade = 4;
+        d.pesagem.pecasCampo = 4;
+        d.tara.tara = 1.0;
+        d.tara.pesoEmbalagemAgregado = 0.2;
+        d.tara.taraAgregada = 0.2;
+        d.especieMovimento = QStringLiteral("PRD");
+        d.especieReprocessamento = QStringLiteral("REP");
+        d.especieReclassificacao = QStringLiteral("RCL");
+        d.tipoMovimento = 5;
+        d.tipoReprocessamento = 7;
+        return d;
+    }
+};
+
+// ---------------------------------------------------------------------------- LoteDaCaixa
+
+TEST_F(ColaboradoresTest, LoteDaCaixaReadsTheParameterOfItsNumber) {
+    station::LoteDaCaixa lote;
+    lote.defineNumero(QStringLiteral(" 31 "));
+    ASSERT_EQ(lote.carregaParametro(1), station::LoteDaCaixa::Carga::Carregado);
+    EXPECT_EQ(lote.lote().numero, QStringLiteral("31"));
+    EXPECT_EQ(lote.lote().idParametroLote, 31);
+    EXPECT_TRUE(lote.lote().validaPeso);
+    EXPECT_EQ(lote.lote().validaQtdePeca, 1);
+    EXPECT_EQ(lote.lote().sobra, 1);
+    EXPECT_EQ(lote.lote().descricao, QStringLiteral("Lote Sobra Desossa"));
+
+    // A reprocessing lot: the request reads its weight check afresh.
+    lote.defineDoItem(11, QStringLiteral("RP"), QStringLiteral("11"));
+    const station::LoteCaixa& pedido = lote.releParaPedido(1);
+    EXPECT_FALSE(pedido.validaPeso);
+    EXPECT_EQ(pedido.idParametroLote, 11);
+    EXPECT_EQ(pedido.operacao, QStringLiteral("RP"));
+}
+
+TEST_F(ColaboradoresTest, LoteDaCaixaRefusesANumberWithoutParameterAndKeepsTheLot) {
+    station::LoteDaCaixa lote;
+    lote.defineNumero(QStringLiteral("31"));
+    ASSERT_EQ(lote.carregaParametro(1), station::LoteDaCaixa::Carga::Carregado);
+    lote.defineNumero(QStringLiteral("999"));
+    EXPECT_EQ(lote.carregaParametro(1), station::LoteDaCaixa::Carga::Invalido);
+    EXPECT_EQ(lote.lote().idParametroLote, 31);  // the parameter read last stays
+    for (const char* semNumero : {"", "abc", "0"}) {
+        lote.defineNumero(QLatin1String(semNumero));
+        EXPECT_EQ(lote.carregaParametro(1), station::LoteDaCaixa::Carga::SemNumero) << semNumero;
+    }
+    // The lot of another company is none of this line's.
+    lote.defineNumero(QStringLiteral("31"));
+    EXPECT_EQ(lote.carregaParametro(2), station::LoteDaCaixa::Carga::Invalido);
+}
+
+// ---------------------------------------------------------------------------- PedidoEtiqueta
+
+TEST_F(ColaboradoresTest, PedidoEtiquetaBuildsTheBoxFromItsValues) {
+    station::DadosPedido d = caixa();
+    d.lote.numero = QStringLiteral("1");
+    d.lote.idParametroLote = 1;
+    d.lote.validaPeso = true;
+    d.numeroCaixa = QStringLiteral("000123456");
+    labels::TEtiqueta e = station::PedidoEtiqueta::monta(d);
+    EXPECT_EQ(e.numeroCaixa, QStringLiteral("000123456"));
+    EXPECT_EQ(e.numeroLote, 1);
+    EXPECT_EQ(e.idParametroLote, 1);
+    EXPECT_TRUE(e.validaPesoMinimoMaximo);
+    EXPECT_DOUBLE_EQ(e.pesoLiquido, 10);
+    EXPECT_DOUBLE_EQ(e.pesoBruto, 10.2);
+    EXPECT_DOUBLE_EQ(e.tara, 1.0);  // 1.0 less the plastic packaging 0.2, plus it back as outer tare
+    EXPECT_EQ(e.qtdPC, 4);
+    EXPECT_EQ(e.especieMovimento, QStringLiteral("PRD"));
+    EXPECT_EQ(e.tipoMovimento, 5);
+    EXPECT_EQ(e.dataValidade.date(), QDate(2024, 4, 9));
+    EXPECT_FALSE(e.idPallet.has_value());
+
+    // Without a number the sequence gives a new one each time.
+    d.numeroCaixa.clear();
+    const QString primeiro = station::PedidoEtiqueta::monta(d).numeroCaixa;
+    const QString segundo = station::PedidoEtiqueta::monta(d).numeroCaixa;
+    EXPECT_FALSE(primeiro.isEmpty());
+    EXPECT_NE(primeiro, segundo);
+
+    // A reprocessing lot moves the box as reprocessing; a lot returning raw material
+    // per piece labels each piece of a product that asks for it.
+    d.lote.operacao = QStringLiteral("RP");
+    d.lote.retornoMateriaPrima = true;
+    d.produto.retornoPorPeca = true;
+    d.idPallet = 77;
+    e = station::PedidoEtiqueta::monta(d);
+    EXPECT_EQ(e.especieMovimento, QStringLiteral("REP"));
+    EXPECT_EQ(e.tipoMovimento, 7);
+    EXPECT_DOUBLE_EQ(e.pesoLiquido, 2.5);
+    EXPECT_DOUBLE_EQ(e.pesoBruto, 2.55);
+    EXPECT_DOUBLE_EQ(e.tara, 0.25);
+    EXPECT_EQ(e.qtdPC, 1);
+    EXPECT_TRUE(e.etiquetaRetornoMateriaPrima);
+    EXPECT_DOUBLE_EQ(e.pesoRetornoMateriaPrima, 10);
+    ASSERT_TRUE(e.idPallet.has_value());
+    EXPECT_EQ(*e.idPallet, 77);
+}
+
+TEST_F(ColaboradoresTest, PedidoEtiquetaRefusesAProductWithoutValidityDays) {
+    tdb->exec(QStringLiteral("UPDATE kaldo_ven.produto SET dias_validade = NULL WHERE codigo_produto = '1002'"));
+    station::DadosPedido d = caixa();
+    d.produto.diasValidade = 0;
+    d.numeroCaixa = QStringLiteral("000000001");
+    try {
+        station::PedidoEtiqueta::monta(d);
+        ADD_FAILURE() << "a box without a validity date was built";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(QString::fromUtf8(e.what()).indexOf(QStringLiteral("O produto 1002 não tem dias de validade")), -1);
+    }
+    tdb->exec(QStringLiteral("UPDATE kaldo_ven.produto SET dias_validade = 30 WHERE codigo_produto = '1002'"));
+    // The tendal's labels date by the item's days alone.
+    d.origemTela = QStringLiteral("T");
+    d.produto.diasValidade = 5;
+    EXPECT_EQ(station::PedidoEtiqueta::monta(d).dataValidade.date(), QDate(2024, 3, 15));
+}
+
+}  // namespace
