@@ -116,6 +116,8 @@ void TF_ImpressaoEtiquetas::refazOrdemProduto() {
         cmbPrioridadeOP->setCurrentIndex(Q_OrdemProducao.recNo());
         ctx.id_item_tabela_pcp_new = itemAtual();
     }
+    // The pick is back: pallets follow it only if the refreshed list lost it.
+    ItemOrdemAlterado();
     const double idOrdem = ordemAtual();
     AbreDetalhesProduto(idOrdem > 0 ? idOrdem : 0, ctx.id_item_tabela_pcp_new, ctx.codigo_produto_new);
 }

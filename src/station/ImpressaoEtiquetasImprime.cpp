@@ -189,8 +189,8 @@ void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCai
 
     // the pallet of the item
     const bool itemComPallet = numero(coluna(Q_OrdemProducao, QStringLiteral("imprime_etiqueta_pallet"))) == 1;
-    if (itemComPallet && ctx.nId_Pallet > 0)
-        d.idPallet = ctx.nId_Pallet;
+    if (itemComPallet && palletDoItem.idPallet() > 0)
+        d.idPallet = palletDoItem.idPallet();
 
     // slaughter lots of the box
     const bool comLotesAbate = d.produto.loteAbateEtiqueta && !pnlLoteAbate->isHidden();
@@ -249,8 +249,8 @@ void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCai
         e.Q_Rastreabilidade = &Q_Rastreabilidade;
     e.Q_Resumo = &Q_Resumo;
     // Pallet progress is refreshed once the pallet workflow gave it its statement.
-    if (itemComPallet && !Q_BuscaPallet.sql().isEmpty())
-        e.Q_BuscaPallet = &Q_BuscaPallet;
+    if (itemComPallet)
+        e.Q_BuscaPallet = &palletDoItem.consulta();
     if (ctx.replicar == 1 && F_ImpressaoEtiquetaQuantidade) {
         e.BarraProgressao = F_ImpressaoEtiquetaQuantidade->Gauge1;
         e.BarraStatus = F_ImpressaoEtiquetaQuantidade->BarEtiquetas;

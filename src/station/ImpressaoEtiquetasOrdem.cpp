@@ -146,7 +146,10 @@ void TF_ImpressaoEtiquetas::ReabreOrdemProducao(const QString& codigoProduto) {
     preencheOrdens();
 }
 
-void TF_ImpressaoEtiquetas::AbreOrdemProducao() { ReabreOrdemProducao(ctx.codigo_produto_new); }
+void TF_ImpressaoEtiquetas::AbreOrdemProducao() {
+    ReabreOrdemProducao(ctx.codigo_produto_new);
+    ItemOrdemAlterado();
+}
 
 void TF_ImpressaoEtiquetas::AbreDetalhesProduto(double ordemProducao, const QString& idItem,
                                                 const QString& codigoProduto) {
@@ -244,6 +247,8 @@ void TF_ImpressaoEtiquetas::LocalizaOrdemProducao(const QString& codigoProduto) 
         if (!(cmbPrioridadeOP->isEnabled() && lembrada.isValid() &&
               Q_OrdemProducao.locate(QStringLiteral("id_tabela_pcp"), lembrada)))
             Q_OrdemProducao.first();
+        // Pallets follow the item settled on, not the first row of the list being rebuilt.
+        ItemOrdemAlterado();
     }
 
     // 7. state of the order worked on
@@ -384,9 +389,11 @@ void TF_ImpressaoEtiquetas::cmbPrioridadeOPClick() {
 void TF_ImpressaoEtiquetas::cmbPrioridadeOPCloseUp() {
     if (!pnlProcesso->isHidden())
         atualizarGridProdutosProcessos();
-    habilitarPallet(semLinhas(Q_OrdemProducao)
-                        ? 0
-                        : int(Q_OrdemProducao.fieldByName(QStringLiteral("imprime_etiqueta_pallet")).asInteger()));
+    ItemOrdemAlterado(true);
+}
+
+void TF_ImpressaoEtiquetas::ItemOrdemAlterado(bool sempre) {
+    ItemOrdemAlterado(station::ItemOrdem::daLinha(Q_OrdemProducao), sempre);
 }
 
 void TF_ImpressaoEtiquetas::Q_OrdemProducaoAfterScroll() {

@@ -112,9 +112,6 @@ struct StationContext {
     bool vContinuar = false;             // set at the end of every confirmation
     double peso_bruto_repl = 0, peso_liq_repl = 0, tara_repl = 0;  // multiple labels
     QString clausula_in;                 // box numbers of a multiple-label run
-    double nId_Pallet = 0;               // open pallet of the item (pallet workflow)
-    // --- pallet workflow
-    double nId_PalletAnterior = 0;       // the closed pallet F6 may reopen, 0 for none
     // --- production balance and shelves
     bool controla_prateleira = false;  // the next box goes to a shelf position
     QString tipo_prateleira;           // "P" a free position on the product's shelves, "A" a loose shelf

@@ -31,6 +31,7 @@
 #include "devices/ParametrizacaoPeriferico.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "station/LoteDaCaixa.h"
+#include "station/PalletDoItem.h"
 #include "station/StationContext.h"
 #include "station/Valores.h"
 #include "ui/common/TF_Single_Form5.h"
@@ -98,6 +99,7 @@ public:
 
     // ------------------------------------------------------------------ collaborators
     station::LoteDaCaixa loteDaCaixa;     // the production lot of the box
+    station::PalletDoItem palletDoItem;   // the pallets of the item
     // The values of the box on the screen, as the label request takes them.
     station::TaraDaCaixa taraDaCaixa() const;
     station::PesagemValidada pesagemValidada() const;
@@ -419,7 +421,6 @@ public:
     // ------------------------------------------------------------------ weighing cycle
     // (ImpressaoEtiquetasTara.cpp, ...Pecas.cpp, ...Confirmacao.cpp)
     db::Query Q_Tara;                     // packaging tare of the product in the order item
-    db::Query Q_BuscaPallet;              // open pallet of the item (pallet workflow fills it)
     QGroupBox* gbTaras = nullptr;         // "Taras": packaging figures of Q_Tara
     QLabel* lblPesoEmbalagem = nullptr;
     QLabel* lblPesoEmbalagemPlastica = nullptr;
@@ -448,8 +449,6 @@ public:
     // false when it was no longer open (another station closed it): nothing changed.
     bool ConcluirPallet(double nId_Pallet);
     void ImprimeEtiquetaPallet(double id_pallet);
-    db::Query Q_BuscaPalletAnterior;      // the pallet before a given one
-    db::Query Q_LayoutPallet;             // homogeneous-pallet layout of the parameters
     QLabel* lb_Pallet = nullptr;
     QLabel* lb_Programado = nullptr;
     QLabel* lb_Produzido = nullptr;
@@ -458,12 +457,14 @@ public:
     QLabel* lb_UndProduzido = nullptr;
     QLabel* lb_UndSaldo = nullptr;
     labels::TGeraEtiquetaTesteira::Handle v_gera_etiqueta_pallet;  // the pallet label started last
-    void Q_OrdemProducaoAfterOpen();
-    void Q_BuscaPalletAfterOpen();
+    // The order selection settled on an item; sempre: reload the panel for it even
+    // when it is the item the panel shows.
+    void ItemOrdemAlterado(const station::ItemOrdem& item, bool sempre = false);
+    void ItemOrdemAlterado(bool sempre = false);  // the current item of the selector
+    void mostraPalletAberto();
     // Opens a pallet for the item, or returns the one another station opened meanwhile.
     double AbrePallet(const QString& codigoProduto, double codigoAlmoxarifado, double idItemTabelaPcp);
-    // Reopens Q_BuscaPallet for the current item and station, counting the boxes this
-    // station handed to label workers that are not recorded yet.
+    // Reopens the item's open pallets (PalletDoItem::AbreBuscaPallet) and shows them.
     void AbreBuscaPallet();
     // Full-pallet step before a box label; false when the box must not be labelled (a
     // full pallet could not be closed).
@@ -602,20 +603,8 @@ private:
     bool m_destruido = false;
     // pallet workflow
     void montaPallet();
-    bool palletCheio() const;             // the current row of Q_BuscaPallet is a full pallet
     void fechaPalletCheio();
-    QString unidadePallet() const;        // "Cx" or "Kg"
-    QString formataPallet(double valor) const;
     double almoxarifadoPallet() const;
-    bool buscaPalletAnterior(double idPallet, double& id, double& produzido);
-    struct CaixaPallet {
-        std::weak_ptr<labels::TGeraEtiquetaTesteira> worker;
-        double idPallet = 0;
-        QString numeroCaixa;
-        int caixas = 1;
-        double peso = 0;
-    };
-    QList<CaixaPallet> m_caixasPallet;    // requests not yet recorded, by pallet
     int m_cargaPallet = 0;                // panel loads so far (a nested load ends the outer one)
     // label request
     friend class station::TelaEtiquetas;  // refreshes the grid after a label

@@ -43,7 +43,7 @@ db::Query* TelaEtiquetas::consulta(const ScreenRef& ref) const {
     db::Query* q = ref.as<db::Query>();
     if (!t || !q)
         return nullptr;
-    for (db::Query* propria : {&t->Q_Rastreabilidade, &t->Q_Resumo, &t->Q_BuscaPallet, &t->Q_SaldoProducao, &t->qEtq,
+    for (db::Query* propria : {&t->Q_Rastreabilidade, &t->Q_Resumo, &t->palletDoItem.consulta(), &t->Q_SaldoProducao, &t->qEtq,
                                &t->Q_ResumoLote})
         if (q == propria)
             return q;
@@ -102,7 +102,7 @@ void TelaEtiquetas::ReabreBuscaPallet(const TEtiqueta& e) {
         return;
     try {
         // The screen binds the item, the station and its boxes not recorded yet.
-        if (TF_ImpressaoEtiquetas* t = tela(); t && q == &t->Q_BuscaPallet) {
+        if (TF_ImpressaoEtiquetas* t = tela(); t && q == &t->palletDoItem.consulta()) {
             t->AbreBuscaPallet();
         } else {
             q->close();

@@ -2,6 +2,7 @@
 // the lot of the box and the label request of a box, built from values.
 #include "db/DataModule.h"
 #include "station/LoteDaCaixa.h"
+#include "station/PalletDoItem.h"
 #include "station/PedidoEtiqueta.h"
 #include "support/TestDatabase.h"
 
@@ -157,3 +158,90 @@ TEST_F(ColaboradoresTest, PedidoEtiquetaRefusesAProductWithoutValidityDays) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------- PalletDoItem
+
+namespace {
+station::ItemOrdem fraldinha() {
+    station::ItemOrdem i;
+    i.idTabelaPcp = 2051;
+    i.idItemTabelaPcp = 205101;
+    i.codigoProduto = QStringLiteral("1451");
+    i.imprimeEtiquetaPallet = true;
+    i.idLayoutEtiquetaPallet = 451;
+    i.quantidadeProduzidaPallet = 3;
+    i.unidadeProduzidaPallet = QStringLiteral("Cx");
+    return i;
+}
+}  // namespace
+
+TEST_F(ColaboradoresTest, PalletDoItemOpensClosesAndReopensThePalletsOfItsItem) {
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.pallet SET situacao = 'E' WHERE id_item_tabela_pcp = 205101"));
+    station::PalletDoItem pallets;
+    pallets.defineTerminal(QStringLiteral("ESTACAO-A"));
+    pallets.defineItem(fraldinha());
+    pallets.ativa(true);
+    EXPECT_TRUE(pallets.temLayout(1));
+    EXPECT_EQ(pallets.unidade(), QStringLiteral("Cx"));
+    EXPECT_FALSE(pallets.AbreBuscaPallet());  // nothing open yet
+
+    const double p1 = pallets.AbrePallet(QStringLiteral("1451"), 10, 205101);
+    ASSERT_GT(p1, 0);
+    // A second opening finds the open one instead of opening another.
+    EXPECT_EQ(pallets.AbrePallet(QStringLiteral("1451"), 10, 205101), p1);
+    ASSERT_TRUE(pallets.AbreBuscaPallet());
+    EXPECT_EQ(pallets.idPallet(), p1);
+    EXPECT_EQ(pallets.produzido(), 0);
+    EXPECT_EQ(pallets.saldo(), 3);
+    EXPECT_FALSE(pallets.palletCheio());  // an empty pallet is never full
+
+    ASSERT_TRUE(pallets.ConcluirPallet(p1));
+    EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT situacao FROM kaldo_pcp.pallet WHERE id_pallet = %1").arg(p1)),
+              QStringLiteral("C"));
+    const double p2 = pallets.AbrePallet(QStringLiteral("1451"), 10, 205101);
+    ASSERT_TRUE(pallets.AbreBuscaPallet());
+    EXPECT_EQ(pallets.idPallet(), p2);
+    double anterior = 0, produzido = -1;
+    ASSERT_TRUE(pallets.buscaPalletAnterior(p2, anterior, produzido));
+    EXPECT_EQ(anterior, p1);
+    EXPECT_EQ(produzido, 0);
+
+    // F6: the empty new pallet is dropped and the previous one is open again.
+    pallets.defineAnterior(p1);
+    ASSERT_TRUE(pallets.reabreAnterior());
+    EXPECT_EQ(pallets.idPallet(), p1);
+    EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT string_agg(situacao, '' ORDER BY id_pallet) FROM kaldo_pcp.pallet "
+                                         "WHERE id_pallet IN (%1, %2)")
+                              .arg(p1)
+                              .arg(p2)),
+              QStringLiteral("IE"));
+}
+
+TEST_F(ColaboradoresTest, PalletDoItemRefusesToCloseTwiceOrReopenOverAnOpenPallet) {
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.pallet SET situacao = 'E' WHERE id_item_tabela_pcp = 205101"));
+    station::PalletDoItem a, b;
+    for (station::PalletDoItem* p : {&a, &b}) {
+        p->defineTerminal(QStringLiteral("ESTACAO-A"));
+        p->defineItem(fraldinha());
+        p->ativa(true);
+    }
+    const double p1 = a.AbrePallet(QStringLiteral("1451"), 10, 205101);
+    ASSERT_TRUE(a.AbreBuscaPallet());
+    ASSERT_TRUE(b.AbreBuscaPallet());
+    EXPECT_EQ(b.idPallet(), p1);
+    EXPECT_TRUE(a.ConcluirPallet(p1));
+    EXPECT_FALSE(b.ConcluirPallet(p1));  // closed by the other one: nothing changes
+    // The previous pallet is not closed (none is): F6 changes nothing.
+    const double p2 = a.AbrePallet(QStringLiteral("1451"), 10, 205101);
+    ASSERT_TRUE(a.AbreBuscaPallet());
+    a.defineAnterior(p2 + 1000);
+    EXPECT_FALSE(a.reabreAnterior());
+    EXPECT_EQ(a.idPallet(), p2);
+    // An item that does not palletise leaves nothing open.
+    station::ItemOrdem sem = fraldinha();
+    sem.imprimeEtiquetaPallet = false;
+    a.defineItem(sem);
+    EXPECT_FALSE(a.ativo());
+    EXPECT_EQ(a.idPallet(), 0);
+    EXPECT_FALSE(a.AbreBuscaPallet());
+}
