@@ -215,37 +215,39 @@ bool TF_ImpressaoEtiquetas::validaConfirmacao() {
     ctx.Peso_Gravar = numeroExibido(lblPesoLiq);
 
     // 5.8 negative weight
-    if (ctx.Peso_Gravar < 0)
-        return falha(QStringLiteral("Peso Líquido inválido!\nVerifique o peso para não ser negativo"), 18, false);
+    station::Pesagem::Leitura leitura;
+    leitura.liquido = ctx.Peso_Gravar;
+    leitura.pecas = ctx.p_quantidade;
+    if (const auto r = station::Pesagem::confere(leitura); !r.aceita)
+        return falha(r.recusa, r.fonte, false);
 
     // 5.9 pre-label
     if (ctx.vUtilizaPrePesagem && ctx.vPreEtiquetasID == 0)
         return falha(QStringLiteral("É Necessário ler a Pré-Etiqueta!"), 18, false);
 
     // 5.10
-    ctx.p_tara = numeroExibido(lblTara);
+    pesagem.defineTaraLida(numeroExibido(lblTara));
 
     // 5.11 variable standard weight: the scale weight within the band about the standard
     if (cbPesoPadraoVariavel->isChecked()) {
-        const double padrao = numeroCampo(Q_DetalhesProduto, QStringLiteral("peso_liquido"));
-        const double minimo = padrao - numeroCampo(Q_DetalhesProduto, QStringLiteral("variacao_peso_padrao_minimo"));
-        const double maximo = padrao + numeroCampo(Q_DetalhesProduto, QStringLiteral("variacao_peso_padrao_maximo"));
-        // Compared at the grams shown, so a weight exactly at a limit is inside.
-        const auto gramas = [](double v) { return qRound64(v * 1000); };
-        if (gramas(ctx.Peso_Gravar) < gramas(minimo) || gramas(ctx.Peso_Gravar) > gramas(maximo)) {
-            ExibeMensagemPadrao(QStringLiteral("Peso Líquido Inválido\nDeve estar entre ") + milhar(minimo) +
-                                    QStringLiteral(" Kg e ") + milhar(maximo) + QStringLiteral(" Kg !"),
-                                20, true);
+        leitura.pesoPadraoVariavel = true;
+        leitura.padrao = numeroCampo(Q_DetalhesProduto, QStringLiteral("peso_liquido"));
+        leitura.variacaoMinima = numeroCampo(Q_DetalhesProduto, QStringLiteral("variacao_peso_padrao_minimo"));
+        leitura.variacaoMaxima = numeroCampo(Q_DetalhesProduto, QStringLiteral("variacao_peso_padrao_maximo"));
+        QString produto = textoCampo(Q_DetalhesProduto, QStringLiteral("CODIGO_PRODUTO"));
+        if (produto.isEmpty())
+            produto = ctx.codigo_produto_new;
+        leitura.pesoPadraoProduto = PesoPadraoProduto(produto);
+        const auto r = station::Pesagem::confere(leitura);
+        if (r.foraDaFaixa) {
+            ExibeMensagemPadrao(r.recusa, r.fonte, true);
             ctx.validou = false;
             if (CheckBox5->isEnabled() && CheckBox5->isVisible() && CheckBox5->isChecked() &&
                 station::podeFocar(ndtPesoPadrao))
                 ndtPesoPadrao->setFocus();
         } else {
-            ctx.vPesoPadraoReal = ctx.Peso_Gravar;
-            QString produto = textoCampo(Q_DetalhesProduto, QStringLiteral("CODIGO_PRODUTO"));
-            if (produto.isEmpty())
-                produto = ctx.codigo_produto_new;
-            ctx.Peso_Gravar = PesoPadraoProduto(produto);
+            ctx.vPesoPadraoReal = r.pesagem.pesoPadraoReal;
+            ctx.Peso_Gravar = r.pesagem.pesoLiquido;
         }
     }
     return true;

@@ -22,9 +22,9 @@ namespace {
 
 devices::TaraPesagem taraDa(const TF_ImpressaoEtiquetas& t) {
     devices::TaraPesagem tara;
-    tara.p_tara = t.ctx.p_tara;
-    tara.taraAgregada = t.ctx.taraAgregada;
-    tara.vUtilizaEmbalagemPlastica = t.ctx.vUtilizaEmbalagemPlastica;
+    tara.p_tara = t.pesagem.tara().tara;
+    tara.taraAgregada = t.pesagem.tara().taraAgregada;
+    tara.vUtilizaEmbalagemPlastica = t.pesagem.utilizaEmbalagemPlastica();
     return tara;
 }
 

@@ -65,9 +65,6 @@ struct StationContext {
     double vPreEtiquetasID = 0;
     bool gerandoCaixaEmLoteEspecificadoPeloUsuario = false;
     int qtdePecaLoteOld = 0;
-    double p_pesoCarretilha = 0;
-    double p_pesoGancheira = 0;
-    double p_tara = 0;
     QString codigoEAN13Lido, codigoEAN13LidoOld;
     QString codigoProtudoEtiquetaInterna;  // internal-label digits being collected
     int contador_botao = 0;
@@ -95,16 +92,9 @@ struct StationContext {
     double idioma_padrao = 0;                  // label language of the item
     bool permite_alterar_data_impressa = false;
     double vtaraVara = 0;                      // tare of one rod
-    double vTaraTotalRecipiente = 0;           // rods and industrial container
-    double vTaraTotalVara = 0;                 // rods alone
     QString DadosEntrada;                      // last packet of the serial reader
     bool pecasSomenteLeitura = false;          // the entry fixed the piece count
-    // --- weighing cycle: tare of the box, the weighing handed to the label request
-    double peso_embalagem_externa = 0;   // outer packaging weight
-    double tara_embalagem = 0;           // packaging tare of the item
-    double peso_embalagem_agregado = 0;  // plastic packaging weight
-    double taraAgregada = 0;             // outer packaging weight when it is plastic, else 0
-    int vUtilizaEmbalagemPlastica = 0;   // 1: plastic packaging
+    // --- weighing cycle: the weighing handed to the label request
     double Peso_Gravar = 0;              // net weight to record
     double vPesoPadraoReal = 0;          // scale net weight a variable standard weight replaced
     double p_quantidade = 0;             // pieces of the box

@@ -231,7 +231,11 @@ void TF_ImpressaoEtiquetas::FormShow() {
     // 1. reset of the cycle's values
     ctx.vUtilizaPrePesagem = false;
     ctx.qtdePecaLoteOld = 0;
-    ctx.p_pesoCarretilha = ctx.p_pesoGancheira = ctx.p_tara = 0;
+    {
+        station::TaraDaCaixa tara = pesagem.tara();
+        tara.pesoCarretilha = tara.pesoGancheira = tara.tara = 0;
+        pesagem.defineTara(tara);
+    }
     ctx.codigoEAN13Lido.clear();
     ctx.codigoEAN13LidoOld.clear();
     ctx.generica = 1;

@@ -32,6 +32,7 @@
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "station/LoteDaCaixa.h"
 #include "station/PalletDoItem.h"
+#include "station/Pesagem.h"
 #include "station/StationContext.h"
 #include "station/Valores.h"
 #include "ui/common/TF_Single_Form5.h"
@@ -100,6 +101,7 @@ public:
     // ------------------------------------------------------------------ collaborators
     station::LoteDaCaixa loteDaCaixa;     // the production lot of the box
     station::PalletDoItem palletDoItem;   // the pallets of the item
+    station::Pesagem pesagem;             // the tare of the box and the weight checks
     // The values of the box on the screen, as the label request takes them.
     station::TaraDaCaixa taraDaCaixa() const;
     station::PesagemValidada pesagemValidada() const;
@@ -420,8 +422,7 @@ public:
 
     // ------------------------------------------------------------------ weighing cycle
     // (ImpressaoEtiquetasTara.cpp, ...Pecas.cpp, ...Confirmacao.cpp)
-    db::Query Q_Tara;                     // packaging tare of the product in the order item
-    QGroupBox* gbTaras = nullptr;         // "Taras": packaging figures of Q_Tara
+    QGroupBox* gbTaras = nullptr;         // "Taras": packaging figures of the tare
     QLabel* lblPesoEmbalagem = nullptr;
     QLabel* lblPesoEmbalagemPlastica = nullptr;
     QLabel* lblEmbalagemIndividual = nullptr;
@@ -594,7 +595,6 @@ private:
     bool m_confirmando = false;           // BitBtn3Click runs (a dialog may be open in it)
     bool m_lendoArquivo = false;          // Timer2Timer runs
     bool m_quantidadeVerificada = false;  // ConfirmaPesagemEstavel checked the quantity just now
-    bool m_pecasLigadas = false;          // p_qtd_pc of Q_Tara has been bound once
 
     acesso::LoginContext* m_login = nullptr;
     station::ScaleConnections* m_devices = nullptr;

@@ -3,6 +3,7 @@
 #include "db/DataModule.h"
 #include "station/LoteDaCaixa.h"
 #include "station/PalletDoItem.h"
+#include "station/Pesagem.h"
 #include "station/PedidoEtiqueta.h"
 #include "support/TestDatabase.h"
 
@@ -244,4 +245,95 @@ TEST_F(ColaboradoresTest, PalletDoItemRefusesToCloseTwiceOrReopenOverAnOpenPalle
     EXPECT_FALSE(a.ativo());
     EXPECT_EQ(a.idPallet(), 0);
     EXPECT_FALSE(a.AbreBuscaPallet());
+}
+
+// ---------------------------------------------------------------------------- Pesagem
+
+TEST_F(ColaboradoresTest, PesagemGivesTheTareOfTheBoxFromItsItemItsCrateAndItsRail) {
+    station::Pesagem pesagem;
+    station::Pesagem::EntradaTara e;
+    e.comProduto = true;
+    e.pecas = 0;
+    e.codigoProduto = QStringLiteral("1441");
+    e.idItemTabelaPcp = 200141;
+    ASSERT_TRUE(pesagem.Atualiza_Tara(e));
+    EXPECT_NEAR(pesagem.tara().tara, 0.800, 1e-9);  // no item tares: TARA_TOTAL
+    EXPECT_TRUE(pesagem.figuras().presente);
+    EXPECT_NEAR(pesagem.figuras().pesoEmbalagem, 0.800, 1e-9);
+    e.pecas = 20;  // piece wraps of 10 g
+    ASSERT_TRUE(pesagem.Atualiza_Tara(e));
+    EXPECT_NEAR(pesagem.tara().tara, 1.000, 1e-9);
+    pesagem.defineRecipiente(1.2, 0.2);  // industrial container with its rods
+    ASSERT_TRUE(pesagem.Atualiza_Tara(e));
+    EXPECT_NEAR(pesagem.tara().tara, 2.200, 1e-9);
+    EXPECT_NEAR(pesagem.tara().taraTotalVara, 0.2, 1e-9);
+    pesagem.defineRecipiente(0, 0);
+
+    // The plastic crate: only its film stays in the tare; the label tare adds it back.
+    e.codigoProduto = QStringLiteral("1444");
+    e.idItemTabelaPcp = 200144;
+    e.pecas = 4;
+    ASSERT_TRUE(pesagem.Atualiza_Tara(e));
+    EXPECT_EQ(pesagem.utilizaEmbalagemPlastica(), 1);
+    EXPECT_NEAR(pesagem.tara().tara, 0.440 - 0.350, 1e-9);
+    EXPECT_NEAR(pesagem.tara().taraAgregada, 0.400, 1e-9);
+    EXPECT_NEAR(pesagem.tara().taraEtiqueta(), 0.090 - 0.050 + 0.400, 1e-9);
+    EXPECT_NEAR(pesagem.brutoPesoPadrao(14.09), 14.09 - 0.050 + 0.400, 1e-9);
+
+    // Bone-in meat: the product's trolley before the company's, the hanger when used.
+    e.codigoProduto = QStringLiteral("4441");
+    e.idItemTabelaPcp = 200441;
+    e.pecas = 1;
+    e.carcaca = true;
+    e.carretilhaParametros = 2.5;
+    e.usaGancheira = true;
+    e.gancheiraParametros = 1.0;
+    e.gancheiraProduto = 3.0;
+    ASSERT_TRUE(pesagem.Atualiza_Tara(e));
+    EXPECT_NEAR(pesagem.tara().pesoCarretilha, 2.5, 1e-9);
+    EXPECT_NEAR(pesagem.tara().pesoGancheira, 3.0, 1e-9);
+
+    // Nothing open: no tare at all.
+    ASSERT_TRUE(pesagem.Atualiza_Tara(station::Pesagem::EntradaTara{}));
+    EXPECT_EQ(pesagem.tara().tara, 0);
+    EXPECT_FALSE(pesagem.figuras().presente);
+}
+
+TEST_F(ColaboradoresTest, PesagemRefusesANegativeTareANegativeWeightAndAWeightOutsideTheBand) {
+    station::Pesagem pesagem;
+    station::Pesagem::EntradaTara e;
+    e.comProduto = true;
+    e.pecas = 0;
+    e.codigoProduto = QStringLiteral("1441");
+    e.idItemTabelaPcp = 200141;
+    pesagem.defineRecipiente(-1, 0);  // a misconfigured container
+    QString recusa;
+    EXPECT_FALSE(pesagem.Atualiza_Tara(e, &recusa));
+    EXPECT_TRUE(recusa.startsWith(QStringLiteral("O valor da tara não pode ser menor que zero!")));
+
+    station::Pesagem::Leitura l;
+    l.liquido = -0.1;
+    auto r = station::Pesagem::confere(l);
+    EXPECT_FALSE(r.aceita);
+    EXPECT_EQ(r.recusa, QStringLiteral("Peso Líquido inválido!\nVerifique o peso para não ser negativo"));
+
+    // 1442: variable standard weight 12 kg, -0.5 / +0.8; limits are inside.
+    l.pesoPadraoVariavel = true;
+    l.padrao = 12;
+    l.variacaoMinima = 0.5;
+    l.variacaoMaxima = 0.8;
+    l.pesoPadraoProduto = 12;
+    struct Caso { double liquido; bool aceita; };
+    for (const Caso c : {Caso{11.499, false}, Caso{11.5, true}, Caso{12.8, true}, Caso{12.801, false}}) {
+        l.liquido = c.liquido;
+        r = station::Pesagem::confere(l);
+        EXPECT_EQ(r.aceita, c.aceita) << c.liquido;
+        EXPECT_EQ(r.foraDaFaixa, !c.aceita) << c.liquido;
+        if (c.aceita) {
+            EXPECT_EQ(r.pesagem.pesoLiquido, 12);  // the standard weight is recorded
+            EXPECT_EQ(r.pesagem.pesoPadraoReal, c.liquido);
+        } else {
+            EXPECT_EQ(r.recusa, QStringLiteral("Peso Líquido Inválido\nDeve estar entre 11.500 Kg e 12.800 Kg !"));
+        }
+    }
 }

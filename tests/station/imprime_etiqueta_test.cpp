@@ -101,13 +101,15 @@ protected:
         StationContext& c = screen->ctx;
         c.Peso_Gravar = liquido;
         c.p_quantidade = pecas;
-        c.p_tara = 1.2346;
-        c.p_pesoCarretilha = 0.1;
-        c.p_pesoGancheira = 0;
-        c.peso_embalagem_agregado = 0.0004;
-        c.taraAgregada = 0.5;
-        c.tara_embalagem = 0.3;
-        c.peso_embalagem_externa = 0.5;
+        station::TaraDaCaixa t;
+        t.tara = 1.2346;
+        t.pesoCarretilha = 0.1;
+        t.pesoGancheira = 0;
+        t.pesoEmbalagemAgregado = 0.0004;
+        t.taraAgregada = 0.5;
+        t.taraEmbalagem = 0.3;
+        t.pesoEmbalagemExterna = 0.5;
+        screen->pesagem.defineTara(t);
     }
     // The request as the confirmation makes it; the screen thread waits for its worker.
     QString imprime(int qtd = 1, const QString& numeroCaixa = QString()) {
