@@ -37,12 +37,6 @@ const QEvent::Type TF_ImpressaoEtiquetas::EventoAvisoParada = QEvent::Type(QEven
 
 using station::pecasDo;
 
-namespace {
-
-QString milhar(double v) { return station::formataMilhar(v); }
-
-}  // namespace
-
 // A shown weight read back; a text that is no number ("Aguardando pesagem...") is 0.
 double TF_ImpressaoEtiquetas::numeroExibido(const QLabel* label) const {
     bool ok = false;
@@ -66,7 +60,7 @@ void TF_ImpressaoEtiquetas::rearmePedido() {
         BitBtn3->setEnabled(false);
         TimerRearmePedido->start();
     }
-    ctx.pesagemAtiva = true;
+    modo.retomaPesagem(station::ModoEstacao::Motivo::Confirmacao);
 }
 
 void TF_ImpressaoEtiquetas::TimerRearmePedidoTimer() {
@@ -85,7 +79,7 @@ void TF_ImpressaoEtiquetas::finalizaConfirmacao() {
     // 6.
     LimpaBufferBalanca();
     rearmePedido();
-    ctx.pesagemAtiva = true;
+    modo.retomaPesagem(station::ModoEstacao::Motivo::Confirmacao);
     // 7.
     if (numeroCampo(Q_Parametros, QStringLiteral("confirmar_produto_saida_prod")) == 1)
         Edit2->clear();
@@ -286,8 +280,8 @@ bool TF_ImpressaoEtiquetas::confirmaValidada() {
         b_Liga->setEnabled(false);
         LedConfirma->setOn(false);
         Timer2->stop();
-        const bool ativa = ctx.pesagemAtiva;
-        ctx.pesagemAtiva = false;
+        const bool ativa = modo.pesagemAtiva();
+        modo.suspendePesagem(station::ModoEstacao::Motivo::MultiplasEtiquetas);
         ctx.peso_bruto_repl = numeroExibido(lblPesoBruto);
         ctx.peso_liq_repl = numeroExibido(lblPesoLiq);
         ctx.tara_repl = numeroExibido(lblTara);
@@ -298,7 +292,8 @@ bool TF_ImpressaoEtiquetas::confirmaValidada() {
             ctx.replicar = 0;
             ctx.peso_bruto_repl = ctx.peso_liq_repl = ctx.tara_repl = 0;
             CheckBox1->setChecked(false);
-            ctx.pesagemAtiva = ativa;
+            if (ativa)
+                modo.retomaPesagem(station::ModoEstacao::Motivo::MultiplasEtiquetas);
         };
         try {
             if (!F_ImpressaoEtiquetaQuantidade)

@@ -76,7 +76,7 @@ bool TF_ImpressaoEtiquetas::VerificaEtiquetasInternas(bool forcar) {
             janela->edtCodBarManualExit();
         }
         // 4.
-        ctx.pesagemAtiva = false;
+        modo.suspendePesagem(station::ModoEstacao::Motivo::EtiquetasInternas);
         if (parametroPeriferico.TipoLeitor == QLatin1String("S"))
             devices()->fechaLeitor();
         ui::execModal(janela.get());

@@ -298,7 +298,7 @@ void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCai
     } catch (const std::exception&) {
         ctx.validou = false;
     }
-    ctx.segunda_via = false;
+    modo.encerraSegundaVia();
     ctx.numero_caixa.clear();
     ctx.habilita_botao = 0;
     if (LedConfirma)

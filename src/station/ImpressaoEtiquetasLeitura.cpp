@@ -184,7 +184,7 @@ bool TF_ImpressaoEtiquetas::Edit2KeyPress(QKeyEvent* key) {
 }
 
 void TF_ImpressaoEtiquetas::Edit2Change() {
-    ctx.pesagemAtiva = false;
+    modo.suspendePesagem(station::ModoEstacao::Motivo::EdicaoProduto);
     cbDataFixa->setChecked(false);
     if (parametroPeriferico.trocarProdBalancaZerada == 1) {
         BitBtn3->setEnabled(false);

@@ -56,7 +56,7 @@ devices::ContextoPesagem contexto(TF_ImpressaoEtiquetas& t) {
 
 // The engine works on a copy of the two flags the rest of the station also changes.
 devices::RotinaBalanca& rotina(TF_ImpressaoEtiquetas& t) {
-    t.rotinaBalanca->estado().pesagemAtiva = t.ctx.pesagemAtiva;
+    t.rotinaBalanca->estado().pesagemAtiva = t.modo.pesagemAtiva();
     t.rotinaBalanca->estado().Nova_Pesagem = t.ctx.Nova_Pesagem;
     return *t.rotinaBalanca;
 }
@@ -88,7 +88,7 @@ void TF_ImpressaoEtiquetas::TimerEsperaBalancaTimer() {
 }
 
 void TF_ImpressaoEtiquetas::MostraLeitura(const devices::ResultadoLeitura& r) {
-    ctx.pesagemAtiva = rotinaBalanca->estado().pesagemAtiva;
+    modo.sincronizaComBalanca(rotinaBalanca->estado().pesagemAtiva);
     ctx.Nova_Pesagem = rotinaBalanca->estado().Nova_Pesagem;
     if (r.exibePeso) {
         lblPesoBruto->setText(r.textoBruto);

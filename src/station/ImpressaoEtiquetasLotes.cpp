@@ -208,7 +208,7 @@ void TF_ImpressaoEtiquetas::B_LoteClick() {
     }
 
     // 3. the window, with weighing suspended
-    ctx.pesagemAtiva = false;
+    modo.suspendePesagem(station::ModoEstacao::Motivo::Lote);
     LimpaBufferBalanca();
     auto* janela = new TF_ImpressaoEtiquetasAlteraLote(ctx.Origem, ctx.Operacao, this);
     janela->F_ImpressaoEtiquetasMensagem = F_ImpressaoEtiquetasMensagem;
@@ -216,7 +216,7 @@ void TF_ImpressaoEtiquetas::B_LoteClick() {
     AoFinal fim{[this, janela] {
         delete janela;
         if (m_login && m_login->arquivoBalanca().isEmpty())
-            ctx.pesagemAtiva = true;
+            modo.retomaPesagem(station::ModoEstacao::Motivo::Lote);
         if (ctx.gerandoCaixaEmLoteEspecificadoPeloUsuario) {
             B_Lote->setText(QStringLiteral("<F9>&Voltar Lote"));
             ui::guarded(this, [this] { BuscaLote(); });

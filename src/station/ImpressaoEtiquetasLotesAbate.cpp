@@ -313,7 +313,7 @@ void TF_ImpressaoEtiquetas::GroupBox3Enter() {
     SugereUltimosLotes();
     // No weighing until the lots are confirmed.
     HabilitaControles(PnlPesos, false);
-    ctx.pesagemAtiva = false;
+    modo.suspendePesagem(station::ModoEstacao::Motivo::LotesAbate);
     b_confirmaLote->setEnabled(true);
     BitBtn3->setEnabled(false);
 }
@@ -432,7 +432,7 @@ void TF_ImpressaoEtiquetas::b_confirmaLoteClick() {
     Q_LoteAbate.post();
     SomaPecasLotes();
     HabilitaControles(PnlPesos, true);
-    ctx.pesagemAtiva = true;
+    modo.retomaPesagem(station::ModoEstacao::Motivo::LotesAbate);
     b_confirmaLote->setEnabled(false);
     // The focus leaves the group, so that coming back into it is an entry again.
     if (BitBtn3->isEnabled())

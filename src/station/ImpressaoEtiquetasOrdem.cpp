@@ -358,7 +358,7 @@ bool TF_ImpressaoEtiquetas::LocalizaProximaOrdem() {
     }
 
     // 4. nothing else to replicate: the run of labels ends
-    if (ctx.replicar == 1 && ctx.multiplas_etiquetas) {
+    if (ctx.replicar == 1 && modo.multiplasEtiquetas()) {
         if (F_ImpressaoEtiquetaQuantidade) {
             F_ImpressaoEtiquetaQuantidade->SpeedButton1Click();
             F_ImpressaoEtiquetaQuantidade->B_SairClick();

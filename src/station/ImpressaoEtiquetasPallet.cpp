@@ -183,7 +183,7 @@ void TF_ImpressaoEtiquetas::habilitarPallet(int ativa) {
             b_reabrirpallet->setVisible(false);
             palletDoItem.defineAnterior(0);
         } else if (palletDoItem.buscaPalletAnterior(palletDoItem.idPallet(), anterior, produzidoAnterior)) {
-            if (ctx.Estorno && produzidoAnterior < programado) {
+            if (modo.estorno() && produzidoAnterior < programado) {
                 // A reversal emptied this pallet: the previous one, not full, is taken back.
                 palletDoItem.retomaAnterior(anterior);
                 b_reabrirpallet->setVisible(false);

@@ -30,7 +30,7 @@ void TF_ImpressaoEtiquetas::AdrockSpinEdit1Enter() {
 
 void TF_ImpressaoEtiquetas::AdrockSpinEdit1Change() {
     // A new count means a new tare: no reading counts until the field is left.
-    ctx.pesagemAtiva = false;
+    modo.suspendePesagem(station::ModoEstacao::Motivo::EdicaoPecas);
     BitBtn3->setEnabled(false);
     LimpaBufferBalanca();
     if (!Q_DetalhesProduto.active() && !ctx.codigo_produto_new.isEmpty())
@@ -93,5 +93,5 @@ void TF_ImpressaoEtiquetas::AdrockSpinEdit1Exit() {
     }
 
     if (arquivoBalanca().isEmpty())
-        ctx.pesagemAtiva = true;
+        modo.retomaPesagem(station::ModoEstacao::Motivo::EdicaoPecas);
 }

@@ -117,7 +117,7 @@ bool TF_ImpressaoEtiquetas::IdentificaProdutoPorBarra() {
 
 void TF_ImpressaoEtiquetas::AtualizaBotaoPreEtiqueta() {
     if (!btnLerPreEtiqueta->isHidden())
-        btnLerPreEtiqueta->setEnabled(ctx.pesagemAtiva);
+        btnLerPreEtiqueta->setEnabled(modo.pesagemAtiva());
     // A count the product entry fixed (internal labels, portioned label) stays fixed.
     AdrockSpinEdit1->setReadOnly(ctx.vUtilizaPrePesagem || ctx.pecasSomenteLeitura);
 }

@@ -47,11 +47,13 @@ void TF_ImpressaoEtiquetas::B_ProducaoClick() {
     }
 
     ctx.Operacao = QStringLiteral("PR");
-    ctx.producao = true;
+    modo.iniciaProducao();
     // Back from a reprint or a reprocessing: none of the special operations goes on.
-    if (ctx.reimpressao || ctx.reprocessa)
-        ctx.reimpressao = ctx.reprocessa = ctx.reclassifica = ctx.segunda_via = ctx.ultima_etiqueta =
-            ctx.Estorno = false;
+    if (ctx.reimpressao || ctx.reprocessa) {
+        ctx.reimpressao = ctx.reprocessa = ctx.reclassifica = ctx.ultima_etiqueta = false;
+        modo.encerraSegundaVia();
+        modo.encerraEstorno();
+    }
     ctx.codigo_produto_new.clear();
     ctx.id_item_tabela_pcp_new.clear();
     BuscaLote();
@@ -67,7 +69,7 @@ void TF_ImpressaoEtiquetas::B_ProducaoClick() {
     }
 
     ctx.Nova_Pesagem = true;
-    ctx.pesagemAtiva = true;
+    modo.retomaPesagem(station::ModoEstacao::Motivo::Inicio);
 
     Edit2->setEnabled(true);
     corCampo(Edit2, !IdentificaProdutoPorBarra());

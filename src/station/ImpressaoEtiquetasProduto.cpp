@@ -307,7 +307,7 @@ void TF_ImpressaoEtiquetas::concluiEntrada(bool comProduto) {
                 BitBtn3Click();
         }
         if (!m_login || m_login->arquivoBalanca().isEmpty())
-            ctx.pesagemAtiva = true;
+            modo.retomaPesagem(station::ModoEstacao::Motivo::ProdutoCarregado);
     }
 
     // 15. slaughter lots of the box are read next

@@ -275,7 +275,7 @@ void TF_ImpressaoEtiquetas::CheckBox5Click() {
         CheckBox2->setChecked(false);
         AtualizaPesoPadrao();
         if (semArquivo)
-            ctx.pesagemAtiva = false;
+            modo.suspendePesagem(station::ModoEstacao::Motivo::PesoPadrao);
         if (station::podeFocar(ndtPesoPadrao))
             ndtPesoPadrao->setFocus();
         return;
@@ -294,7 +294,7 @@ void TF_ImpressaoEtiquetas::CheckBox5Click() {
     BitBtn3->setEnabled(false);
     LedConfirma->setOn(false);
     if (semArquivo) {
-        ctx.pesagemAtiva = true;
+        modo.retomaPesagem(station::ModoEstacao::Motivo::PesoPadrao);
         LimpaBufferBalanca();
     }
     if (prix) {

@@ -37,17 +37,12 @@ struct StationContext {
     QString sqlBuscaLote, sqlBuscaLoteOP;
 
     // --- mode flags
-    bool producao = false;
-    bool pesagemAtiva = false;
     bool Nova_Pesagem = false;
     bool reimpressao = false;
     bool reprocessa = false;
     bool reclassifica = false;
-    bool segunda_via = false;
     bool ultima_etiqueta = false;
-    bool Estorno = false;
     bool layout_padrao = true;
-    bool multiplas_etiquetas = false;
     int replicar = 0;
     bool ler_peso = false;
     bool verifica_tara = false;

@@ -239,8 +239,10 @@ void TF_ImpressaoEtiquetas::FormShow() {
     ctx.codigoEAN13Lido.clear();
     ctx.codigoEAN13LidoOld.clear();
     ctx.generica = 1;
-    ctx.multiplas_etiquetas = ctx.utilizaControlePC = ctx.DataProducaoDataAbate = false;
-    ctx.verifica_tara = ctx.pesagemAtiva = false;
+    modo.defineMultiplasEtiquetas(false);
+    ctx.utilizaControlePC = ctx.DataProducaoDataAbate = false;
+    ctx.verifica_tara = false;
+    modo.suspendePesagem(station::ModoEstacao::Motivo::Inicio);
     gbRastreabilidadePc->setVisible(false);
     ctx.idioma = 0;
     ctx.replicar = 0;
@@ -259,7 +261,8 @@ void TF_ImpressaoEtiquetas::FormShow() {
     ctx.Operacao = QStringLiteral("PR");
     ctx.ler_peso = false;
     ctx.numero_caixa.clear();
-    ctx.reimpressao = ctx.reprocessa = ctx.reclassifica = ctx.producao = ctx.Estorno = false;
+    ctx.reimpressao = ctx.reprocessa = ctx.reclassifica = false;
+    modo.encerraProducao();
     ctx.layout_padrao = true;
 
     // 3. nothing is typed before production starts
@@ -439,7 +442,7 @@ void TF_ImpressaoEtiquetas::closeEvent(QCloseEvent* event) {
 }
 
 void TF_ImpressaoEtiquetas::FormClose() {
-    ctx.pesagemAtiva = false;
+    modo.suspendePesagem(station::ModoEstacao::Motivo::Fechamento);
     if (parametroPeriferico.TipoLeitor == QLatin1String("S"))
         m_devices->fechaLeitor();
 }

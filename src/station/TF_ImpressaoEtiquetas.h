@@ -31,6 +31,7 @@
 #include "devices/ParametrizacaoPeriferico.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "station/LoteDaCaixa.h"
+#include "station/ModoEstacao.h"
 #include "station/PalletDoItem.h"
 #include "station/Pesagem.h"
 #include "station/StationContext.h"
@@ -102,6 +103,7 @@ public:
     station::LoteDaCaixa loteDaCaixa;     // the production lot of the box
     station::PalletDoItem palletDoItem;   // the pallets of the item
     station::Pesagem pesagem;             // the tare of the box and the weight checks
+    station::ModoEstacao modo;            // production, weighing, reversal, second copy
     // The values of the box on the screen, as the label request takes them.
     station::TaraDaCaixa taraDaCaixa() const;
     station::PesagemValidada pesagemValidada() const;

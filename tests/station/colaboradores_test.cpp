@@ -2,6 +2,7 @@
 // the lot of the box and the label request of a box, built from values.
 #include "db/DataModule.h"
 #include "station/LoteDaCaixa.h"
+#include "station/ModoEstacao.h"
 #include "station/PalletDoItem.h"
 #include "station/Pesagem.h"
 #include "station/PedidoEtiqueta.h"
@@ -336,4 +337,35 @@ TEST_F(ColaboradoresTest, PesagemRefusesANegativeTareANegativeWeightAndAWeightOu
             EXPECT_EQ(r.recusa, QStringLiteral("Peso Líquido Inválido\nDeve estar entre 11.500 Kg e 12.800 Kg !"));
         }
     }
+}
+
+// ---------------------------------------------------------------------------- ModoEstacao
+
+TEST(ModoEstacaoTest, WeighingStopsAndGoesOnThroughNamedSteps) {
+    using Motivo = station::ModoEstacao::Motivo;
+    station::ModoEstacao modo;
+    EXPECT_FALSE(modo.producao());
+    EXPECT_FALSE(modo.pesagemAtiva());
+    modo.iniciaProducao();
+    EXPECT_TRUE(modo.producao());
+    EXPECT_FALSE(modo.pesagemAtiva());  // until the scale is connected
+    modo.retomaPesagem(Motivo::Inicio);
+    EXPECT_TRUE(modo.pesagemAtiva());
+    modo.suspendePesagem(Motivo::Lote);
+    EXPECT_FALSE(modo.pesagemAtiva());
+    EXPECT_EQ(modo.ultimoMotivo(), Motivo::Lote);
+    modo.retomaPesagem(Motivo::Lote);
+    EXPECT_TRUE(modo.pesagemAtiva());
+    modo.sincronizaComBalanca(false);
+    EXPECT_FALSE(modo.pesagemAtiva());
+
+    // A reversal and a second copy end with production; weighing state is not theirs.
+    modo.iniciaEstorno();
+    modo.iniciaSegundaVia();
+    modo.encerraProducao();
+    EXPECT_FALSE(modo.producao());
+    EXPECT_FALSE(modo.estorno());
+    EXPECT_TRUE(modo.segundaVia());  // a second copy ends with its label, not with production
+    modo.encerraSegundaVia();
+    EXPECT_FALSE(modo.segundaVia());
 }

@@ -135,7 +135,7 @@ TEST_F(LoteTest, LotWindowChangesTheLotOnlyWhenConfirmed) {
     bool pesagemNaJanela = true;
     dialogs.run([&](QDialog* d) {
         auto* w = janela(d);
-        pesagemNaJanela = s->ctx.pesagemAtiva;
+        pesagemNaJanela = s->modo.pesagemAtiva();
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Informe o Lote"));
         w->Edit1->setText(QStringLiteral("31"));
         EXPECT_TRUE(w->ValidaLoteInformado());

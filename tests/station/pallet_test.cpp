@@ -709,13 +709,16 @@ TEST_F(PalletTest, ReversalTakesBackThePreviousPalletThatIsNotFull) {
     const Caso casos[] = {{false, p2, "C", true}, {true, p1, "I", false}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.estorno);
-        s->ctx.Estorno = c.estorno;
+        if (c.estorno)
+            s->modo.iniciaEstorno();
+        else
+            s->modo.encerraEstorno();
         ASSERT_TRUE(ui::guarded(s, [&] { s->habilitarPallet(1); }));
         EXPECT_EQ(s->palletDoItem.idPallet(), c.pallet);
         EXPECT_EQ(pallet(p1), QLatin1String(c.anterior));
         EXPECT_EQ(s->b_reabrirpallet->isHidden(), !c.oferece);
     }
-    s->ctx.Estorno = false;
+    s->modo.encerraEstorno();
     EXPECT_EQ(s->lb_Pallet->text(), QString::number(qint64(p1)));
     EXPECT_EQ(s->lb_Produzido->text(), QStringLiteral("2"));
     EXPECT_EQ(s->lb_Saldo->text(), QStringLiteral("1"));

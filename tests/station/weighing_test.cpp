@@ -309,7 +309,7 @@ TEST_F(WeighingTest, ProductionDaysWindowOfThePrintDate) {
         EXPECT_EQ(s->Edit2->text().isEmpty(), c.limite != 0);
         // Weighing is on again at step 6; emptying the product field stops it until the
         // next product is entered.
-        EXPECT_EQ(s->ctx.pesagemAtiva, c.limite == 0);
+        EXPECT_EQ(s->modo.pesagemAtiva(), c.limite == 0);
     }
 }
 
