@@ -129,8 +129,9 @@ int EnvioGrf::enviaMarcados(db::Query& itens, db::Query& arquivo, QStringList& l
         if (!marcado(itens))
             continue;
         const QString nome = itens.fieldByName(QStringLiteral("NOME_ARQUIVO")).asString();
-        const auto falha = [&](const QString& linha) {
-            linhas << linha;
+        const auto falha = [&](QString linha) {
+            // One line per file, whatever the message holds.
+            linhas << linha.replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified();
             marca(itens, -1, kFalhou);
             ++falhas;
         };
