@@ -7,10 +7,12 @@
 #include "ui/common/Dialogs.h"
 #include "ui/common/Guard.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -23,6 +25,12 @@ TF_ImpressaoEtiquetaInternaGRF_Enviar::TF_ImpressaoEtiquetaInternaGRF_Enviar(db:
     btnConfirmar = insertToolButton(B_Sair, QStringLiteral("btnConfirmar"), QStringLiteral("&Enviar"),
                                     QStringLiteral("Envia .GRF para a Impressora"), QStyle::SP_ArrowRight);
     ui::connectGuarded(btnConfirmar, &QToolButton::clicked, this, &TF_ImpressaoEtiquetaInternaGRF_Enviar::btnConfirmarClick);
+    // "&Enviar" and "&Sair" side by side from the left, as in the package window.
+    for (QAction* a : ToolBar1->actions()) {
+        QWidget* w = ToolBar1->widgetForAction(a);
+        if (w && !qobject_cast<QToolButton*>(w))
+            a->setVisible(false);
+    }
 
     lblPorta = new QLabel(ClientArea);
     lblPorta->setObjectName(QStringLiteral("lblPorta"));
