@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include <functional>
@@ -206,6 +207,18 @@ TEST_F(GrfTest, SelectionButtonsAndTicks) {
         EXPECT_EQ(w->Q_Grf.fieldByName(QStringLiteral("SELECIONADO")).asInteger(), 1);
         EXPECT_EQ(w->b_InverterSelecao->toolTip(), QStringLiteral("Inverter Seleção"));
     });
+
+    // Esc leaves as "&Sair" does: the order's layouts are emptied.
+    dialogs.run([this](QDialog* d) {
+        EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT count(*) FROM kaldo.clausula_in_sessao WHERE chave = 99")),
+                  QStringLiteral("5"));
+        QTest::keyClick(d, Qt::Key_Escape);
+        EXPECT_FALSE(d->isVisible());
+    });
+    ASSERT_TRUE(ui::guarded(screen.get(), [this] { screen->btnCarregarGRFClick(); }));
+    EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT count(*) FROM kaldo.clausula_in_sessao WHERE chave = 99")),
+              QStringLiteral("0"));
+    EXPECT_EQ(dialogs.unexpected(), 0);
 }
 
 TEST_F(GrfTest, PortFileRoundTripAndRefusals) {
