@@ -48,6 +48,33 @@ QList<QByteArray> cortaEtiquetas(const QByteArray& trabalho) {
     return etiquetas;
 }
 
+QList<GraficoRecebido> graficosRecebidos(const QByteArray& trabalho) {
+    // ~DG<device:>name,<total bytes>,<bytes a row>,<hex data>; the data runs up to the
+    // next command.
+    static const QRegularExpression dg(QStringLiteral("~DG(?:([A-Za-z]):)?([^,~^]+),(\\d+),(\\d+),([0-9A-Fa-f\\r\\n]*)"));
+    QList<GraficoRecebido> graficos;
+    const QString texto = QString::fromLatin1(trabalho);
+    for (auto it = dg.globalMatch(texto); it.hasNext();) {
+        const auto m = it.next();
+        GraficoRecebido g;
+        QString nome = m.captured(2).trimmed().toUpper();
+        if (!nome.contains(QLatin1Char('.')))
+            nome += QStringLiteral(".GRF");
+        g.nome = (m.captured(1).isEmpty() ? QStringLiteral("R") : m.captured(1).toUpper()) + QLatin1Char(':') + nome;
+        g.bytes = m.captured(3).toInt();
+        g.bytesLinha = m.captured(4).toInt();
+        // Kept with its device and without the extension, the form the picture renderer reads.
+        g.comando = QStringLiteral("~DG%1,%2,%3,%4")
+                        .arg(g.nome.left(g.nome.size() - (g.nome.endsWith(QLatin1String(".GRF")) ? 4 : 0)))
+                        .arg(g.bytes)
+                        .arg(g.bytesLinha)
+                        .arg(m.captured(5))
+                        .toLatin1();
+        graficos << g;
+    }
+    return graficos;
+}
+
 SimuladorImpressora::SimuladorImpressora(Opcoes opcoes, QObject* parent) : QObject(parent), opcoes_(std::move(opcoes)) {}
 
 SimuladorImpressora::~SimuladorImpressora() {
@@ -176,8 +203,35 @@ void SimuladorImpressora::encerra(int fd, bool reset) {
     }
     // Stored first, closed after: the sender's end of job means the label is kept.
     ::close(fd);
-    if (numero > 0 && preview_ && !reset)
-        preview_->desenha(numero, pasta_ + QLatin1Char('/') + nomeTrabalho(numero), cortaEtiquetas(c.dados));
+    if (numero == 0 || reset)
+        return;
+    // Graphics stay in the printer's memory for the labels that recall them (^XG).
+    const QList<GraficoRecebido> graficos = graficosRecebidos(c.dados);
+    for (const GraficoRecebido& g : graficos) {
+        graficos_.insert(g.nome, g.comando);
+        saida(QStringLiteral("graphic %1: %2 bytes, %3 x %4 dots (job %5)")
+                  .arg(g.nome)
+                  .arg(g.bytes)
+                  .arg(g.bytesLinha * 8)
+                  .arg(g.bytesLinha > 0 ? g.bytes / g.bytesLinha : 0)
+                  .arg(numero));
+    }
+    if (!preview_)
+        return;
+    QList<QByteArray> etiquetas = cortaEtiquetas(c.dados);
+    // A job of graphics alone gets a picture of each graphic.
+    if (etiquetas.isEmpty())
+        for (const GraficoRecebido& g : graficos) {
+            const int largura = g.bytesLinha * 8 + 40;
+            const int altura = (g.bytesLinha > 0 ? g.bytes / g.bytesLinha : 0) + 40;
+            etiquetas << QStringLiteral("^XA^PW%1^LL%2^FO20,20^XG%3,1,1^FS^XZ").arg(largura).arg(altura).arg(g.nome).toLatin1();
+        }
+    QByteArray memoria;
+    for (const QByteArray& comando : std::as_const(graficos_))
+        memoria += comando;
+    for (QByteArray& e : etiquetas)
+        e.prepend(memoria);
+    preview_->desenha(numero, pasta_ + QLatin1Char('/') + nomeTrabalho(numero), etiquetas);
 }
 
 int SimuladorImpressora::guarda(const QByteArray& dados, const QString& par, const QString& nota) {

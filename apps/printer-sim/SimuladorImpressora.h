@@ -13,9 +13,21 @@ class PreviewZpl;
 // and a label without its end are left out.
 QList<QByteArray> cortaEtiquetas(const QByteArray& trabalho);
 
+// A graphic a job downloads (~DG): its name in the printer's memory ("R:LOGO.GRF"),
+// its size and the download to draw it with.
+struct GraficoRecebido {
+    QString nome;
+    int bytes = 0;
+    int bytesLinha = 0;
+    QByteArray comando;
+};
+QList<GraficoRecebido> graficosRecebidos(const QByteArray& trabalho);
+
 // A raw network label printer: every connection's bytes become one numbered job file
 // in the folder, with a line in index.txt; with previews each label of a job is
-// drawn to a PNG beside it. The printer closes its side once the job is stored.
+// drawn to a PNG beside it, with the graphics (~DG) received so far in its memory,
+// and a job of graphics alone gets a picture of each. The printer closes its side
+// once the job is stored.
 class SimuladorImpressora : public QObject {
     Q_OBJECT
 public:
@@ -67,4 +79,5 @@ private:
     QList<int> parados_;
     int ultimo_ = 0;
     PreviewZpl* preview_ = nullptr;
+    QMap<QString, QByteArray> graficos_;  // graphics received, by name
 };

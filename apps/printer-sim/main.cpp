@@ -21,7 +21,10 @@ Standard output, one line each:
   listening on 127.0.0.1:<port>     always the first line
   jobs in <folder>
   job <n>: <size> bytes from <sender> -> <file>
-With --preview every label of a job (^XA ... ^XZ) is drawn beside the job file
+  graphic R:<name>.GRF: <size> bytes, <width> x <height> dots (job <n>)
+                                    for each graphic (~DG) a job stored
+With --preview every label of a job (^XA ... ^XZ) is drawn beside the job file,
+with the graphics received so far (a job of graphics alone: each graphic),
 (job-000001-1.png, job-000001-2.png, ...) by render-zpl.mjs and the npm package
 zpl-renderer-js (installed by the project's scripts/install-deps.sh):
   picture <file>

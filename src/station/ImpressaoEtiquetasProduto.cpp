@@ -492,8 +492,3 @@ void TF_ImpressaoEtiquetas::recusaProduto(const QString& texto, int tamanhoFonte
         cmbPrioridadeOP->setCurrentIndex(-1);
     }
 }
-
-// ---------------------------------------------------------------------------- later workflows
-// Label graphics of the order give this its content.
-
-void TF_ImpressaoEtiquetas::ReabreGRF() {}

@@ -388,7 +388,15 @@ public:
     bool edtVarasKeyDown(QKeyEvent* key);
     bool edtVarasKeyPress(QKeyEvent* key);
     void cmbRecipienteIndustrialCloseUp();
-    void ReabreGRF();                     // label graphics of the order (not built yet)
+    void ReabreGRF();                     // label graphics of the order (ImpressaoEtiquetasGRF.cpp)
+
+    // ------------------------------------------------------------------ GRF graphics
+    db::Query Q_GRF;                      // items of the current order (key list 88) with their layouts
+    db::Query Q_CarregaGRF;               // layouts of an order that need graphic packages
+    void Q_GRFBeforeOpen();
+    void Q_GRFAfterOpen();
+    void Q_CarregaGRFAfterOpen();
+    void btnCarregarGRFClick();           // the package window over the order's layouts (key list 99)
 
     // ------------------------------------------------------------------ lot workflow
     // Production lot, slaughter lots of the box and piece traceability.
@@ -564,6 +572,7 @@ private:
     bool m_mostrandoLote = false;          // the fields are being filled from the grid
     bool m_mostrandoResumo = false;        // the summary's lot grid is being filled
 
+    void montaQueriesGRF();
     // product entry
     void montaQueriesProduto();
     void ligaEventosProduto();

@@ -60,6 +60,8 @@ QStringList VirtualPrinter::linesUntil(const QString& prefix, int timeoutMs) {
     QStringList lines;
     QDeadlineTimer deadline(timeoutMs);
     for (;;) {
+        // What an event loop of the test already read is not announced again.
+        m_buffer += m_process.readAllStandardOutput();
         qsizetype end;
         while ((end = m_buffer.indexOf('\n')) >= 0) {
             lines << QString::fromUtf8(m_buffer.left(end)).trimmed();
