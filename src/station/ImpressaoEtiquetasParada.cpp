@@ -17,7 +17,7 @@ void TF_ImpressaoEtiquetas::gerenciarParada() {
 
 void TF_ImpressaoEtiquetas::b_pararClick() {
     emit operacaoIniciada(QStringLiteral("b_pararClick"));
-    if (!F_ControleParadaProducao || pnlParar->isHidden())
+    if (!F_ControleParadaProducao || pnlParar->isHidden() || !F_ControleParadaProducao->controleIniciado())
         return;
     F_ControleParadaProducao->setIdTabelaPCP(ordemAtual());
     F_ControleParadaProducao->ativaParadaProducao();

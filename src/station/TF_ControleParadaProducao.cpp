@@ -160,6 +160,7 @@ void TF_ControleParadaProducao::gerenciarParada(TPrograma programa, double linha
     Q_ControleParadaProducao.open();
 
     m_ganchos->instala();
+    m_iniciado = true;
 
     if (!Q_ControleParadaProducao.isEmpty()) {
         // A stoppage left open: the operator now at the station answers for it.

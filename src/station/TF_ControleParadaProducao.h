@@ -77,6 +77,8 @@ public:
     void gerenciarParada(TPrograma programa, double linhaProducaoDefault);
     // Records a stoppage now (the stop button).
     void ativaParadaProducao();
+    // gerenciarParada has run: stoppages are recorded for this station.
+    bool controleIniciado() const { return m_iniciado; }
     // The station moved to another line.
     void atualizaLinhaProducao(double novaLinha);
     // The station works on another order.
@@ -128,6 +130,7 @@ private:
 
     station::IdleHooks* m_ganchos = nullptr;
     QPointer<QFrame> m_blocoEfeito;               // tile whose flash is running
+    bool m_iniciado = false;
     bool m_encerrando = false;                    // logoff: leave without closing the stoppage
     bool m_destruido = false;
 };
