@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QScroller>
@@ -45,6 +46,7 @@ void GradeBlocos::preenche(const QStringList& textos) {
         b->setFrameShadow(QFrame::Raised);
         b->setAutoFillBackground(true);
         b->setCursor(Qt::PointingHandCursor);
+        b->setFocusPolicy(Qt::StrongFocus);  // Tab and the arrows reach it, Enter or Space chooses
         auto* l = new QLabel(textos.at(i), b);
         l->setObjectName(m_nomeRotulo);
         l->setAlignment(Qt::AlignCenter);
@@ -122,6 +124,35 @@ void GradeBlocos::resizeEvent(QResizeEvent* event) {
 }
 
 bool GradeBlocos::eventFilter(QObject* watched, QEvent* event) {
+    const int indice = indiceDe(watched);
+    if (indice >= 0 && watched == m_blocos.at(indice)) {
+        QFrame* b = m_blocos.at(indice);
+        if (event->type() == QEvent::FocusIn) {
+            b->setFrameShadow(QFrame::Sunken);
+            b->setLineWidth(3);
+            ensureWidgetVisible(b);
+        } else if (event->type() == QEvent::FocusOut) {
+            b->setFrameShadow(QFrame::Raised);
+            b->setLineWidth(1);
+        } else if (event->type() == QEvent::KeyPress) {
+            const int tecla = static_cast<QKeyEvent*>(event)->key();
+            int destino = -1;
+            switch (tecla) {
+            case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_Space:
+                emit clicado(indice);
+                return true;
+            case Qt::Key_Left: destino = indice - 1; break;
+            case Qt::Key_Right: destino = indice + 1; break;
+            case Qt::Key_Up: destino = indice - m_colunas; break;
+            case Qt::Key_Down: destino = indice + m_colunas; break;
+            default: break;
+            }
+            if (destino >= 0 && destino < m_blocos.size()) {
+                m_blocos.at(destino)->setFocus(Qt::OtherFocusReason);
+                return true;
+            }
+        }
+    }
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
         const auto* m = static_cast<QMouseEvent*>(event);
         if (m->button() == Qt::LeftButton) {

@@ -198,10 +198,17 @@ TEST_F(ParadaTest, TilesFillPagesOfFiveRowsBigEnoughForAFinger) {
         const QString dir = qEnvironmentVariable("KALDO_SCREENSHOT_DIR");
         if (!dir.isEmpty())
             w.grab().save(dir + QStringLiteral("/parada.png"));
-        escolheEVolta(&w, QStringLiteral("Pessoal"), QStringLiteral("Refeição"));
+        // Without a touch screen: Enter (or Space) on a tile chooses it.
+        QTest::keyClick(w.DBCtrlGrid1->bloco(bloco(w.DBCtrlGrid1, QStringLiteral("Pessoal"))), Qt::Key_Return);
+        QTest::keyClick(w.DBCtrlGrid2->bloco(bloco(w.DBCtrlGrid2, QStringLiteral("Refeição"))), Qt::Key_Space);
+        w.TimerEfeitoTimer();
+        w.B_Voltar->click();
     });
     ASSERT_TRUE(ui::guarded(&w, [&] { w.ativaParadaProducao(); }));
     EXPECT_EQ(dialogs.unexpected(), 0);
+    EXPECT_EQ(abertas(), 0);
+    EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT id_categoria_parada_motivo FROM kaldo_pcp.controle_parada_producao")),
+              QStringLiteral("601"));
 }
 
 TEST_F(ParadaTest, OpenStoppageIsShownAtOnceAtTheNextStartWithTheNewOperator) {
