@@ -20,6 +20,7 @@ GradeBlocos::GradeBlocos(int linhas, int colunas, const QString& nomeRotulo, QWi
     : QScrollArea(parent), m_linhas(qMax(1, linhas)), m_colunas(qMax(1, colunas)), m_nomeRotulo(nomeRotulo) {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);  // the tiles take the keyboard, not the area around them
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // A scroll bar a finger can hit; a swipe scrolls too on touch screens.
@@ -51,10 +52,6 @@ void GradeBlocos::preenche(const QStringList& textos) {
         l->setObjectName(m_nomeRotulo);
         l->setAlignment(Qt::AlignCenter);
         l->setWordWrap(true);
-        QFont f = l->font();
-        f.setPointSize(14);
-        f.setBold(true);
-        l->setFont(f);
         auto* v = new QVBoxLayout(b);
         v->setContentsMargins(6, 6, 6, 6);
         v->addWidget(l);
@@ -128,11 +125,11 @@ bool GradeBlocos::eventFilter(QObject* watched, QEvent* event) {
     if (indice >= 0 && watched == m_blocos.at(indice)) {
         QFrame* b = m_blocos.at(indice);
         if (event->type() == QEvent::FocusIn) {
-            b->setFrameShadow(QFrame::Sunken);
+            b->setFrameShape(QFrame::Box);  // where Enter lands, seen from afar
             b->setLineWidth(3);
             ensureWidgetVisible(b);
         } else if (event->type() == QEvent::FocusOut) {
-            b->setFrameShadow(QFrame::Raised);
+            b->setFrameShape(QFrame::StyledPanel);
             b->setLineWidth(1);
         } else if (event->type() == QEvent::KeyPress) {
             const int tecla = static_cast<QKeyEvent*>(event)->key();

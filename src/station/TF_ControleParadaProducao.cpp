@@ -27,12 +27,9 @@ const QColor TF_ControleParadaProducao::CorEfeito = QColor(0x80, 0x80, 0x80);   
 
 namespace {
 
-QLabel* rotuloTexto(const QString& texto, int tamanho, bool negrito, QWidget* parent) {
+QLabel* rotuloTexto(const QString& texto, const char* papel, QWidget* parent) {
     auto* l = new QLabel(texto, parent);
-    QFont f = l->font();
-    f.setPointSize(tamanho);
-    f.setBold(negrito);
-    l->setFont(f);
+    l->setProperty("papel", QString::fromLatin1(papel));
     return l;
 }
 
@@ -74,24 +71,31 @@ TF_ControleParadaProducao::TF_ControleParadaProducao(QWidget* parent) : QDialog(
 TF_ControleParadaProducao::~TF_ControleParadaProducao() { FormDestroy(); }
 
 void TF_ControleParadaProducao::montaTela() {
-    setStyleSheet(QStringLiteral("QPushButton { font-size: 16pt; font-weight: bold; min-height: 64px; "
-                                 "min-width: 200px; }"));
+    // Its own sizes, whatever the screen underneath sets for its controls; the rules
+    // name this window's controls only, so messages over it keep their own look.
+    setStyleSheet(QStringLiteral(
+        "#lblTitulo { font-size: 24pt; font-weight: bold; color: #b3261e; }"
+        "QLabel[papel=\"titulo\"] { font-size: 12pt; }"
+        "QLabel[papel=\"valor\"] { font-size: 15pt; font-weight: bold; }"
+        "QLabel[papel=\"grade\"] { font-size: 14pt; font-weight: bold; }"
+        "#lblCronometro { font-size: 40pt; font-weight: bold; }"
+        "#lblDescricaoCategoriaParada, #lblDescricaoMotivo { font-size: 14pt; font-weight: bold; }"
+        "#B_Voltar, #B_Logoff { font-size: 16pt; font-weight: bold; min-height: 64px; min-width: 200px; }"));
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(16, 12, 16, 12);
     v->setSpacing(10);
 
-    lblTitulo = rotuloTexto(QStringLiteral("Estação de Trabalho Parada"), 24, true, this);
+    lblTitulo = rotuloTexto(QStringLiteral("Estação de Trabalho Parada"), "", this);
     lblTitulo->setObjectName(QStringLiteral("lblTitulo"));
     lblTitulo->setAlignment(Qt::AlignCenter);
-    lblTitulo->setStyleSheet(QStringLiteral("color: #b3261e;"));
     v->addWidget(lblTitulo);
 
     // The stoppage: who, where, since when, and for how long.
     auto* dados = new QGridLayout;
     dados->setHorizontalSpacing(16);
     auto campo = [&](int linha, int coluna, const QString& titulo, const char* nome) {
-        dados->addWidget(rotuloTexto(titulo, 12, false, this), linha * 2, coluna);
-        QLabel* l = rotuloTexto(QString(), 15, true, this);
+        dados->addWidget(rotuloTexto(titulo, "titulo", this), linha * 2, coluna);
+        QLabel* l = rotuloTexto(QString(), "valor", this);
         l->setObjectName(QString::fromLatin1(nome));
         dados->addWidget(l, linha * 2 + 1, coluna);
         return l;
@@ -100,7 +104,7 @@ void TF_ControleParadaProducao::montaTela() {
     lblEstacaoTrabalho = campo(0, 1, QStringLiteral("Estação de Trabalho"), "lblEstacaoTrabalho");
     lblLinhaProducao = campo(0, 2, QStringLiteral("Linha de Produção"), "lblLinhaProducao");
     lblParadoDesde = campo(1, 0, QStringLiteral("Parado desde"), "lblParadoDesde");
-    lblCronometro = rotuloTexto(QStringLiteral("00:00:00"), 36, true, this);
+    lblCronometro = rotuloTexto(QStringLiteral("00:00:00"), "", this);
     lblCronometro->setObjectName(QStringLiteral("lblCronometro"));
     lblCronometro->setAlignment(Qt::AlignCenter);
     dados->addWidget(lblCronometro, 2, 1, 2, 2);
@@ -110,12 +114,12 @@ void TF_ControleParadaProducao::montaTela() {
     auto* grades = new QHBoxLayout;
     grades->setSpacing(16);
     auto* colCategorias = new QVBoxLayout;
-    colCategorias->addWidget(rotuloTexto(QStringLiteral("Categoria"), 14, true, this));
+    colCategorias->addWidget(rotuloTexto(QStringLiteral("Categoria"), "grade", this));
     DBCtrlGrid1 = new station::GradeBlocos(5, 1, QStringLiteral("lblDescricaoCategoriaParada"), this);
     DBCtrlGrid1->setObjectName(QStringLiteral("DBCtrlGrid1"));
     colCategorias->addWidget(DBCtrlGrid1, 1);
     auto* colMotivos = new QVBoxLayout;
-    colMotivos->addWidget(rotuloTexto(QStringLiteral("Motivo"), 14, true, this));
+    colMotivos->addWidget(rotuloTexto(QStringLiteral("Motivo"), "grade", this));
     DBCtrlGrid2 = new station::GradeBlocos(5, 3, QStringLiteral("lblDescricaoMotivo"), this);
     DBCtrlGrid2->setObjectName(QStringLiteral("DBCtrlGrid2"));
     colMotivos->addWidget(DBCtrlGrid2, 1);
@@ -324,6 +328,8 @@ void TF_ControleParadaProducao::FormShow() {
     lblCronometro->setText(QStringLiteral("00:00:00"));
     Q_CategoriaParada.open();  // the motives of the first category follow
     Q_CategoriaParada.first();
+    if (QFrame* primeiro = DBCtrlGrid1->bloco(0))
+        primeiro->setFocus(Qt::OtherFocusReason);  // keyboards start at the categories
     cronoTimer->start();
     cronoTimerTimer();
 }
