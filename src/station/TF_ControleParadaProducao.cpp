@@ -328,8 +328,9 @@ void TF_ControleParadaProducao::FormShow() {
     lblCronometro->setText(QStringLiteral("00:00:00"));
     Q_CategoriaParada.open();  // the motives of the first category follow
     Q_CategoriaParada.first();
-    if (QFrame* primeiro = DBCtrlGrid1->bloco(0))
-        primeiro->setFocus(Qt::OtherFocusReason);  // keyboards start at the categories
+    // Keyboards start at the first category, also once the window became active.
+    focaPrimeiraCategoria();
+    QTimer::singleShot(0, this, [this] { focaPrimeiraCategoria(); });
     cronoTimer->start();
     cronoTimerTimer();
 }
@@ -377,6 +378,7 @@ void TF_ControleParadaProducao::preencheCategorias() {
     Q_CategoriaParada.enableControls();
     DBCtrlGrid1->preenche(textos);
     DBCtrlGrid1PaintPanel();
+    ordemTabulacao();
 }
 
 void TF_ControleParadaProducao::preencheMotivos() {
@@ -392,6 +394,28 @@ void TF_ControleParadaProducao::preencheMotivos() {
     Q_CategoriaParadaMotivo.first();
     DBCtrlGrid2->preenche(textos);
     DBCtrlGrid2PaintPanel();
+    ordemTabulacao();
+}
+
+void TF_ControleParadaProducao::focaPrimeiraCategoria() {
+    if (QFrame* primeiro = DBCtrlGrid1->bloco(0); primeiro && isVisible())
+        primeiro->setFocus(Qt::OtherFocusReason);
+}
+
+void TF_ControleParadaProducao::ordemTabulacao() {
+    // Categories, their motives, then the buttons: Tab walks the operator's order.
+    QWidget* anterior = nullptr;
+    auto encadeia = [&anterior](QWidget* w) {
+        if (anterior)
+            QWidget::setTabOrder(anterior, w);
+        anterior = w;
+    };
+    for (int i = 0; i < DBCtrlGrid1->quantidade(); ++i)
+        encadeia(DBCtrlGrid1->bloco(i));
+    for (int i = 0; i < DBCtrlGrid2->quantidade(); ++i)
+        encadeia(DBCtrlGrid2->bloco(i));
+    encadeia(B_Voltar);
+    encadeia(B_Logoff);
 }
 
 void TF_ControleParadaProducao::DBCtrlGrid1PaintPanel() {

@@ -127,6 +127,8 @@ private:
     void mostraParada();                          // labels from the current stoppage row
     void preencheCategorias();
     void preencheMotivos();
+    void focaPrimeiraCategoria();
+    void ordemTabulacao();
 
     station::IdleHooks* m_ganchos = nullptr;
     QPointer<QFrame> m_blocoEfeito;               // tile whose flash is running

@@ -198,7 +198,10 @@ TEST_F(ParadaTest, TilesFillPagesOfFiveRowsBigEnoughForAFinger) {
         const QString dir = qEnvironmentVariable("KALDO_SCREENSHOT_DIR");
         if (!dir.isEmpty())
             w.grab().save(dir + QStringLiteral("/parada.png"));
-        // Without a touch screen: Enter (or Space) on a tile chooses it.
+        // Without a touch screen: Tab walks categories, motives, then the buttons, and
+        // Enter (or Space) on a tile chooses it.
+        EXPECT_EQ(w.DBCtrlGrid1->bloco(6)->nextInFocusChain(), w.DBCtrlGrid2->bloco(0));
+        EXPECT_EQ(w.DBCtrlGrid2->bloco(2)->nextInFocusChain(), w.B_Voltar);
         QTest::keyClick(w.DBCtrlGrid1->bloco(bloco(w.DBCtrlGrid1, QStringLiteral("Pessoal"))), Qt::Key_Return);
         QTest::keyClick(w.DBCtrlGrid2->bloco(bloco(w.DBCtrlGrid2, QStringLiteral("Refeição"))), Qt::Key_Space);
         w.TimerEfeitoTimer();
