@@ -94,7 +94,7 @@ SELECT pb.estacao, pb.nome_alias, e.id_lote_entrada, e.numero_caixa, e.peso, e.q
                             x.sequencial_produto
                        FROM kaldo_pcp.lote_entrada x
                       WHERE x.nome_terminal = pb.estacao
-                      ORDER BY x.id_lote_entrada DESC
+                      ORDER BY x.data_etiqueta DESC NULLS LAST, x.id_lote_entrada DESC
                       LIMIT 1) e
   LEFT JOIN kaldo_pcp.tabela_pcp t ON t.id_tabela_pcp = e.id_tabela_pcp
   LEFT JOIN kaldo_ven.produto p ON p.sequencial_produto = e.sequencial_produto

@@ -33,6 +33,9 @@ END $$;
 -- A line's boxes of the shift and of the last hours, with their weight.
 CREATE INDEX IF NOT EXISTS lote_entrada_linha_etiqueta
   ON kaldo_pcp.lote_entrada (id_linha_producao, data_etiqueta) INCLUDE (peso);
+-- A station's latest box.
+CREATE INDEX IF NOT EXISTS lote_entrada_terminal_etiqueta
+  ON kaldo_pcp.lote_entrada (nome_terminal, data_etiqueta DESC NULLS LAST, id_lote_entrada DESC);
 -- The boxes taken out again since a moment, newest first.
 CREATE INDEX IF NOT EXISTS lote_entrada_nao_impressa_data
   ON kaldo_pcp.lote_entrada_nao_impressa (data_criacao, id_lote_entrada_nao_impressa);
