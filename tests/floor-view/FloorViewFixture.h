@@ -41,7 +41,8 @@ inline HttpReply http(quint16 port, const QByteArray& path, const QByteArray& me
     s.connectToHost(QStringLiteral("127.0.0.1"), port);
     if (!s.waitForConnected(5000))
         return {};
-    s.write(method + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    s.write(method + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) +
+            "\r\nConnection: close\r\n\r\n");
     // Read up to the end of the body its Content-Length announces.
     QByteArray all;
     HttpReply r;
