@@ -235,3 +235,62 @@ TEST_F(FloorViewTest, HundredOpenConnectionsAndSlowClientsDoNotHoldOtherAnswers)
 
 }  // namespace
 }  // namespace floorviewtest
+
+namespace floorviewtest {
+namespace {
+
+// Stoppages and printer states appear when their tables exist and the viewer may read
+// them, and the page works without them. Whatever table the plant database already
+// has is set aside for the test and put back.
+TEST_F(FloorViewTest, StoppagesAndPrintersShowWhenTheirTablesExist) {
+    recordBox(11.0);
+    const HttpReply before = http(port, "/painel");
+    ASSERT_EQ(before.status, 200);
+    const bool hadStoppages = !scalar("SELECT to_regclass('kaldo_pcp.controle_parada_producao')").isEmpty();
+    const bool hadPrinters = !scalar("SELECT to_regclass('kaldo_pcp.estado_impressora')").isEmpty();
+    if (!hadStoppages)
+        EXPECT_FALSE(before.text().contains(QStringLiteral("Paradas abertas")));
+    if (!hadPrinters)
+        EXPECT_FALSE(before.text().contains(QStringLiteral("<h2>Impressoras</h2>")));
+    if (hadStoppages)
+        tdb->exec(QStringLiteral("ALTER TABLE kaldo_pcp.controle_parada_producao RENAME TO controle_parada_producao_fora"));
+    if (hadPrinters)
+        tdb->exec(QStringLiteral("ALTER TABLE kaldo_pcp.estado_impressora RENAME TO estado_impressora_fora"));
+
+    tdb->exec(QStringLiteral(
+        "CREATE TABLE kaldo_pcp.controle_parada_producao (id_controle_parada_producao numeric PRIMARY KEY, "
+        "  id_linha_producao numeric, id_tabela_pcp numeric, estacao_trabalho varchar(100), "
+        "  data_hora_inicio timestamp(0), operador varchar(128), data_hora_final timestamp(0));"
+        "INSERT INTO kaldo_pcp.controle_parada_producao VALUES "
+        "  (1, 1, 2001, 'ESTACAO-SERIAL', '2026-03-10 14:10:00', 'OPERADOR', NULL),"
+        "  (2, 1, 2001, 'ESTACAO-SERIAL', '2026-03-10 09:00:00', 'OPERADOR', '2026-03-10 09:30:00');"
+        "CREATE TABLE kaldo_pcp.estado_impressora (nome_terminal varchar(100), porta varchar(200), pronta numeric, "
+        "  situacao varchar(200), data_hora timestamp(0));"
+        "INSERT INTO kaldo_pcp.estado_impressora VALUES "
+        "  ('ESTACAO-SERIAL', 'tcp://10.0.0.7:9100', 0, 'Impressora sem etiquetas', '2026-03-10 14:20:00');"));
+    // Not yet granted: the viewer may not read them, so the page leaves them out.
+    EXPECT_FALSE(http(port, "/painel").text().contains(QStringLiteral("Paradas abertas")));
+    tdb->exec(QStringLiteral("GRANT SELECT ON kaldo_pcp.controle_parada_producao, kaldo_pcp.estado_impressora "
+                             "TO \"KALDO_VIEWER\""));
+    const HttpReply after = http(port, "/painel");
+    ASSERT_EQ(after.status, 200);
+    const QString page = after.text();
+    EXPECT_TRUE(page.contains(QStringLiteral("Paradas abertas")));
+    // Open since 14:10:00, the clock at 14:25:36: 15 min 36 s; the closed one is not shown.
+    EXPECT_TRUE(page.contains(QStringLiteral("parada desde 10/03/2026 14:10:00 <span class=\"cronometro\">00:15:36</span>")))
+        << page.toStdString();
+    EXPECT_FALSE(page.contains(QStringLiteral("10/03/2026 09:00:00")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<span class=\"parada\">Parada 00:15:36</span>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Impressora sem etiquetas")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<li class=\"falha\">")));
+
+    tdb->exec(QStringLiteral("DROP TABLE kaldo_pcp.controle_parada_producao; DROP TABLE kaldo_pcp.estado_impressora"));
+    if (hadStoppages)
+        tdb->exec(QStringLiteral("ALTER TABLE kaldo_pcp.controle_parada_producao_fora RENAME TO controle_parada_producao"));
+    if (hadPrinters)
+        tdb->exec(QStringLiteral("ALTER TABLE kaldo_pcp.estado_impressora_fora RENAME TO estado_impressora"));
+    EXPECT_EQ(http(port, "/painel").status, 200);
+}
+
+}  // namespace
+}  // namespace floorviewtest
