@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 #include <libpq-fe.h>
 
 namespace floorview {
@@ -57,15 +59,21 @@ void FloorDb::ensureConnected() {
         return;
     drop();
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (m_lastAttemptMs >= 0 && now - m_lastAttemptMs < 1000)
+    if (m_lastAttemptMs >= 0 && now - m_lastAttemptMs < m_retryMs)
         throw Unavailable(m_lastError);
     m_lastAttemptMs = now;
     PGconn* c = PQconnectdb(m_conninfo.constData());
     if (PQstatus(c) != CONNECTION_OK) {
         m_lastError = QString::fromUtf8(PQerrorMessage(c)).trimmed();
         PQfinish(c);
+        // A server that refuses answers at once; one that does not answer makes the
+        // attempt wait, and the next one comes later, so the page's other answers are
+        // not held up one attempt after another.
+        const qint64 took = QDateTime::currentMSecsSinceEpoch() - now;
+        m_retryMs = std::clamp<qint64>(took * 4, 1000, 15000);
         throw Unavailable(m_lastError);
     }
+    m_retryMs = 1000;
     // Plain PostgreSQL names first (the plant's search path puts orafce's in front),
     // and a session that cannot write whatever the role allows.
     PGresult* r = PQexec(c, "SET search_path = pg_catalog, public; SET default_transaction_read_only = on; "

@@ -3,8 +3,9 @@
 // The floor view's one connection to the plant database, opened with the libpq
 // conventions (PG* variables, service file, .pgpass, or the connection string given).
 // Statements run with bound text parameters. A connection that is gone is opened
-// again by the next statement, at most once a second, so that a database that is down
-// costs each request one quick refusal, never a wait per client.
+// again by the next statement, at most once a second (less often when attempts
+// themselves take long), so that a database that is down costs each request one quick
+// refusal, never a wait per client.
 
 #include <QByteArray>
 #include <QString>
@@ -71,6 +72,7 @@ private:
     QByteArray m_conninfo;
     PGconn* m_conn = nullptr;
     qint64 m_lastAttemptMs = -1;
+    qint64 m_retryMs = 1000;
     QString m_lastError;
 };
 
