@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // Sort order of the product-progress grid; positions are the items of cmbClassificar.
@@ -96,7 +97,9 @@ struct StationContext {
     bool validou = false;                // the last confirmation passed its checks
     bool vContinuar = false;             // set at the end of every confirmation
     double peso_bruto_repl = 0, peso_liq_repl = 0, tara_repl = 0;  // multiple labels
-    QString clausula_in;                 // box numbers of a multiple-label run
+    // Box numbers the station supplied to the requests of a multiple-label run, kept
+    // as values so that a statement can only ever bind them.
+    QStringList clausula_in;
     // --- production balance and shelves
     bool controla_prateleira = false;  // the next box goes to a shelf position
     QString tipo_prateleira;           // "P" a free position on the product's shelves, "A" a loose shelf
