@@ -295,6 +295,12 @@ TEST_F(QuantidadeTest, BadQuantitiesPrintNothingAndTheWindowStays) {
     EXPECT_FALSE(j->SpeedButton1->isEnabled());
     EXPECT_TRUE(j->B_Sair->isEnabled());
     EXPECT_EQ(j->Label2->text(), QStringLiteral("antes"));
+    // Esc is the hidden "Cancela": it cancels, the window stays.
+    j->SpeedButton1->setEnabled(true);
+    digita(j, QStringLiteral("3"));
+    QTest::keyClick(j->nedQtdEtq, Qt::Key_Escape);
+    EXPECT_TRUE(j->isVisible());
+    EXPECT_FALSE(j->SpeedButton1->isEnabled());
     EXPECT_EQ(impressora.jobCount(), jobs);
     EXPECT_EQ(dialogs.unexpected(), 0);
     j->close();
