@@ -32,6 +32,7 @@
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "station/LoteDaCaixa.h"
 #include "station/ModoEstacao.h"
+#include "station/OrdemSelecionada.h"
 #include "station/PalletDoItem.h"
 #include "station/Pesagem.h"
 #include "station/StationContext.h"
@@ -100,6 +101,7 @@ public:
     StationContext ctx;
 
     // ------------------------------------------------------------------ collaborators
+    station::OrdemSelecionada ordemSelecionada;  // the orders of the product, the item picked
     station::LoteDaCaixa loteDaCaixa;     // the production lot of the box
     station::PalletDoItem palletDoItem;   // the pallets of the item
     station::Pesagem pesagem;             // the tare of the box and the weight checks
@@ -111,10 +113,6 @@ public:
     // ------------------------------------------------------------------ queries
     db::Query Q_Parametros;               // production parameters of the line's company
     db::Query Q_ParametroNumeroEtiqueta;  // label numbering flags
-    db::Query Q_OrdemProducao;            // order selector: candidates of key list 9
-    db::Query Q_OrdemProducaoDefault;     // scheduling of the line
-    db::Query Q_Prioridade_OP;            // orders of the line for one product
-    db::Query Q_CodigoBarra;              // product of a barcode
     db::Query Q_SaldoProducao;            // product-progress grid
     db::Query Q_DetalhesProduto;          // product details (product entry workflow)
     db::Query Q_BuscaLote;                // lot lookups (lot workflow)
@@ -144,7 +142,7 @@ public:
     QComboBox* DBLookupComboBox2 = nullptr;  // line: the login's Q_Linha
     QFrame* pnlProcesso = nullptr;
     QComboBox* cmbProcessoDetalhe = nullptr; // process: the login's Q_Processo
-    QComboBox* cmbPrioridadeOP = nullptr;    // order: Q_OrdemProducao
+    QComboBox* cmbPrioridadeOP = nullptr;    // order: the rows of ordemSelecionada
     QFrame* pnlEtiqueta = nullptr;
     QLineEdit* edtEtiqueta = nullptr;        // order label, "Etiqueta O.P(F7)"
 
@@ -309,11 +307,11 @@ public:
     void cmbPrioridadeOPClick();
     void cmbPrioridadeOPCloseUp();
     void Q_OrdemProducaoAfterScroll();
-    // Reopens Q_OrdemProducao for a product from key list 9 and refills the selector.
+    // Reopens the order list for a product from key list 9 and refills the selector.
     void ReabreOrdemProducao(const QString& codigoProduto);
     // Reopens Q_DetalhesProduto for an order, item, product and origin.
     void AbreDetalhesProduto(double ordemProducao, const QString& idItem, const QString& codigoProduto);
-    double ordemAtual() const;           // order id of the current row of Q_OrdemProducao, 0 without
+    double ordemAtual() const;           // order id of the item picked, 0 without
     QString itemAtual() const;           // its item id as text, empty without
     // Message in the station message window with OK alone.
     void MensagemEstacao(const QString& texto, int tamanhoFonte);
@@ -471,7 +469,6 @@ public:
     // The order selection settled on an item; sempre: reload the panel for it even
     // when it is the item the panel shows.
     void ItemOrdemAlterado(const station::ItemOrdem& item, bool sempre = false);
-    void ItemOrdemAlterado(bool sempre = false);  // the current item of the selector
     void mostraPalletAberto();
     // Opens a pallet for the item, or returns the one another station opened meanwhile.
     double AbrePallet(const QString& codigoProduto, double codigoAlmoxarifado, double idItemTabelaPcp);
@@ -549,7 +546,7 @@ private:
     void ligaEventos();
     void preencheLinhas();
     void preencheProcessos();
-    void preencheOrdens();             // selector from Q_OrdemProducao
+    void preencheOrdens();             // selector from the order list
     void preencheGrade();              // grid panels from Q_SaldoProducao
     void montaGrade();
     void montaQueriesOrdem();
