@@ -1,7 +1,17 @@
 #pragma once
 
 // The station screen "Saída da Produção": where the operator works a whole shift.
-// One class, its methods spread over files named after the workflow they serve:
+// The screen keeps the widgets, the keys, the messages and the wiring (widget, call,
+// result, widget); what a workflow knows lives in its collaborator, a plain class that
+// owns its queries and state and hands the others values (station/Valores.h):
+//   OrdemSelecionada   order lookup, key list 9, the item picked; tells the others when
+//                      the selection settled on an item
+//   LoteDaCaixa        the production lot of the box and its lot parameter
+//   Pesagem            the tare of the box (packaging, crate, rail, container), weight checks
+//   PalletDoItem       the pallets of the item: open, book, close, F6, take-back
+//   ModoEstacao        production, weighing on or off and why, reversal, second copy
+//   PedidoEtiqueta     the label request of a box from those values (holds nothing)
+// The screen's methods are spread over files named after the workflow they serve:
 //   TF_ImpressaoEtiquetas.cpp        creation, show, close, destroy, resize
 //   ImpressaoEtiquetasTela.cpp       the controls and their layout
 //   ImpressaoEtiquetasProducao.cpp   production start, button states, function keys
@@ -9,21 +19,31 @@
 //   ImpressaoEtiquetasPesagem.cpp    weighing-mode switches, frame helpers
 //   ImpressaoEtiquetasBalancas.cpp   scale list and selector, connections, status light
 //   ImpressaoEtiquetasLinha.cpp      line and process chosen, the screen lock
-//   ImpressaoEtiquetasOrdem.cpp      order lookup, the order selector
+//   ImpressaoEtiquetasOrdem.cpp      order lookup and the order selector (OrdemSelecionada)
 //   ImpressaoEtiquetasGrade.cpp      product-progress grid of lines worked in stages
 //   ImpressaoEtiquetasPesquisa.cpp   product lookup dialog
+//   ImpressaoEtiquetasProduto.cpp    the product entry (Edit2Exit) and its refusals
+//   ImpressaoEtiquetasLeitura.cpp    keyboard-wedge and serial readers, order labels, GTIN
+//   ImpressaoEtiquetasRecipiente.cpp industrial containers and rods
+//   ImpressaoEtiquetasEtiquetasInternas.cpp  internal labels of the box
+//   ImpressaoEtiquetasLotes.cpp      the lot of the box (LoteDaCaixa), the operator's lot
+//   ImpressaoEtiquetasLotesAbate.cpp slaughter lots of the box, piece traceability
 //   ImpressaoEtiquetasLeituraBalanca.cpp  scale readings: packets, network frames, the
 //                                    scale file, the weights shown, the stable weight
-//   ImpressaoEtiquetasTara.cpp       tare of the box, standard weight
+//   ImpressaoEtiquetasTara.cpp       tare of the box (Pesagem), standard weight
 //   ImpressaoEtiquetasPecas.cpp      the pieces field
 //   ImpressaoEtiquetasConfirmacao.cpp  the print confirmation and the re-arm for the next box
-//   ImpressaoEtiquetasImprime.cpp    the label request of a box, its layouts; TelaEtiquetas.cpp
-//                                    the screen side of the label workers
-//   ...Lotes.cpp, ...Produto.cpp, ...Saldo.cpp,
-//   ...Parada.cpp                    routines of the later workflows
-// Statement texts of order selection: OrdemProducaoSql.cpp; of the balance: SaldoProducaoSql.cpp.
-// The login side of the context is read through acesso::LoginContext only.
-// Its state lives in `ctx` (StationContext), which every workflow shares.
+//   ImpressaoEtiquetasImprime.cpp    the label request of a box (PedidoEtiqueta) and the
+//                                    screen links of its worker; TelaEtiquetas.cpp the
+//                                    screen side of the label workers
+//   ImpressaoEtiquetasPallet.cpp     the pallet panel, F4, F6, the pallet label (PalletDoItem)
+//   ImpressaoEtiquetasSaldo.cpp      label list, production balance, shelves
+//   ImpressaoEtiquetasGRF.cpp        label graphics of the order
+//   ImpressaoEtiquetasParada.cpp, ImpressaoEtiquetasCorrecoes.cpp  stoppages; the
+//                                    correction buttons (their workflows: src/corrections)
+// Statement texts: OrdemProducaoSql.cpp, ProdutoSql.cpp, LoteSql.cpp, PesagemSql.cpp,
+// SaldoProducaoSql.cpp. The login side of the context is read through
+// acesso::LoginContext only. What no collaborator owns yet lives in `ctx` (StationContext).
 
 #include "access/LoginContext.h"
 #include "access/StationScreenView.h"
