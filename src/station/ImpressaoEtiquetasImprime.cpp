@@ -161,14 +161,14 @@ void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCai
         d.idLocalProducao = qint32(m_login->idLocalProducao());
     d.idiomaTela = ctx.idioma;
     d.idiomaItem = ctx.idioma_padrao;
-    d.ordemGenerica = ctx.generica == 0;
+    d.ordemGenerica = ordemSelecionada.generica() == 0;
     d.utilizaRendimento = ctx.utiliza_rendimento.toDouble() == 1;
     d.utilizaControlePC = ctx.utilizaControlePC;
     d.reclassifica = ctx.reclassifica;
     d.estocagemProducao = numero(coluna(Q_Parametros, QStringLiteral("utiliza_estocagem_producao"))) == 1;
     d.estocagemMiudos = numero(coluna(Q_Parametros, QStringLiteral("utiliza_estocagem_miudos"))) == 1;
-    d.controlaPrateleira = ctx.controla_prateleira;
-    d.tipoPrateleira = ctx.tipo_prateleira;
+    d.controlaPrateleira = producaoTerminal.controlaPrateleira();
+    d.tipoPrateleira = producaoTerminal.tipoPrateleira();
     d.tipoMovimento = ctx.tipo_movimento;
     if (ctx.v_especieReprocessamento.isEmpty())
         ctx.v_especieReprocessamento = QStringLiteral("REP");
@@ -188,7 +188,7 @@ void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCai
     d.tipoReclassificacao = tipoParametro(QStringLiteral("RECLASSIFICACAO"));
 
     // the pallet of the item
-    const bool itemComPallet = numero(coluna(Q_OrdemProducao, QStringLiteral("imprime_etiqueta_pallet"))) == 1;
+    const bool itemComPallet = ordemSelecionada.item().imprimeEtiquetaPallet;
     if (itemComPallet && palletDoItem.idPallet() > 0)
         d.idPallet = palletDoItem.idPallet();
 
@@ -247,7 +247,7 @@ void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCai
     numero_ = e.numeroCaixa;
     if (ctx.utilizaControlePC)
         e.Q_Rastreabilidade = &Q_Rastreabilidade;
-    e.Q_Resumo = &Q_Resumo;
+    e.Q_Resumo = &producaoTerminal.resumo();
     // Pallet progress is refreshed once the pallet workflow gave it its statement.
     if (itemComPallet)
         e.Q_BuscaPallet = &palletDoItem.consulta();
@@ -287,14 +287,7 @@ void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCai
     try {
         BuscaResumoProducao(db::UsuarioBanco(), ordemAtual());
         // The box just handed over heads the list until its row is recorded.
-        if (Q_Resumo.active()) {
-            Q_Resumo.setCachedUpdates(true);
-            Q_Resumo.first();
-            Q_Resumo.insert();
-            Q_Resumo.fieldByName(QStringLiteral("numero_caixa")).setValue(caixa);
-            Q_Resumo.fieldByName(QStringLiteral("peso")).setValue(pesoLiquido);
-            Q_Resumo.post();
-        }
+        producaoTerminal.antecipaCaixa(caixa, pesoLiquido);
     } catch (const std::exception&) {
         ctx.validou = false;
     }

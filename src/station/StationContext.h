@@ -52,7 +52,6 @@ struct StationContext {
     bool leituraEtiquetaPorcionado = false;
     bool vUtilizaPrePesagem = false;
     bool vAumomatizarLeituraPreEtiquetaSaidaProducao = false;
-    double generica = 1;
     double idioma = 0;
     bool parametrizado = false;
     bool AbortaProcesso = true;
@@ -67,8 +66,6 @@ struct StationContext {
     QString numero_caixa;
 
     // --- current order and product (order selection and product entry)
-    double vIdTabelaPcP = 0;      // order of the last lookup; -1 while a lookup runs
-    bool data_etiqueta_informada_op = false;
     QString codigo_produto_new, codigo_produto_old;
     QString id_item_tabela_pcp_new, id_item_tabela_pcp_old;
     bool v_imprime_data_abate_reprocesso = false;
@@ -101,8 +98,6 @@ struct StationContext {
     // as values so that a statement can only ever bind them.
     QStringList clausula_in;
     // --- production balance and shelves
-    bool controla_prateleira = false;  // the next box goes to a shelf position
-    QString tipo_prateleira;           // "P" a free position on the product's shelves, "A" a loose shelf
 
     // --- label request: what ImprimeEtiqueta reads of the workflows that keep it current
     double vPreEtiquetasQtdePecas = 0;   // pieces stated by the loaded pre-label

@@ -3,9 +3,11 @@
 #include "db/DataModule.h"
 #include "station/LoteDaCaixa.h"
 #include "station/ModoEstacao.h"
+#include "station/OrdemSelecionada.h"
 #include "station/PalletDoItem.h"
 #include "station/Pesagem.h"
 #include "station/PedidoEtiqueta.h"
+#include "station/ProducaoDoTerminal.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -368,4 +370,95 @@ TEST(ModoEstacaoTest, WeighingStopsAndGoesOnThroughNamedSteps) {
     EXPECT_TRUE(modo.segundaVia());  // a second copy ends with its label, not with production
     modo.encerraSegundaVia();
     EXPECT_FALSE(modo.segundaVia());
+}
+
+// ---------------------------------------------------------------------------- OrdemSelecionada
+
+TEST_F(ColaboradoresTest, OrdemSelecionadaListsTheOrdersOfAProductAndKeepsThePickWhenReadAgain) {
+    station::OrdemSelecionada ordem;
+    QList<station::ItemOrdem> anunciados;
+    ordem.aoMudarItem = [&](const station::ItemOrdem& i, bool) { anunciados.append(i); };
+
+    ASSERT_TRUE(ordem.prioridade(QStringLiteral("1002"), 1, 0));
+    EXPECT_GT(ordem.idTabelaPcp(), 0);
+    ordem.preencheCandidatos(station::OrdemSelecionada::Fonte::Prioridade);
+    ordem.reabre(QStringLiteral("1002"), 1);
+    ASSERT_GE(ordem.linhas(), 2);
+    EXPECT_EQ(ordem.atual(), 0);
+    const QList<station::ItemOrdem> itens = ordem.itens();
+    ASSERT_EQ(itens.size(), ordem.linhas());
+    for (const station::ItemOrdem& i : itens)
+        EXPECT_EQ(i.codigoProduto, QStringLiteral("1002"));
+    EXPECT_EQ(ordem.atual(), 0);  // listing moved nothing
+
+    // The operator picks the last row; the list read again keeps it, and nobody hears
+    // of a first row on the way.
+    ASSERT_TRUE(ordem.seleciona(ordem.linhas() - 1));
+    const station::ItemOrdem escolhido = ordem.item();
+    EXPECT_EQ(escolhido.idTabelaPcp, itens.last().idTabelaPcp);
+    ordem.refaz(QStringLiteral("1002"), 1);
+    EXPECT_EQ(ordem.item(), escolhido);
+    EXPECT_TRUE(anunciados.isEmpty());
+    ordem.anunciaItem();
+    ASSERT_EQ(anunciados.size(), 1);
+    EXPECT_EQ(anunciados.first(), escolhido);
+    EXPECT_EQ(ordem.ordemAtual(), escolhido.idTabelaPcp);
+}
+
+TEST_F(ColaboradoresTest, OrdemSelecionadaFindsNothingForAProductWithoutOrders) {
+    station::OrdemSelecionada ordem;
+    EXPECT_EQ(ordem.produtoDoCodigo(QStringLiteral("7891000014417")), QStringLiteral("1441"));  // a GTIN-13
+    EXPECT_EQ(ordem.produtoDoCodigo(QStringLiteral("9999")), QStringLiteral("9999"));
+    EXPECT_FALSE(ordem.prioridade(QStringLiteral("9999"), 1, 0));
+    ordem.preencheCandidatos(station::OrdemSelecionada::Fonte::Nenhuma);
+    ordem.reabre(QStringLiteral("9999"), 1);
+    EXPECT_TRUE(ordem.vazia());
+    EXPECT_TRUE(ordem.nadaEncontrado());
+    EXPECT_FALSE(ordem.seleciona(0));
+    EXPECT_FALSE(ordem.item().valido());
+    EXPECT_EQ(ordem.ordemAtual(), 0);
+    EXPECT_TRUE(ordem.itemAtual().isEmpty());
+}
+
+// ---------------------------------------------------------------------------- ProducaoDoTerminal
+
+TEST_F(ColaboradoresTest, ProducaoDoTerminalListsItsBoxesClosesAReachedItemAndChoosesTheShelf) {
+    station::ProducaoDoTerminal producao;
+    producao.BuscaResumoProducao(2001, QStringLiteral("ESTACAO-SERIAL"), false, 0);
+    ASSERT_TRUE(producao.resumo().active());
+    const int caixas = producao.resumo().recordCount();
+    ASSERT_GT(caixas, 0);
+    producao.antecipaCaixa(QStringLiteral("000000000777"), 12.5);
+    EXPECT_EQ(producao.resumo().recordCount(), caixas + 1);
+    producao.resumo().first();
+    EXPECT_EQ(producao.resumo().fieldByName(QStringLiteral("numero_caixa")).asString(), QStringLiteral("000000000777"));
+
+    // Coração (3002) of order 2003 is planned in boxes: once its recorded boxes reach the
+    // quantity the item closes.
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.item_tabela_pcp SET quantidade_produzir = 0, situacao = 'A' "
+                             "WHERE id_item_tabela_pcp = 200302"));
+    EXPECT_TRUE(producao.VerificaQuantidadeProduzida(200302, QStringLiteral("3002"), 0));
+    EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT situacao FROM kaldo_pcp.item_tabela_pcp WHERE id_item_tabela_pcp = 200302")),
+              QStringLiteral("C"));
+
+    // Fígado (3001) has shelves of its own; a line the company does not store never uses one.
+    producao.VerificaPrateleira(true, QStringLiteral("3001"));
+    EXPECT_TRUE(producao.controlaPrateleira());
+    EXPECT_FALSE(producao.tipoPrateleira().isEmpty());
+    producao.VerificaPrateleira(false, QStringLiteral("3001"));
+    EXPECT_FALSE(producao.controlaPrateleira());
+    producao.VerificaPrateleira(true, QStringLiteral("1001"));  // no shelf of its own
+    EXPECT_FALSE(producao.controlaPrateleira());
+}
+
+TEST_F(ColaboradoresTest, ProducaoDoTerminalLeavesAnItemShortOfItsQuantityOpen) {
+    station::ProducaoDoTerminal producao;
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.item_tabela_pcp SET quantidade_produzir = 100000, situacao = 'A' "
+                             "WHERE id_item_tabela_pcp = 200301"));
+    EXPECT_FALSE(producao.VerificaQuantidadeProduzida(200301, QStringLiteral("3001"), 0));
+    EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT situacao FROM kaldo_pcp.item_tabela_pcp WHERE id_item_tabela_pcp = 200301")),
+              QStringLiteral("A"));
+    // Another terminal's list holds none of this one's boxes.
+    producao.BuscaResumoProducao(2001, QStringLiteral("NINGUEM"), false, 0);
+    EXPECT_EQ(producao.resumo().recordCount(), 0);
 }
