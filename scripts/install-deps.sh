@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xauth xvfb x11-apps netpbm
   zbar-tools  # tests read the barcodes of label pictures back
+  clang libclang-rt-14-dev  # the fuzz targets (scripts/fuzz.sh)
 )
 
 # --- the virtual printer's label pictures: Node with npm, and the npm renderer at the
