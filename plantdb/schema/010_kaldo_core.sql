@@ -97,7 +97,7 @@ CREATE VIEW public.all_users AS
 GRANT SELECT ON public.all_users TO PUBLIC;
 
 -- Protected roles: the station's rights are reached only by a session that proved
--- the installation's role password (kaldo.habilita_estacao, 995_estacao_protegida.sql).
+-- the installation's role password (kaldo.habilita_estacao, 998_estacao_protegida.sql).
 -- Only a salted hash of it is stored, readable by its owner alone.
 CREATE EXTENSION IF NOT EXISTS pgcrypto;
 CREATE TABLE kaldo.role_protegida (

@@ -4,7 +4,7 @@
 -- kaldo.habilita_estacao. The mark is the backend itself (its pid and start time in
 -- a table only its owner reaches): no session can set it for itself, read another's
 -- or carry it over. A plain psql login with an operator's password reads and changes
--- nothing of the station's. Runs after the grants, over every table created before.
+-- nothing of the station's. Runs last, over every table created before.
 SET search_path = "$user", public, oracle, pg_catalog;
 
 CREATE SCHEMA IF NOT EXISTS privado;
@@ -48,8 +48,9 @@ REVOKE ALL ON FUNCTION kaldo.habilita_estacao(text, text) FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION kaldo.habilita_estacao(text, text) TO "KALDO_USER";
 REVOKE ALL ON FUNCTION kaldo.define_senha_role(text, text) FROM PUBLIC, "KALDO_USER";
 
--- Read-only tools (the floor view, the label tool) read every station table through
--- roles of their own, members of this one; they write nothing.
+-- Read-only tools (the floor view, the label tool) log in with roles of their own,
+-- granted SELECT on what each reads; membership of this role lets their sessions
+-- past the row policies, for reading only.
 DO $$
 BEGIN
   IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'KALDO_LEITURA') THEN
@@ -81,7 +82,6 @@ BEGIN
                                                  ('kaldo', 'kaldo_session')) LOOP
     IF t.relkind = 'v' THEN
       EXECUTE format('ALTER VIEW %I.%I SET (security_invoker = true)', t.nspname, t.relname);
-      EXECUTE format('GRANT SELECT ON %I.%I TO "KALDO_LEITURA"', t.nspname, t.relname);
       CONTINUE;
     END IF;
     EXECUTE format('ALTER TABLE %I.%I ENABLE ROW LEVEL SECURITY', t.nspname, t.relname);
@@ -91,17 +91,18 @@ BEGIN
                    'WITH CHECK ((SELECT kaldo.sessao_estacao()))', t.nspname, t.relname);
     EXECUTE format('DROP POLICY IF EXISTS leitura ON %I.%I', t.nspname, t.relname);
     EXECUTE format('CREATE POLICY leitura ON %I.%I FOR SELECT TO "KALDO_LEITURA" USING (true)', t.nspname, t.relname);
-    EXECUTE format('GRANT SELECT ON %I.%I TO "KALDO_LEITURA"', t.nspname, t.relname);
   END LOOP;
 END $$;
+-- The read-only roles of the tools defined before this file.
 DO $$
-DECLARE s record;
+DECLARE r text;
 BEGIN
-  FOR s IN SELECT nspname FROM pg_namespace WHERE nspname LIKE 'kaldo%' OR nspname LIKE 'pkg\_%' LOOP
-    EXECUTE format('GRANT USAGE ON SCHEMA %I TO "KALDO_LEITURA"', s.nspname);
+  FOREACH r IN ARRAY ARRAY['KALDO_VIEWER', 'KALDO_ETIQUETA'] LOOP
+    IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = r) THEN
+      EXECUTE format('GRANT "KALDO_LEITURA" TO %I', r);
+    END IF;
   END LOOP;
 END $$;
-GRANT EXECUTE ON FUNCTION public.sysdate() TO "KALDO_LEITURA";
 
 -- Label layouts: their data statements run in the printing operator's session, so
 -- only a designer's role may write them.
