@@ -73,7 +73,8 @@ ModeloPreenchido PreencheModelo(const QString& modelo, const QList<ColunaModelo>
     QVector<Campo> campos;
     std::optional<QChar> indicadorPendente;
     bool aberto = false;
-    bool foraDeCampo = false;  // a value's command character outside any field
+    bool foraDeCampo = false;    // a value's command character outside any field
+    bool nomeDeComando = false;  // a value where a command's name goes
     const qsizetype n = texto.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = texto.at(i);
@@ -82,7 +83,14 @@ ModeloPreenchido PreencheModelo(const QString& modelo, const QList<ColunaModelo>
                 foraDeCampo = true;
             continue;
         }
-        if (!comando(c) || i + 2 >= n || origem.at(i + 1) == Origem::Valor || origem.at(i + 2) == Origem::Valor)
+        if (!comando(c))
+            continue;
+        // A value right after a command character would complete the command's name.
+        if ((i + 1 < n && origem.at(i + 1) == Origem::Valor) || (i + 2 < n && origem.at(i + 2) == Origem::Valor)) {
+            nomeDeComando = true;
+            continue;
+        }
+        if (i + 2 >= n)
             continue;
         const QString nome = texto.mid(i + 1, 2).toUpper();
         if (nome == QLatin1String("FH")) {
@@ -104,6 +112,8 @@ ModeloPreenchido PreencheModelo(const QString& modelo, const QList<ColunaModelo>
                 indicadorPendente.reset();
         }
     }
+    if (nomeDeComando)
+        return {texto, QStringLiteral("Um valor do layout está no lugar do nome de um comando da impressora; marque a variável como <<ZPL ...>>.")};
     if (foraDeCampo)
         return {texto, QStringLiteral("Um valor do layout contém caracteres de comando da impressora (^ ou ~) fora de um campo ^FD.")};
 

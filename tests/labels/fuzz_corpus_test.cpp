@@ -59,6 +59,9 @@ TEST(ModeloEtiqueta, ValuesCannotStartEndOrChangeALabel) {
         // A value as a command's parameter cannot hold commands.
         {"^XA^FO<<PRODUTO>>,10^FDx^FS^XZ", "10^XZ", nullptr},
         {"^XA^FO<<PRODUTO>>,10^FDx^FS^XZ", "10", "^XA^FO10,10^FDx^FS^XZ"},
+        // Nor complete a command's name that the template starts.
+        {"^XA^FDa^F<<PRODUTO>>^XZ", "S^XZ", nullptr},
+        {"^XA^<<PRODUTO>>^XZ", "FS", nullptr},
         // A value holding another variable's marker stays text.
         {"^XA^FD<<PRODUTO>> <<PESO>>^FS^XZ", "<<PESO>>", "^XA^FD<<PESO>> 1,5^FS^XZ"},
         // Marked as printer commands on purpose.
