@@ -174,8 +174,12 @@ void SimuladorImpressora::encerra(int fd, bool reset) {
         linger l{1, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
     }
-    // Stored first, closed after: the sender's end of job means the label is kept.
-    ::close(fd);
+    // Stored first, closed after: the sender's end of job means the label is kept. A
+    // printer that keeps its connections open holds them until it stops.
+    if (opcoes_.mantemAberta && !reset)
+        parados_ << fd;
+    else
+        ::close(fd);
     if (numero > 0 && preview_ && !reset)
         preview_->desenha(numero, pasta_ + QLatin1Char('/') + nomeTrabalho(numero), cortaEtiquetas(c.dados));
 }

@@ -29,6 +29,7 @@ public:
         QString pasta;
         Modo modo = Modo::Normal;
         qint64 resetApos = -1;  // cut the connection with a reset after this many bytes
+        bool mantemAberta = false;  // never close a connection from this side
         bool preview = false;
         QString node = QStringLiteral("node");
         QString renderizador;   // render-zpl.mjs

@@ -30,7 +30,8 @@ zpl-renderer-js (installed by the project's scripts/install-deps.sh):
 
 Test modes: --refuse (connections are refused), --reset-after N (the connection
 is cut with a reset after N bytes), --stop-reading (connections are accepted and
-never read, nor closed).)";
+never read, nor closed), --keep-open (jobs are kept as usual but the printer never
+closes a connection from its side, as some network printers do).)";
 
 QString renderizadorPadrao() {
     const QString aqui = QCoreApplication::applicationDirPath() + QStringLiteral("/render-zpl.mjs");
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
         {QStringLiteral("refuse"), QStringLiteral("Test mode: refuse every connection.")},
         {QStringLiteral("reset-after"), QStringLiteral("Test mode: reset each connection after N bytes."), QStringLiteral("n")},
         {QStringLiteral("stop-reading"), QStringLiteral("Test mode: accept connections and never read them.")},
+        {QStringLiteral("keep-open"), QStringLiteral("Never close a connection from the printer's side.")},
     });
     p.process(app);
 
@@ -82,6 +84,7 @@ int main(int argc, char** argv) {
     o.porta = quint16(porta);
     o.pasta = p.value(QStringLiteral("dir"));
     o.preview = p.isSet(QStringLiteral("preview"));
+    o.mantemAberta = p.isSet(QStringLiteral("keep-open"));
     o.node = p.value(QStringLiteral("node"));
     o.renderizador = p.isSet(QStringLiteral("renderer")) ? p.value(QStringLiteral("renderer")) : renderizadorPadrao();
     if (p.isSet(QStringLiteral("label-size")) && !tamanho(p.value(QStringLiteral("label-size")), o.larguraMm, o.alturaMm)) {

@@ -51,8 +51,12 @@ int waitFor(int fd, short events, int timeoutMs) {
 }
 
 // Writes everything to a non-blocking descriptor; a descriptor that takes nothing for
-// timeoutMs fails. Sockets never raise SIGPIPE.
-bool writeAll(int fd, const QByteArray& data, int timeoutMs, bool socket, QString& error, qsizetype* written = nullptr) {
+// timeoutMs fails (with *sysErr 0), as does a system error (in *sysErr). Sockets never
+// raise SIGPIPE.
+bool writeAll(int fd, const QByteArray& data, int timeoutMs, bool socket, QString& error, qsizetype* written = nullptr,
+              int* sysErr = nullptr) {
+    if (sysErr)
+        *sysErr = 0;
     const char* p = data.constData();
     qsizetype left = data.size();
     while (left > 0) {
@@ -67,6 +71,8 @@ bool writeAll(int fd, const QByteArray& data, int timeoutMs, bool socket, QStrin
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            if (sysErr)
+                *sysErr = errno;
             error = systemError("write");
             return false;
         }
@@ -82,8 +88,11 @@ bool writeAll(int fd, const QByteArray& data, int timeoutMs, bool socket, QStrin
         if ((r & (POLLERR | POLLHUP | POLLNVAL)) && !(r & POLLOUT)) {
             int err = 0;
             socklen_t len = sizeof err;
-            if (socket && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err != 0)
+            if (socket && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err != 0) {
+                if (sysErr)
+                    *sysErr = err;
                 error = systemError("write", err);
+            }
             else
                 error = QStringLiteral("write: the device hung up");
             return false;
@@ -187,8 +196,11 @@ private:
 };
 
 // A raw network printer (the plants' port 9100). The kernel takes a label's bytes
-// whether or not the printer reads them, so the job counts as delivered only when
-// the printer, having read everything, closes its side.
+// whether or not the printer reads them, so the end of the job is judged on what the
+// printer did with them: every byte acknowledged (the socket's send queue drained)
+// and no reset within the grace time is a printed job, whether the printer then
+// closes its side or keeps the connection open; a refusal, a reset, or a queue that
+// does not drain within the write time-out is a failure.
 class TcpOutput final : public PrinterOutput {
 public:
     TcpOutput(QString host, QString port, PrinterTimeouts timeouts)
@@ -200,6 +212,7 @@ public:
         const int port = m_port.toInt(&ok);
         if (m_host.isEmpty() || !ok || port < 1 || port > 65535) {
             m_error = QStringLiteral("no printer address in the port name");
+            m_fault = PrinterFault::NotOpened;
             return false;
         }
         addrinfo hints{};
@@ -210,17 +223,30 @@ public:
         const int gai = ::getaddrinfo(m_host.toLocal8Bit().constData(), m_port.toLatin1().constData(), &hints, &list);
         if (gai != 0) {
             m_error = QStringLiteral("%1: %2").arg(m_host, QString::fromLocal8Bit(::gai_strerror(gai)));
+            m_fault = PrinterFault::NotOpened;
             return false;
         }
         const auto deadline = Clock::now() + std::chrono::milliseconds(m_timeouts.connectMs);
         for (addrinfo* a = list; a && m_fd < 0; a = a->ai_next)
             connectTo(a, deadline);
         ::freeaddrinfo(list);
+        if (m_fd < 0)
+            m_fault = PrinterFault::NotOpened;
         return m_fd >= 0;
     }
 
     bool write(const QByteArray& data) override {
-        return m_fd >= 0 && writeAll(m_fd, data, m_timeouts.writeMs, true, m_error);
+        if (m_fd < 0)
+            return false;
+        int err = 0;
+        if (!writeAll(m_fd, data, m_timeouts.writeMs, true, m_error, nullptr, &err)) {
+            // A printer that stops taking bytes leaves them unconfirmed.
+            m_fault = err == ECONNRESET || err == EPIPE ? PrinterFault::Reset
+                      : err == 0                        ? PrinterFault::Unconfirmed
+                                                        : PrinterFault::Failed;
+            return false;
+        }
+        return true;
     }
 
     bool finish() override {
@@ -228,31 +254,46 @@ public:
             return false;
         if (::shutdown(m_fd, SHUT_WR) != 0) {
             m_error = systemError("shutdown");
+            m_fault = errno == ECONNRESET || errno == EPIPE ? PrinterFault::Reset : PrinterFault::Failed;
             return false;
         }
+        // Every byte (and our end of job) acknowledged by the printer.
         const auto deadline = Clock::now() + std::chrono::milliseconds(m_timeouts.writeMs);
-        char sink[512];
         for (;;) {
-            const int r = waitFor(m_fd, POLLIN, remainingMs(deadline));
-            if (r == 0) {
-                m_error = QStringLiteral("the printer did not end the job within %1 ms").arg(m_timeouts.writeMs);
+            int pending = 0;
+            if (::ioctl(m_fd, TIOCOUTQ, &pending) != 0) {
+                m_error = systemError("send queue");
+                m_fault = PrinterFault::Failed;
                 return false;
             }
+            if (pending == 0)
+                break;
+            const int left = remainingMs(deadline);
+            if (left == 0) {
+                m_error = QStringLiteral("the printer did not acknowledge %1 bytes within %2 ms").arg(pending).arg(m_timeouts.writeMs);
+                m_fault = PrinterFault::Unconfirmed;
+                return false;
+            }
+            if (waitFor(m_fd, POLLIN, qMin(left, 5)) > 0 && !readBack())
+                return false;
+        }
+        // A printer that rejects the job resets the connection at once; one that closes
+        // its side has ended the job.
+        const auto grace = Clock::now() + std::chrono::milliseconds(m_timeouts.graceMs);
+        while (!m_peerClosed) {
+            const int r = waitFor(m_fd, POLLIN, remainingMs(grace));
+            if (r == 0)
+                break;
             if (r < 0) {
                 m_error = systemError("poll");
+                m_fault = PrinterFault::Failed;
                 return false;
             }
-            const ssize_t n = ::recv(m_fd, sink, sizeof sink, 0);
-            if (n == 0) {
-                m_finished = true;
-                return true;
-            }
-            if (n < 0 && errno != EINTR && errno != EAGAIN) {
-                m_error = systemError("read");
+            if (!readBack())
                 return false;
-            }
-            // Whatever the printer reports meanwhile (status text) is not ours to read.
         }
+        m_finished = true;
+        return true;
     }
 
     bool close() override {
@@ -269,6 +310,28 @@ public:
     }
 
 private:
+    // Reads what the printer sent; false (with the fault) when the connection was reset.
+    // Whatever the printer reports unasked (status text) is not ours to read.
+    bool readBack() {
+        char sink[512];
+        for (;;) {
+            const ssize_t n = ::recv(m_fd, sink, sizeof sink, MSG_DONTWAIT);
+            if (n > 0)
+                continue;
+            if (n == 0) {
+                m_peerClosed = true;
+                return true;
+            }
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return true;
+            m_error = systemError("read");
+            m_fault = errno == ECONNRESET || errno == EPIPE ? PrinterFault::Reset : PrinterFault::Failed;
+            return false;
+        }
+    }
+
     void connectTo(const addrinfo* a, Clock::time_point deadline) {
         const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
         if (fd < 0) {
@@ -300,6 +363,7 @@ private:
     PrinterTimeouts m_timeouts;
     int m_fd = -1;
     bool m_finished = false;
+    bool m_peerClosed = false;
 };
 
 }  // namespace
@@ -308,6 +372,8 @@ PrinterTimeouts PrinterTimeouts::fromSettings() {
     PrinterTimeouts t;
     t.connectMs = settingMs("KALDO_PRINTER_CONNECT_MS", t.connectMs);
     t.writeMs = settingMs("KALDO_PRINTER_WRITE_MS", t.writeMs);
+    t.graceMs = settingMs("KALDO_PRINTER_GRACE_MS", t.graceMs);
+    t.statusMs = settingMs("KALDO_PRINTER_STATUS_MS", t.statusMs);
     return t;
 }
 
