@@ -70,6 +70,16 @@ void PreviewZpl::desenha(int trabalho, const QString& base, const QList<QByteArr
     proximo();
 }
 
+void PreviewZpl::desenhaEtiqueta(int trabalho, int etiqueta, const QString& base, const QByteArray& zpl) {
+    fila_.append({trabalho, etiqueta, QStringLiteral("%1-%2.png").arg(base).arg(etiqueta), zpl});
+    proximo();
+}
+
+void PreviewZpl::fechaTrabalho(int trabalho) {
+    fila_.append({trabalho, 0, {}, {}});
+    proximo();
+}
+
 void PreviewZpl::proximo() {
     while (!fila_.isEmpty() && !emCurso_) {
         const Pedido& p = fila_.first();

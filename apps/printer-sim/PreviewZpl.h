@@ -17,6 +17,9 @@ public:
 
     // Draws the labels of job `trabalho` to `<base>-1.png`, `<base>-2.png`, ...
     void desenha(int trabalho, const QString& base, const QList<QByteArray>& etiquetas);
+    // One label as it comes out (`<base>-<etiqueta>.png`), and the end of its job.
+    void desenhaEtiqueta(int trabalho, int etiqueta, const QString& base, const QByteArray& zpl);
+    void fechaTrabalho(int trabalho);
 
 private:
     struct Pedido {

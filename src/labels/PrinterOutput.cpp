@@ -2,6 +2,8 @@
 
 #include "core/Settings.h"
 #include "devices/SerialPort.h"
+#include "labels/PrinterStatusBoard.h"
+#include "labels/TcpPrinterLink.h"
 
 #include <QRegularExpression>
 
@@ -197,42 +199,38 @@ private:
 
 // A raw network printer (the plants' port 9100). The kernel takes a label's bytes
 // whether or not the printer reads them, so the end of the job is judged on what the
-// printer did with them: every byte acknowledged (the socket's send queue drained)
-// and no reset within the grace time is a printed job, whether the printer then
-// closes its side or keeps the connection open; a refusal, a reset, or a queue that
-// does not drain within the write time-out is a failure.
+// printer did with them.
+// - A printer that answers the host status query (the status board knows it so) is
+//   asked on the job's connection before the label (not ready: nothing is sent) and
+//   after it, until the formats it holds are back to what they were before: then the
+//   label is out. Turning not ready, or silent, with the label still held cancels what
+//   it holds, so the label cannot come out later on another box.
+// - Any other printer: every byte acknowledged (the socket's send queue drained) and
+//   no reset within the grace time is a printed job, whether the printer then closes
+//   its side or keeps the connection open; a refusal, a reset, or a queue that does
+//   not drain within the write time-out is a failure.
 class TcpOutput final : public PrinterOutput {
 public:
-    TcpOutput(QString host, QString port, PrinterTimeouts timeouts)
-        : m_host(std::move(host)), m_port(std::move(port)), m_timeouts(timeouts) {}
+    TcpOutput(QString portName, tcplink::Address address, PrinterTimeouts timeouts)
+        : m_portName(std::move(portName)), m_address(std::move(address)), m_timeouts(timeouts) {}
     ~TcpOutput() override { close(); }
 
     bool open() override {
-        bool ok = false;
-        const int port = m_port.toInt(&ok);
-        if (m_host.isEmpty() || !ok || port < 1 || port > 65535) {
-            m_error = QStringLiteral("no printer address in the port name");
+        m_fd = tcplink::connect(m_address, m_timeouts.connectMs, m_error);
+        if (m_fd < 0) {
             m_fault = PrinterFault::NotOpened;
             return false;
         }
-        addrinfo hints{};
-        hints.ai_family = AF_UNSPEC;
-        hints.ai_socktype = SOCK_STREAM;
-        hints.ai_flags = AI_NUMERICSERV;
-        addrinfo* list = nullptr;
-        const int gai = ::getaddrinfo(m_host.toLocal8Bit().constData(), m_port.toLatin1().constData(), &hints, &list);
-        if (gai != 0) {
-            m_error = QStringLiteral("%1: %2").arg(m_host, QString::fromLocal8Bit(::gai_strerror(gai)));
-            m_fault = PrinterFault::NotOpened;
+        m_withStatus = printerStatusBoard().support(m_portName) == PrinterStatusBoard::Support::Answers;
+        if (!m_withStatus)
+            return true;
+        HostStatus status;
+        if (!ask(status))
             return false;
-        }
-        const auto deadline = Clock::now() + std::chrono::milliseconds(m_timeouts.connectMs);
-        for (addrinfo* a = list; a && m_fd < 0; a = a->ai_next)
-            connectTo(a, deadline);
-        ::freeaddrinfo(list);
-        if (m_fd < 0)
-            m_fault = PrinterFault::NotOpened;
-        return m_fd >= 0;
+        if (!status.ready())
+            return notReady(status.notReadyText(), false);
+        m_formatsBefore = status.formatsInBuffer;
+        return true;
     }
 
     bool write(const QByteArray& data) override {
@@ -246,12 +244,88 @@ public:
                                                         : PrinterFault::Failed;
             return false;
         }
+        m_sent = true;
         return true;
     }
 
     bool finish() override {
         if (m_fd < 0)
             return false;
+        return m_withStatus ? untilOut() : untilAcknowledged();
+    }
+
+    bool close() override {
+        if (m_fd < 0)
+            return true;
+        if (!m_finished) {
+            // An abandoned job is cut off at once, not left to drain.
+            linger l{1, 0};
+            ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+        }
+        ::close(m_fd);
+        m_fd = -1;
+        return true;
+    }
+
+private:
+    // Asks the host status on the job's connection; false (with the fault) when the
+    // printer did not answer or cut the connection.
+    bool ask(HostStatus& status) {
+        switch (tcplink::queryStatus(m_fd, m_timeouts.statusMs, status, m_error)) {
+        case tcplink::Reply::Answered:
+            printerStatusBoard().answered(m_portName, status);
+            return true;
+        case tcplink::Reply::NoAnswer:
+            printerStatusBoard().notReady(m_portName, estadoimpressora::naoResponde());
+            return notReady(estadoimpressora::naoResponde(), m_sent);
+        case tcplink::Reply::Broken:
+            m_fault = PrinterFault::Reset;
+            return false;
+        }
+        return false;
+    }
+
+    // The printer does not print: whatever it holds of ours is cancelled.
+    bool notReady(const QString& text, bool cancel) {
+        if (cancel) {
+            QString ignored;
+            tcplink::sendAll(m_fd, HostStatus::kCancelAll, m_timeouts.statusMs, ignored);
+        }
+        m_fault = PrinterFault::NotReady;
+        m_printerState = text;
+        // Closed normally, so that the cancel reaches the printer.
+        m_finished = cancel;
+        if (m_error.isEmpty())
+            m_error = text;
+        return false;
+    }
+
+    // Asks until the label has left the printer's buffer, within the write time-out.
+    bool untilOut() {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(m_timeouts.writeMs);
+        int pauseMs = 1;
+        for (;;) {
+            HostStatus status;
+            if (!ask(status))
+                return false;
+            if (status.drainedTo(m_formatsBefore)) {
+                m_finished = true;
+                return true;
+            }
+            if (!status.ready())
+                return notReady(status.notReadyText(), true);
+            const int left = remainingMs(deadline);
+            if (left == 0) {
+                m_error = QStringLiteral("the printer still held the label after %1 ms").arg(m_timeouts.writeMs);
+                printerStatusBoard().notReady(m_portName, estadoimpressora::naoResponde());
+                return notReady(estadoimpressora::naoResponde(), true);
+            }
+            ::poll(nullptr, 0, qMin(pauseMs, left));
+            pauseMs = qMin(pauseMs * 2, 50);
+        }
+    }
+
+    bool untilAcknowledged() {
         if (::shutdown(m_fd, SHUT_WR) != 0) {
             m_error = systemError("shutdown");
             m_fault = errno == ECONNRESET || errno == EPIPE ? PrinterFault::Reset : PrinterFault::Failed;
@@ -296,20 +370,6 @@ public:
         return true;
     }
 
-    bool close() override {
-        if (m_fd < 0)
-            return true;
-        if (!m_finished) {
-            // An abandoned job is cut off at once, not left to drain.
-            linger l{1, 0};
-            ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
-        }
-        ::close(m_fd);
-        m_fd = -1;
-        return true;
-    }
-
-private:
     // Reads what the printer sent; false (with the fault) when the connection was reset.
     // Whatever the printer reports unasked (status text) is not ours to read.
     bool readBack() {
@@ -332,36 +392,13 @@ private:
         }
     }
 
-    void connectTo(const addrinfo* a, Clock::time_point deadline) {
-        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
-        if (fd < 0) {
-            m_error = systemError("socket");
-            return;
-        }
-        int err = 0;
-        if (::connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
-            err = errno;
-            if (err == EINPROGRESS) {
-                const int r = waitFor(fd, POLLOUT, remainingMs(deadline));
-                socklen_t len = sizeof err;
-                if (r == 0)
-                    err = ETIMEDOUT;
-                else if (r < 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0)
-                    err = errno;
-            }
-        }
-        if (err != 0) {
-            m_error = systemError(qPrintable(QStringLiteral("connect %1:%2").arg(m_host, m_port)), err);
-            ::close(fd);
-            return;
-        }
-        m_fd = fd;
-    }
-
-    QString m_host;
-    QString m_port;
+    QString m_portName;
+    tcplink::Address m_address;
     PrinterTimeouts m_timeouts;
     int m_fd = -1;
+    bool m_withStatus = false;
+    int m_formatsBefore = 0;
+    bool m_sent = false;
     bool m_finished = false;
     bool m_peerClosed = false;
 };
@@ -388,16 +425,9 @@ QString lptDevicePath(const QString& portName) {
 }
 
 std::unique_ptr<PrinterOutput> portOutput(const QString& portName, const PrinterTimeouts& timeouts) {
-    static const QRegularExpression tcp(QStringLiteral("^tcp://(\\[[^\\]]*\\]|[^:/]*)(?::([0-9]*))?/?$"),
-                                        QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression com(QStringLiteral("^COM[1-9][0-9]*$"), QRegularExpression::CaseInsensitiveOption);
-    if (portName.startsWith(QLatin1String("tcp://"), Qt::CaseInsensitive)) {
-        const auto m = tcp.match(portName);
-        QString host = m.captured(1);
-        if (host.startsWith('['))
-            host = host.mid(1, host.size() - 2);
-        return std::make_unique<TcpOutput>(host, m.captured(2), timeouts);
-    }
+    if (const auto address = tcplink::address(portName))
+        return std::make_unique<TcpOutput>(portName, *address, timeouts);
     const QString lpt = lptDevicePath(portName);
     if (!lpt.isEmpty())
         return std::make_unique<DescriptorOutput>(lpt, true, timeouts.writeMs);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "labels/PrinterOutput.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace labels {
+
+// Whether the network printer of a port name would print now, asked with the host
+// status query on a connection of its own. Only "tcp://" ports are asked: a file, a
+// parallel or serial device and a spooler queue never get the query.
+struct PrinterReadiness {
+    enum class Kind {
+        NoStatus,  // not a network port, a printer that never answered, or unreachable
+        Ready,
+        NotReady,  // text says why
+    };
+    Kind kind = Kind::NoStatus;
+    QString text;
+
+    // Asks the printer and records the answer on the process's status board. A printer
+    // the board knows as silent is asked only when `askSilent` (it may have been
+    // switched to one that answers); otherwise it is NoStatus at once.
+    static PrinterReadiness check(const QString& port, const PrinterTimeouts& timeouts, bool askSilent = false);
+};
+
+// The operator's message for a printer that is not ready.
+QString mensagemImpressoraNaoPronta(const QString& port, const QString& estado);
+
+}  // namespace labels
