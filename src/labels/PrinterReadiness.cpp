@@ -25,14 +25,11 @@ PrinterReadiness PrinterReadiness::check(const QString& port, const PrinterTimeo
     QString error;
     const int fd = tcplink::connect(*address, timeouts.connectMs, error);
     if (fd < 0) {
-        // A printer that cannot be reached is the label job's failure to report; only one
-        // that answered before is known to be not ready.
+        // A printer that cannot be reached is the label job's failure to report.
         qCInfo(lcStatus, "printer %s: %s", qPrintable(port), qPrintable(error));
-        if (before == PrinterStatusBoard::Support::Answers) {
-            board.silent(port);
-            r.kind = Kind::NotReady;
+        r.unreachable = true;
+        if (before == PrinterStatusBoard::Support::Answers)
             r.text = estadoimpressora::naoResponde();
-        }
         return r;
     }
     HostStatus status;

@@ -19,6 +19,10 @@ struct PrinterReadiness {
     };
     Kind kind = Kind::NoStatus;
     QString text;
+    // No connection could be made: the label job reports that itself, so the check
+    // does not fail the label; a printer that answered before is then "not answering"
+    // for the station's light (text says so).
+    bool unreachable = false;
 
     // Asks the printer and records the answer on the process's status board. A printer
     // the board knows as silent is asked only when `askSilent` (it may have been
