@@ -13,14 +13,14 @@ namespace {
 Q_LOGGING_CATEGORY(lcStatus, "kaldo.printer.status")
 }
 
-PrinterReadiness PrinterReadiness::check(const QString& port, const PrinterTimeouts& timeouts, bool askSilent) {
+PrinterReadiness PrinterReadiness::check(const QString& port, const PrinterTimeouts& timeouts) {
     PrinterReadiness r;
     const auto address = tcplink::address(port);
     if (!address)
         return r;
     PrinterStatusBoard& board = printerStatusBoard();
     const PrinterStatusBoard::Support before = board.support(port);
-    if (before == PrinterStatusBoard::Support::Silent && !askSilent)
+    if (before == PrinterStatusBoard::Support::Silent)
         return r;
     QString error;
     const int fd = tcplink::connect(*address, timeouts.connectMs, error);
@@ -28,8 +28,10 @@ PrinterReadiness PrinterReadiness::check(const QString& port, const PrinterTimeo
         // A printer that cannot be reached is the label job's failure to report.
         qCInfo(lcStatus, "printer %s: %s", qPrintable(port), qPrintable(error));
         r.unreachable = true;
-        if (before == PrinterStatusBoard::Support::Answers)
+        if (before == PrinterStatusBoard::Support::Answers) {
             r.text = estadoimpressora::naoResponde();
+            board.notReady(port, r.text);
+        }
         return r;
     }
     HostStatus status;

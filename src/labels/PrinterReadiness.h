@@ -25,9 +25,8 @@ struct PrinterReadiness {
     bool unreachable = false;
 
     // Asks the printer and records the answer on the process's status board. A printer
-    // the board knows as silent is asked only when `askSilent` (it may have been
-    // switched to one that answers); otherwise it is NoStatus at once.
-    static PrinterReadiness check(const QString& port, const PrinterTimeouts& timeouts, bool askSilent = false);
+    // the board knows as silent is not asked again: NoStatus at once.
+    static PrinterReadiness check(const QString& port, const PrinterTimeouts& timeouts);
 };
 
 // The operator's message for a printer that is not ready.

@@ -39,8 +39,8 @@ protected:
         qunsetenv("KALDO_PRINTER_WRITE_MS");
         qunsetenv("KALDO_PRINTER_STATUS_MS");
     }
-    static PrinterReadiness check(const QString& porta, bool askSilent = false) {
-        return PrinterReadiness::check(porta, PrinterTimeouts::fromSettings(), askSilent);
+    static PrinterReadiness check(const QString& porta) {
+        return PrinterReadiness::check(porta, PrinterTimeouts::fromSettings());
     }
     // The label file to the port: true when printed; the failure and messages kept.
     bool envia(const QString& porta) {
@@ -197,8 +197,8 @@ TEST_F(PrinterStatus, StatusIsNeverAskedOfOtherPorts) {
     for (const QString& porta : {arquivoPorta, QStringLiteral("LPT1"), QStringLiteral("COM1"), QStringLiteral("GENERIC"),
                                  QStringLiteral("TSPRN"), QStringLiteral("PRN")}) {
         SCOPED_TRACE(str(porta));
-        EXPECT_EQ(check(porta, true).kind, Kind::NoStatus);
-        EXPECT_FALSE(check(porta, true).unreachable);
+        EXPECT_EQ(check(porta).kind, Kind::NoStatus);
+        EXPECT_FALSE(check(porta).unreachable);
     }
     // Nothing was written to the file port.
     EXPECT_FALSE(QFileInfo::exists(arquivoPorta));
