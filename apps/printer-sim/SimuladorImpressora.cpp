@@ -18,6 +18,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -148,6 +149,9 @@ void SimuladorImpressora::aceita() {
             saida(QStringLiteral("connection from %1 is not read").arg(par));
             continue;
         }
+        // Status answers go out at once, as a printer's do.
+        const int um = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &um, sizeof um);
         Conexao c;
         c.fd = fd;
         c.par = par;

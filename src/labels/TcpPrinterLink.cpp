@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -59,6 +61,9 @@ int connectOne(const addrinfo* a, const Address& address, Clock::time_point dead
         ::close(fd);
         return -1;
     }
+    // A status query right after a label must not wait for the label's acknowledgement.
+    const int um = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &um, sizeof um);
     return fd;
 }
 
