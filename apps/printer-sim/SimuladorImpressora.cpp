@@ -124,6 +124,15 @@ bool SimuladorImpressora::iniciar(QString& erro) {
         controle_ = new QLocalServer(this);
         // Only this user may change the printer's state.
         controle_->setSocketOptions(QLocalServer::UserAccessOption);
+        {
+            // A socket another running printer answers on is never taken over.
+            QLocalSocket outro;
+            outro.connectToServer(opcoes_.controle);
+            if (outro.waitForConnected(500)) {
+                erro = QStringLiteral("control socket %1 is in use by another virtual printer").arg(opcoes_.controle);
+                return false;
+            }
+        }
         QLocalServer::removeServer(opcoes_.controle);
         if (!controle_->listen(opcoes_.controle)) {
             erro = QStringLiteral("control socket %1: %2").arg(opcoes_.controle, controle_->errorString());
