@@ -138,12 +138,15 @@ else
   # that the command needs no option, unless another virtual printer has it.
   default_sock=$("$PRINTER_CTL" --socket-path 2>/dev/null || true)
   own_sock=$RUN_DIR/printer-control.sock
-  printer_sim_start 9100 "${default_sock:-$own_sock}"
-  if [ -z "$PRINTER_PORT" ] && grep -q "in use by another virtual printer" "$RUN_DIR/printer.err" 2>/dev/null; then
-    printer_sim_start 9100 "$own_sock"
-  fi
+  printer_sim_try() {  # port: on printer-sim-ctl's socket, else on the run's own
+    printer_sim_start "$1" "${default_sock:-$own_sock}"
+    if [ -z "$PRINTER_PORT" ] && grep -q "in use by another virtual printer" "$RUN_DIR/printer.err" 2>/dev/null; then
+      printer_sim_start "$1" "$own_sock"
+    fi
+  }
+  printer_sim_try 9100
   if [ -z "$PRINTER_PORT" ] && grep -q "is taken" "$RUN_DIR/printer.err" 2>/dev/null; then
-    printer_sim_start 0 "$own_sock"
+    printer_sim_try 0
     if [ -n "$PRINTER_PORT" ]; then
       PRINTER_TERMINALS=$("$KALDO_ROOT/scripts/db.sh" psql -At -v ON_ERROR_STOP=1 -c \
         "UPDATE kaldo_pcp.parametro_balanca SET porta_impressora_1 = 'tcp://127.0.0.1:$PRINTER_PORT'
