@@ -36,23 +36,6 @@ constexpr int kBufferParado = 4096;
 
 }  // namespace
 
-QList<QByteArray> cortaEtiquetas(const QByteArray& trabalho) {
-    QList<QByteArray> etiquetas;
-    const QByteArray maiusculas = trabalho.toUpper();
-    qsizetype de = 0;
-    for (;;) {
-        const qsizetype inicio = maiusculas.indexOf("^XA", de);
-        if (inicio < 0)
-            break;
-        const qsizetype fim = maiusculas.indexOf("^XZ", inicio + 3);
-        if (fim < 0)
-            break;
-        etiquetas << trabalho.mid(inicio, fim + 3 - inicio);
-        de = fim + 3;
-    }
-    return etiquetas;
-}
-
 SimuladorImpressora::SimuladorImpressora(Opcoes opcoes, QObject* parent) : QObject(parent), opcoes_(std::move(opcoes)) {}
 
 SimuladorImpressora::~SimuladorImpressora() {

@@ -14,10 +14,6 @@ class QSocketNotifier;
 class QTimer;
 class PreviewZpl;
 
-// The labels (^XA .. ^XZ, in any letter case) of a job, in order; text outside them
-// and a label without its end are left out.
-QList<QByteArray> cortaEtiquetas(const QByteArray& trabalho);
-
 // A raw network label printer: every connection's bytes become one numbered job file
 // in the folder, with a line in index.txt; the printer closes its side once the job
 // is stored (unless it keeps connections open).

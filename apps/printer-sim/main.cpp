@@ -22,7 +22,7 @@ Standard output, one line each:
   listening on 127.0.0.1:<port>     always the first line
   jobs in <folder>
   job <n>: <size> bytes from <sender> -> <file>
-With --preview every label of a job (^XA ... ^XZ) is drawn beside the job file
+With --preview every label of a job (^XA ... ^XZ) that came out is drawn beside the job file
 (job-000001-1.png, job-000001-2.png, ...) by render-zpl.mjs and the npm package
 zpl-renderer-js (installed by the project's scripts/install-deps.sh):
   picture <file>
