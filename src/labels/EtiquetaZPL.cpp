@@ -18,7 +18,6 @@ namespace {
 constexpr int kFonteAviso = 20;
 constexpr int kFonteErroLayout = 9;
 const QString kCR = QStringLiteral("\r");
-const QString kFalhaImpressao = QStringLiteral("04-Falha na impressão");
 
 QString textoErro(const std::exception& e) {
     if (auto* l = dynamic_cast<const ErroLayout*>(&e))
@@ -214,7 +213,7 @@ bool EtiquetaZPL::imprimeCampos(RenderJob& job, const Cabecalho& cab, bool secun
             } catch (const ImpressoraErro& erro) {
                 // Silence here would keep a box whose label never came out.
                 job.MostraMensagem(erro.message(), kFonteAviso, true);
-                desfaz(job, secundario, kFalhaImpressao);
+                desfaz(job, secundario, erro.falha().motivo());
             }
         }
     } catch (const std::exception& erro) {
@@ -230,10 +229,12 @@ bool EtiquetaZPL::imprimeCampos(RenderJob& job, const Cabecalho& cab, bool secun
         registraUsoLayout(base, cab.id);
     if (porArquivo) {
         bool disparaSomErro = false;
+        FalhaImpressao falha;
         resultado = EnviaArquivoPorta(arquivo->caminho(), e.portaImpressora, disparaSomErro,
-                                      [&job](const QString& texto, int fonte, bool som) { job.MostraMensagem(texto, fonte, som); });
+                                      [&job](const QString& texto, int fonte, bool som) { job.MostraMensagem(texto, fonte, som); },
+                                      &falha);
         if (!resultado)
-            desfaz(job, secundario, kFalhaImpressao);
+            desfaz(job, secundario, falha.motivo());
     }
     if (arquivo)
         arquivo->remove();
@@ -255,7 +256,7 @@ bool EtiquetaZPL::imprimeModelo(RenderJob& job, const Cabecalho& cab, bool secun
     } catch (const ImpressoraErro& erro) {
         // A printer that is off must not leave a recorded box without its label.
         job.MostraMensagem(erro.message(), kFonteAviso, true);
-        desfaz(job, secundario, kFalhaImpressao);
+        desfaz(job, secundario, erro.falha().motivo());
     } catch (const std::exception& erro) {
         const QString msg = textoErro(erro);
         job.MostraMensagem(msg, kFonteAviso, true);

@@ -2,6 +2,7 @@
 
 #include "labels/CupsSpooler.h"
 #include "labels/PrinterOutput.h"
+#include "labels/PrinterReadiness.h"
 #include "labels/Windows1252.h"
 
 #include <QFile>
@@ -39,7 +40,9 @@ struct Resultado {
     bool abrir = true;
     bool enviar = true;
     bool fechar = true;
+    FalhaImpressao falha;
     bool ok() const { return abrir && enviar && fechar; }
+    bool naoPronta() const { return falha.tipo == PrinterFault::NotReady; }
 };
 
 // Open, write, finish and close one output. The output is closed whatever failed
@@ -49,15 +52,19 @@ Resultado envia(PrinterOutput& saida, const QByteArray& dados, const QString& po
     if (!saida.open()) {
         qCWarning(lcPrinter, "printer port %s: cannot open: %s", qPrintable(porta), qPrintable(saida.error()));
         r.abrir = false;
+        r.falha = {saida.fault(), saida.printerState()};
         return r;
     }
     if (!saida.write(dados) || !saida.finish()) {
         qCWarning(lcPrinter, "printer port %s: cannot send: %s", qPrintable(porta), qPrintable(saida.error()));
         r.enviar = false;
+        r.falha = {saida.fault(), saida.printerState()};
     }
     if (!saida.close()) {
         qCWarning(lcPrinter, "printer port %s: cannot close: %s", qPrintable(porta), qPrintable(saida.error()));
         r.fechar = false;
+        if (r.falha.tipo == PrinterFault::None)
+            r.falha = {saida.fault() == PrinterFault::None ? PrinterFault::Failed : saida.fault(), saida.printerState()};
     }
     return r;
 }
@@ -121,6 +128,12 @@ QString juntaLinhas(const QByteArray& conteudo) {
 
 }  // namespace
 
+QString FalhaImpressao::motivo() const {
+    if (tipo == PrinterFault::NotReady && !estado.isEmpty())
+        return QStringLiteral("04-") + estado;
+    return QStringLiteral("04-Falha na impressão");
+}
+
 RotaImpressora rotaArquivo(const QString& porta) {
     if (porta.compare(QLatin1String("GENERIC"), Qt::CaseInsensitive) == 0)
         return RotaImpressora::Spooler;
@@ -136,8 +149,10 @@ RotaImpressora rotaTexto(const QString& porta) {
 }
 
 bool EnviaArquivoPorta(const QString& arquivo, const QString& porta, bool& disparaSomErro,
-                       const MensagemOperador& mostra) {
+                       const MensagemOperador& mostra, FalhaImpressao* detalhe) {
     disparaSomErro = false;
+    if (detalhe)
+        *detalhe = {};
     const auto falha = [&](const QString& mensagem) {
         disparaSomErro = true;
         if (mostra)
@@ -162,8 +177,11 @@ bool EnviaArquivoPorta(const QString& arquivo, const QString& porta, bool& dispa
 
     const RotaImpressora rota = rotaArquivo(porta);
     if (rota == RotaImpressora::Spooler) {
-        if (!EnviaRawImpressora(porta, texto))
+        if (!EnviaRawImpressora(porta, texto)) {
             falha(msgAbrirConexao(porta));
+            if (detalhe)
+                detalhe->tipo = PrinterFault::Failed;
+        }
         return !disparaSomErro;
     }
     const PrinterTimeouts prazos = PrinterTimeouts::fromSettings();
@@ -172,6 +190,12 @@ bool EnviaArquivoPorta(const QString& arquivo, const QString& porta, bool& dispa
                                                                       : toWindows1252(texto) + kFimLinha;
     const auto saida = saidaDaRota(rota, porta, prazos);
     const Resultado r = envia(*saida, dados, porta);
+    if (detalhe)
+        *detalhe = r.falha;
+    if (r.naoPronta()) {
+        falha(mensagemImpressoraNaoPronta(porta, r.falha.estado));
+        return false;
+    }
     if (!r.abrir)
         falha(msgAbrirPorta(porta));
     if (!r.enviar)
@@ -185,15 +209,17 @@ void EnviaTextoImpressora(const QString& texto, const QString& porta) {
     if (texto.trimmed().isEmpty())
         return;
     const RotaImpressora rota = rotaTexto(porta);
-    bool ok;
     if (rota == RotaImpressora::Spooler) {
-        ok = EnviaRawImpressora(QStringLiteral("Generic"), texto);
-    } else {
-        const auto saida = saidaDaRota(rota, porta, PrinterTimeouts::fromSettings());
-        ok = envia(*saida, texto.toUtf8() + kFimLinha, porta).ok();
+        if (!EnviaRawImpressora(QStringLiteral("Generic"), texto))
+            throw ImpressoraErro(msgAbrirConexao(porta), {PrinterFault::Failed, {}});
+        return;
     }
-    if (!ok)
-        throw ImpressoraErro(msgAbrirConexao(porta));
+    const auto saida = saidaDaRota(rota, porta, PrinterTimeouts::fromSettings());
+    const Resultado r = envia(*saida, texto.toUtf8() + kFimLinha, porta);
+    if (r.naoPronta())
+        throw ImpressoraErro(mensagemImpressoraNaoPronta(porta, r.falha.estado), r.falha);
+    if (!r.ok())
+        throw ImpressoraErro(msgAbrirConexao(porta), r.falha);
 }
 
 bool EnviaRawImpressora(const QString& fragmento, const QString& texto) {

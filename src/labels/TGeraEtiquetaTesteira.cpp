@@ -5,6 +5,7 @@
 #include "db/Database.h"
 #include "labels/LabelRenderer.h"
 #include "labels/LabelValidator.h"
+#include "labels/PrinterReadiness.h"
 #include "labels/ProductionRecord.h"
 #include "labels/ScreenCalls.h"
 #include "labels/ScreenSteps.h"
@@ -256,6 +257,16 @@ TGeraEtiquetaTesteira::Outcome TGeraEtiquetaTesteira::produzEtiqueta() {
         }
         if (!m_validouEtq && e.etiquetaRetornoMateriaPrima)
             return Outcome::EndRun;
+
+        // A network printer that is paused, out of labels or open would swallow the
+        // label: no box is recorded for it.
+        if (m_validouEtq && e.imprimeTesteira) {
+            const PrinterReadiness pronta = PrinterReadiness::check(e.portaImpressora, PrinterTimeouts::fromSettings());
+            if (pronta.kind == PrinterReadiness::Kind::NotReady) {
+                m_validouEtq = false;
+                MostraMensagem(mensagemImpressoraNaoPronta(e.portaImpressora, pronta.text), 20, true);
+            }
+        }
 
         if (m_validouEtq && e.geraLoteEntrada) {
             e.producao = 1;

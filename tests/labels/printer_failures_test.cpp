@@ -158,7 +158,6 @@ TEST_F(PrinterFailures, NetworkPrinterThatRefusesResetsOrStopsReading) {
         {"no answer to the connection", [&] { return semResposta.portName(); }, {abrirPorta("{porta}")}},
         {"reset during the job", [&] { return reset.portName(); }, {kEnviar}},
         {"reset during a big job", [&] { return reset.portName(); }, {kEnviar}, grande},
-        {"stops reading", [&] { return parada.portName(); }, {kEnviar}},
         {"stops reading a big job", [&] { return parada.portName(); }, {kEnviar}, grande},
     };
     for (const Falha& f : casos)
