@@ -1,7 +1,8 @@
 -- Demo plant, an order item one box from its programmed quantity (line 1 "Desossa
 -- Bovina", order 2061 "Desossa Bovina Quase Concluída", programmed, no slaughter lots):
---   1461 Patinho: 3 boxes programmed without tolerance and 3 recorded, so the next box
---        recorded closes the item; a box whose label is not printed closes nothing.
+--   1461 Patinho: 100 kg programmed without tolerance and 5 boxes of 18 kg recorded, so
+--        the next box of more than 10 kg that is recorded passes the programmed weight
+--        and closes the item; a box whose label is not printed closes nothing.
 SET search_path = "$user", public, oracle, pg_catalog;
 
 INSERT INTO kaldo_mat.material (codigo_material, descricao, codigo_almoxarifado, id_layout_exp) VALUES
@@ -27,12 +28,12 @@ VALUES (2061, 'A', CAST('2024-01-01 06:00:00' AS timestamp(0)), NULL);
 INSERT INTO kaldo_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, situacao,
        prioridade_producao, id_processo, origem, quantidade_produzir, tolerancia, tipo_unidade_medida,
        id_parametro_lote, qtd_minima_pecas, qtd_maxima_pecas, imprime_etiqueta_pallet) VALUES
-  (206101, 2061, 1461, 'A', 61, NULL, 'P', 3, 0, 'U', 1, 0, 0, 0);
+  (206101, 2061, 1461, 'A', 61, NULL, 'P', 100, 0, 'P', 1, 0, 0, 0);
 
--- The three boxes already produced.
+-- The five boxes already produced.
 INSERT INTO kaldo_pcp.lote_entrada (id_lote_entrada, numero_caixa, data_producao, sequencial_produto, peso,
        quantidade, id_tabela_pcp, id_item_tabela_pcp, id_linha_producao, id_parametro_lote, producao,
        nome_terminal)
 SELECT nextval('kaldo_pcp.sq_lote_entrada'), '2061000000' || g, CAST('2024-03-10 00:00:00' AS timestamp(0)),
-       1461, 20, 8, 2061, 206101, 1, 1, 1, 'DEMO'
-  FROM generate_series(1, 3) AS g;
+       1461, 18, 8, 2061, 206101, 1, 1, 1, 'DEMO'
+  FROM generate_series(1, 5) AS g;

@@ -458,11 +458,12 @@ TEST_F(OrdemTest, ProductLookupOffersOnlyWhatMayBeProduced) {
         d->accept();
     });
     ASSERT_TRUE(ui::guarded(s, [&] { s->SpeedButton1Click(); }));
-    // The weighing and pallet demo products are scheduled on the line too.
+    // The weighing, pallet and item-closing demo products are scheduled on the line too.
     EXPECT_EQ(vistos, (std::set<QString>{QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("1005"),
                                          QStringLiteral("1441"), QStringLiteral("1442"), QStringLiteral("1443"),
                                          QStringLiteral("1444"), QStringLiteral("1445"), QStringLiteral("1006"),
-                                         QStringLiteral("1451"), QStringLiteral("1452"), QStringLiteral("1453")}));
+                                         QStringLiteral("1451"), QStringLiteral("1452"), QStringLiteral("1453"),
+                                         QStringLiteral("1461")}));
     EXPECT_EQ(s->Edit2->text(), QStringLiteral("1002"));
     EXPECT_EQ(s->ctx.codigo_produto_new, QStringLiteral("1002"));
     EXPECT_GT(s->ordemAtual(), 0);
@@ -474,7 +475,8 @@ TEST_F(OrdemTest, ProductLookupOffersOnlyWhatMayBeProduced) {
     tdb->exec(QStringLiteral("UPDATE kaldo_pcp.item_tabela_pcp SET situacao = 'A' WHERE id_item_tabela_pcp = 201203"));
     EXPECT_EQ(vistos, (std::set<QString>{QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("1441"), QStringLiteral("1442"), QStringLiteral("1443"),
                                          QStringLiteral("1444"), QStringLiteral("1445"), QStringLiteral("1006"),
-                                         QStringLiteral("1451"), QStringLiteral("1452"), QStringLiteral("1453")}));
+                                         QStringLiteral("1451"), QStringLiteral("1452"), QStringLiteral("1453"),
+                                         QStringLiteral("1461")}));
 
     // A pre-label names the product: no lookup.
     s->ctx.vPreEtiquetasID = 7;
