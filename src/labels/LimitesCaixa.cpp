@@ -204,6 +204,11 @@ void LimitesCaixa::ReabrePalletIncompleto(const TEtiqueta& e) const {
     const Pallet p = travaPallet(m_base, id);
     if (!p.existe || p.situacao != QLatin1String("C") || !p.temEspaco() || p.item <= 0)
         return;
+    // Only a pallet this box would have filled was closed counting it; one closed by
+    // hand short of its quantity stays closed.
+    const double comEla = p.porCaixa ? p.caixas + 1 : p.peso + e.pesoLiquido;
+    if (comEla < p.programado)
+        return;
     Query seguintes(m_base);
     seguintes.setSql(QStringList{
         QStringLiteral("SELECT /*PRG #8214*/ count(*) caixas"),

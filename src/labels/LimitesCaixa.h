@@ -48,10 +48,10 @@ public:
     bool PalletNoRegistro(TEtiqueta& etiqueta) const;
 
     // Undo of a box, in the undo's transaction. Reopens the item the box closed, and a
-    // pallet closed while the box was on its way that it leaves short: the pallet is
-    // open again for the box weighed anew, and an empty pallet opened after it is
-    // given up ("E"), as reopening by hand does. A pallet whose successor already holds
-    // boxes stays closed.
+    // pallet closed while the box was on its way that this box would have filled: the
+    // pallet is open again for the box weighed anew, and an empty pallet opened after
+    // it is given up ("E"), as reopening by hand does. A pallet whose successor already
+    // holds boxes, or one closed by hand short of its quantity, stays closed.
     void ReabreItem(const TEtiqueta& etiqueta) const;
     void ReabrePalletIncompleto(const TEtiqueta& etiqueta) const;
 

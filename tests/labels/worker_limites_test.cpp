@@ -313,6 +313,15 @@ TEST_F(WorkerLimites, PalletClosedOnABoxThatFailsIsReopened) {
     EXPECT_EQ(situacaoPallet(p1), u("C"));
     EXPECT_EQ(situacaoPallet(p3), u("I"));
     EXPECT_EQ(caixasNoPallet(p1), 2);
+
+    // A pallet closed by hand with one box of three, its successor empty: a box for it
+    // that fails leaves it closed.
+    tdb->exec(u("UPDATE kaldo_pcp.pallet SET situacao = 'E' WHERE id_item_tabela_pcp = 205101"));
+    const double curto = palletCom(1, "C");
+    const double seguinte = palletCom(0);
+    run(caixaDoPallet(QStringLiteral("V-4"), curto));
+    EXPECT_EQ(situacaoPallet(curto), u("C"));
+    EXPECT_EQ(situacaoPallet(seguinte), u("I"));
 }
 
 }  // namespace
