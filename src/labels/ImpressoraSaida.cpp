@@ -3,7 +3,6 @@
 #include "labels/CupsSpooler.h"
 #include "labels/PrinterOutput.h"
 #include "labels/PrinterReadiness.h"
-#include "labels/Windows1252.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -118,12 +117,12 @@ bool leArquivo(const QString& arquivo, QByteArray& conteudo, QString& mensagem) 
     return true;
 }
 
-// The file's lines joined with nothing between them.
-QString juntaLinhas(const QByteArray& conteudo) {
-    QString texto = fromWindows1252(conteudo);
-    texto.remove(QLatin1Char('\r'));
-    texto.remove(QLatin1Char('\n'));
-    return texto;
+// The file's lines joined with nothing between them, in the file's own bytes: the
+// layout wrote them in the printer's code page (^CI27), which every route keeps.
+QByteArray juntaLinhas(QByteArray conteudo) {
+    conteudo.replace('\r', QByteArray());
+    conteudo.replace('\n', QByteArray());
+    return conteudo;
 }
 
 }  // namespace
@@ -171,7 +170,7 @@ bool EnviaArquivoPorta(const QString& arquivo, const QString& porta, bool& dispa
         falha(mensagem);
         return false;
     }
-    const QString texto = juntaLinhas(conteudo);
+    const QByteArray texto = juntaLinhas(conteudo);
     if (texto.isEmpty())
         return true;
 
@@ -185,11 +184,24 @@ bool EnviaArquivoPorta(const QString& arquivo, const QString& porta, bool& dispa
         return !disparaSomErro;
     }
     const PrinterTimeouts prazos = PrinterTimeouts::fromSettings();
-    // The text device prints characters; a port takes the code page's bytes.
-    const QByteArray dados = rota == RotaImpressora::DispositivoTexto ? texto.toUtf8() + kFimLinha
-                                                                      : toWindows1252(texto) + kFimLinha;
-    const auto saida = saidaDaRota(rota, porta, prazos);
-    const Resultado r = envia(*saida, dados, porta);
+    std::unique_ptr<PrinterOutput> saida;
+    if (rota == RotaImpressora::DispositivoTexto) {
+        // No spooler or no current printer: the route itself failed, not a port.
+        QString erro;
+        const QString fila = spooler::currentPrinter(prazos, erro);
+        if (fila.isEmpty()) {
+            qCWarning(lcPrinter, "printer port %s: %s", qPrintable(porta), qPrintable(erro));
+            falha(msgAbrirConexao(porta));
+            if (detalhe)
+                detalhe->tipo = PrinterFault::Failed;
+            return false;
+        }
+        saida = spooler::jobOutput(fila, spooler::JobFormat::Text, spooler::kTextDocumentName, prazos);
+    } else {
+        saida = saidaDaRota(rota, porta, prazos);
+    }
+    // The file's bytes as they are, on every route: it is written in its code page.
+    const Resultado r = envia(*saida, texto + kFimLinha, porta);
     if (detalhe)
         *detalhe = r.falha;
     if (r.naoPronta()) {
@@ -223,6 +235,10 @@ void EnviaTextoImpressora(const QString& texto, const QString& porta) {
 }
 
 bool EnviaRawImpressora(const QString& fragmento, const QString& texto) {
+    return EnviaRawImpressora(fragmento, texto.toUtf8());
+}
+
+bool EnviaRawImpressora(const QString& fragmento, const QByteArray& dados) {
     const PrinterTimeouts prazos = PrinterTimeouts::fromSettings();
     QString erro;
     const QString fila = spooler::selectPrinter(fragmento, prazos, erro);
@@ -231,7 +247,7 @@ bool EnviaRawImpressora(const QString& fragmento, const QString& texto) {
         return false;
     }
     const auto saida = spooler::jobOutput(fila, spooler::JobFormat::Raw, spooler::kRawDocumentName, prazos);
-    return envia(*saida, texto.toUtf8(), fila).ok();
+    return envia(*saida, dados, fila).ok();
 }
 
 }  // namespace labels

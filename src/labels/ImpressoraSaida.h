@@ -2,6 +2,7 @@
 
 #include "labels/PrinterOutput.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -53,8 +54,9 @@ RotaImpressora rotaTexto(const QString& porta);
 // (which a spooler job may change) changes under it. Every wait is bounded by the
 // printer time-outs of the installation settings.
 
-// Sends a rendered label file: its lines (8-bit code page) joined with nothing
-// between them, followed by CR LF on the port and text-device routes. A missing file
+// Sends a rendered label file: its lines joined with nothing between them, in the
+// file's own bytes on every route (the layout wrote them in the printer's code page),
+// followed by CR LF on the port and text-device routes. A missing file
 // fails silently; every other failure is shown through `mostra` (font 20, error
 // sound). `disparaSomErro` is the worker's flag: cleared at the start, set by any
 // failure. A file that cannot be read whole sends nothing. True when all went well
@@ -75,5 +77,7 @@ void EnviaTextoImpressora(const QString& texto, const QString& porta);
 // process's current printer; with none, the current printer stays. False when the
 // spooler could not be asked or the job was not accepted whole.
 bool EnviaRawImpressora(const QString& fragmento, const QString& texto);
+// The same with bytes sent as they are (a label file).
+bool EnviaRawImpressora(const QString& fragmento, const QByteArray& dados);
 
 }  // namespace labels
