@@ -172,7 +172,7 @@ void TelaEtiquetas::ReabreEtiquetasInternas(const TEtiqueta& e) {
 
 void TelaEtiquetas::RecarregaPallet(const TEtiqueta& e) {
     TF_ImpressaoEtiquetas* t = tela();
-    if (!t || consulta(e.Q_BuscaPallet) != &t->Q_BuscaPallet)
+    if (!t || consulta(e.Q_BuscaPallet) != &t->palletDoItem.consulta())
         return;
     // The panel follows the pallet the box went onto, or opens the next one.
     ui::guarded(t, [t] { t->habilitarPallet(1); });

@@ -9,6 +9,8 @@
 #include "labels/ValidacaoEtiquetaSql.h"
 #include "labels/ScreenCalls.h"
 #include "labels/TGeraEtiquetaTesteira.h"
+#include "station/LoteSql.h"
+#include "station/PedidoEtiqueta.h"
 #include "station/StationContext.h"
 #include "corrections/TF_ImpressaoEtiquetaQuantidade.h"
 #include "station/TF_ImpressaoEtiquetas.h"
@@ -335,10 +337,13 @@ TEST_F(ImprimeEtiquetaTest, TareHalvesRoundAwayFromZeroOnTheirDecimalValue) {
     ui::ScriptedDialogs dialogs;
     auto* s = abre();
     pesa(12.5, 3);
-    s->ctx.p_tara = 0.5005;
-    s->ctx.p_pesoCarretilha = 0;
-    s->ctx.peso_embalagem_agregado = 0;
-    s->ctx.taraAgregada = 1.0015;
+    station::TaraDaCaixa t = s->pesagem.tara();
+    t.tara = 0.5005;
+    t.pesoCarretilha = 0;
+    t.pesoGancheira = 0;
+    t.pesoEmbalagemAgregado = 0;
+    t.taraAgregada = 1.0015;
+    s->pesagem.defineTara(t);
     const QString numero = imprime();
     // 0.501 + 1.002 (the sum itself is not rounded again).
     EXPECT_EQ(caixa(numero, QStringLiteral("to_char(tara_total, 'FM0.000000')")), QStringLiteral("1.503000"));
@@ -410,12 +415,24 @@ TEST_F(ImprimeEtiquetaTest, InternalLabelsGoWithTheBoxTheyWereReadFor) {
 TEST_F(ImprimeEtiquetaTest, StatementsOfTheRequestCarryTheirProgramTag) {
     ui::ScriptedDialogs dialogs;
     auto* s = abre();
-    for (const db::Query* q : {&s->Q_Processo, &s->Q_Layout_Ordem, &s->Q_Layout, &s->Q_Layout_Secundario,
-                               &s->Q_ParametroLote})
-        EXPECT_TRUE(q->sql().join(QLatin1Char('\n')).contains(QStringLiteral("/*PRG# 4902*/")))
-            << q->sql().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(s->Q_Processo.sql().join(QLatin1Char('\n')).contains(QStringLiteral("/*PRG# 4902*/")));
+    // The layouts the request reads, as they go to the server.
+    QStringList layouts;
+    db::setStatementObserver([&layouts](const QByteArray& sql, std::chrono::nanoseconds) {
+        const QString texto = QString::fromUtf8(sql);
+        if (texto.contains(QStringLiteral("layout_exp"), Qt::CaseInsensitive))
+            layouts << texto;
+    });
+    const QVariant ordem = s->Q_DetalhesProduto.fieldByName(QStringLiteral("id_tabela_pcp")).value();
+    station::PedidoEtiqueta::layoutImpressao(QStringLiteral("1002"), ordem);
+    station::PedidoEtiqueta::layoutSecundario(QStringLiteral("1002"), ordem);
+    db::setStatementObserver({});
+    EXPECT_GE(layouts.size(), 2);
+    for (const QString& texto : layouts)
+        EXPECT_TRUE(texto.contains(QStringLiteral("/*PRG# 4902*/"))) << texto.toStdString();
     // The lot parameter reads what the lot workflow shows, the request's columns with it.
-    const QString lote = s->Q_ParametroLote.sql().join(QLatin1Char('\n'));
+    const QString lote = station::sql::parametroLote().join(QLatin1Char('\n'));
+    EXPECT_TRUE(lote.contains(QStringLiteral("/*PRG# 4902*/")));
     for (const char* coluna : {"valida_peso", "retorno_materia_prima", "amostra"})
         EXPECT_TRUE(lote.contains(QLatin1String(coluna))) << coluna;
     EXPECT_TRUE(labels::sql::descricaoIdioma().join(QLatin1Char('\n')).contains(QStringLiteral("/*PRG #8214*/")));
