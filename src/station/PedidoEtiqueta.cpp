@@ -69,6 +69,10 @@ QDateTime inicioDoDia(const QDate& d) { return d.isValid() ? QDateTime(d, QTime(
 
 }  // namespace
 
+QList<QStringList> PedidoEtiqueta::comandosDeLayout() {
+    return {sqlLayoutOrdem(), sqlLayout(), sqlLayoutSecundario()};
+}
+
 double PedidoEtiqueta::layoutImpressao(const QString& codigoProduto, const QVariant& idTabelaPcp, QString* aviso) {
     db::Query Q_Layout_Ordem, Q_Layout;
     Q_Layout_Ordem.setSql(sqlLayoutOrdem());

@@ -1,8 +1,7 @@
 #include "station/Valores.h"
 
-#include "station/Campos.h"
-
 #include "labels/NumberText.h"
+#include "station/Campos.h"
 
 #include <cmath>
 

@@ -9,7 +9,6 @@
 #include "labels/ValidacaoEtiquetaSql.h"
 #include "labels/ScreenCalls.h"
 #include "labels/TGeraEtiquetaTesteira.h"
-#include "station/LoteSql.h"
 #include "station/PedidoEtiqueta.h"
 #include "station/StationContext.h"
 #include "corrections/TF_ImpressaoEtiquetaQuantidade.h"
@@ -340,7 +339,6 @@ TEST_F(ImprimeEtiquetaTest, TareHalvesRoundAwayFromZeroOnTheirDecimalValue) {
     station::TaraDaCaixa t = s->pesagem.tara();
     t.tara = 0.5005;
     t.pesoCarretilha = 0;
-    t.pesoGancheira = 0;
     t.pesoEmbalagemAgregado = 0;
     t.taraAgregada = 1.0015;
     s->pesagem.defineTara(t);
@@ -415,24 +413,13 @@ TEST_F(ImprimeEtiquetaTest, InternalLabelsGoWithTheBoxTheyWereReadFor) {
 TEST_F(ImprimeEtiquetaTest, StatementsOfTheRequestCarryTheirProgramTag) {
     ui::ScriptedDialogs dialogs;
     auto* s = abre();
-    EXPECT_TRUE(s->Q_Processo.sql().join(QLatin1Char('\n')).contains(QStringLiteral("/*PRG# 4902*/")));
-    // The layouts the request reads, as they go to the server.
-    QStringList layouts;
-    db::setStatementObserver([&layouts](const QByteArray& sql, std::chrono::nanoseconds) {
-        const QString texto = QString::fromUtf8(sql);
-        if (texto.contains(QStringLiteral("layout_exp"), Qt::CaseInsensitive))
-            layouts << texto;
-    });
-    const QVariant ordem = s->Q_DetalhesProduto.fieldByName(QStringLiteral("id_tabela_pcp")).value();
-    station::PedidoEtiqueta::layoutImpressao(QStringLiteral("1002"), ordem);
-    station::PedidoEtiqueta::layoutSecundario(QStringLiteral("1002"), ordem);
-    db::setStatementObserver({});
-    EXPECT_GE(layouts.size(), 2);
-    for (const QString& texto : layouts)
-        EXPECT_TRUE(texto.contains(QStringLiteral("/*PRG# 4902*/"))) << texto.toStdString();
+    QList<QStringList> comandos = station::PedidoEtiqueta::comandosDeLayout();
+    comandos << s->Q_Processo.sql() << s->loteDaCaixa.consultaParametro().sql();
+    for (const QStringList& sql : comandos)
+        EXPECT_TRUE(sql.join(QLatin1Char('\n')).contains(QStringLiteral("/*PRG# 4902*/")))
+            << sql.join(QLatin1Char('\n')).toStdString();
     // The lot parameter reads what the lot workflow shows, the request's columns with it.
-    const QString lote = station::sql::parametroLote().join(QLatin1Char('\n'));
-    EXPECT_TRUE(lote.contains(QStringLiteral("/*PRG# 4902*/")));
+    const QString lote = s->loteDaCaixa.consultaParametro().sql().join(QLatin1Char('\n'));
     for (const char* coluna : {"valida_peso", "retorno_materia_prima", "amostra"})
         EXPECT_TRUE(lote.contains(QLatin1String(coluna))) << coluna;
     EXPECT_TRUE(labels::sql::descricaoIdioma().join(QLatin1Char('\n')).contains(QStringLiteral("/*PRG #8214*/")));
