@@ -9,7 +9,7 @@
 #include "devices/RotinaBalanca.h"
 #include "devices/SerialPort.h"
 #include "station/Lamp.h"
-#include "station/PesagemApoio.h"
+#include "station/ApoioTela.h"
 #include "station/PesagemSql.h"
 #include "station/ScaleConnections.h"
 #include "station/TF_ImpressaoEtiquetaQuantidade.h"
@@ -35,14 +35,7 @@ using station::textoCampo;
 
 const QEvent::Type TF_ImpressaoEtiquetas::EventoAvisoParada = QEvent::Type(QEvent::User + 1025);
 
-namespace {
-
-// The field's count; an empty field counts 0.
-int pecasDo(const QSpinBox* campo) { return campo->cleanText().trimmed().isEmpty() ? 0 : campo->value(); }
-
-QString milhar(double v) { return station::formataMilhar(v); }
-
-}  // namespace
+using station::pecasDo;
 
 // A shown weight read back; a text that is no number ("Aguardando pesagem...") is 0.
 double TF_ImpressaoEtiquetas::numeroExibido(const QLabel* label) const {
@@ -67,7 +60,7 @@ void TF_ImpressaoEtiquetas::rearmePedido() {
         BitBtn3->setEnabled(false);
         TimerRearmePedido->start();
     }
-    ctx.pesagemAtiva = true;
+    modo.retomaPesagem(station::ModoEstacao::Motivo::Confirmacao);
 }
 
 void TF_ImpressaoEtiquetas::TimerRearmePedidoTimer() {
@@ -86,7 +79,7 @@ void TF_ImpressaoEtiquetas::finalizaConfirmacao() {
     // 6.
     LimpaBufferBalanca();
     rearmePedido();
-    ctx.pesagemAtiva = true;
+    modo.retomaPesagem(station::ModoEstacao::Motivo::Confirmacao);
     // 7.
     if (numeroCampo(Q_Parametros, QStringLiteral("confirmar_produto_saida_prod")) == 1)
         Edit2->clear();
@@ -99,24 +92,15 @@ void TF_ImpressaoEtiquetas::finalizaConfirmacao() {
 void TF_ImpressaoEtiquetas::refazOrdemProduto() {
     // The operator's pick is kept while the refreshed list still holds it: a reopened
     // list starts on its first row, which may be another order.
-    const double ordem = ordemAtual();
-    const QString item = itemAtual().trimmed();
-    ReabreOrdemProducao(ctx.codigo_produto_new);
-    if (Q_OrdemProducao.active() && !Q_OrdemProducao.isEmpty()) {
-        if (ordem > 0) {
-            const int primeira = Q_OrdemProducao.recNo();
-            bool achou = false;
-            for (int i = 0; i < Q_OrdemProducao.recordCount() && !achou; ++i) {
-                Q_OrdemProducao.moveTo(i);
-                achou = ordemAtual() == ordem && itemAtual().trimmed() == item;
-            }
-            if (!achou)
-                Q_OrdemProducao.moveTo(primeira);
-        }
+    ordemSelecionada.refaz(ctx.codigo_produto_new, linha(QStringLiteral("PERMITE_SELECIONAR_OP")).toDouble());
+    preencheOrdens();
+    if (!ordemSelecionada.vazia()) {
         QSignalBlocker bloqueio(cmbPrioridadeOP);
-        cmbPrioridadeOP->setCurrentIndex(Q_OrdemProducao.recNo());
+        cmbPrioridadeOP->setCurrentIndex(ordemSelecionada.atual());
         ctx.id_item_tabela_pcp_new = itemAtual();
     }
+    // The pick is back: pallets follow it only if the refreshed list lost it.
+    ordemSelecionada.anunciaItem();
     const double idOrdem = ordemAtual();
     AbreDetalhesProduto(idOrdem > 0 ? idOrdem : 0, ctx.id_item_tabela_pcp_new, ctx.codigo_produto_new);
 }
@@ -163,7 +147,7 @@ bool TF_ImpressaoEtiquetas::validaConfirmacao() {
     }
 
     // 5.4 order
-    if (ctx.vIdTabelaPcP <= 0)
+    if (ordemSelecionada.idTabelaPcp() <= 0)
         return falha(QStringLiteral("Ordem de Produção inválida!\nVerifique se a OP existe e foi iniciada pelo "
                                     "controle de Produção"),
                      18, true);
@@ -214,37 +198,39 @@ bool TF_ImpressaoEtiquetas::validaConfirmacao() {
     ctx.Peso_Gravar = numeroExibido(lblPesoLiq);
 
     // 5.8 negative weight
-    if (ctx.Peso_Gravar < 0)
-        return falha(QStringLiteral("Peso Líquido inválido!\nVerifique o peso para não ser negativo"), 18, false);
+    station::Pesagem::Leitura leitura;
+    leitura.liquido = ctx.Peso_Gravar;
+    leitura.pecas = ctx.p_quantidade;
+    if (const auto r = station::Pesagem::confere(leitura); !r.aceita)
+        return falha(r.recusa, r.fonte, false);
 
     // 5.9 pre-label
     if (ctx.vUtilizaPrePesagem && ctx.vPreEtiquetasID == 0)
         return falha(QStringLiteral("É Necessário ler a Pré-Etiqueta!"), 18, false);
 
     // 5.10
-    ctx.p_tara = numeroExibido(lblTara);
+    pesagem.defineTaraLida(numeroExibido(lblTara));
 
     // 5.11 variable standard weight: the scale weight within the band about the standard
     if (cbPesoPadraoVariavel->isChecked()) {
-        const double padrao = numeroCampo(Q_DetalhesProduto, QStringLiteral("peso_liquido"));
-        const double minimo = padrao - numeroCampo(Q_DetalhesProduto, QStringLiteral("variacao_peso_padrao_minimo"));
-        const double maximo = padrao + numeroCampo(Q_DetalhesProduto, QStringLiteral("variacao_peso_padrao_maximo"));
-        // Compared at the grams shown, so a weight exactly at a limit is inside.
-        const auto gramas = [](double v) { return qRound64(v * 1000); };
-        if (gramas(ctx.Peso_Gravar) < gramas(minimo) || gramas(ctx.Peso_Gravar) > gramas(maximo)) {
-            ExibeMensagemPadrao(QStringLiteral("Peso Líquido Inválido\nDeve estar entre ") + milhar(minimo) +
-                                    QStringLiteral(" Kg e ") + milhar(maximo) + QStringLiteral(" Kg !"),
-                                20, true);
+        leitura.pesoPadraoVariavel = true;
+        leitura.padrao = numeroCampo(Q_DetalhesProduto, QStringLiteral("peso_liquido"));
+        leitura.variacaoMinima = numeroCampo(Q_DetalhesProduto, QStringLiteral("variacao_peso_padrao_minimo"));
+        leitura.variacaoMaxima = numeroCampo(Q_DetalhesProduto, QStringLiteral("variacao_peso_padrao_maximo"));
+        QString produto = textoCampo(Q_DetalhesProduto, QStringLiteral("CODIGO_PRODUTO"));
+        if (produto.isEmpty())
+            produto = ctx.codigo_produto_new;
+        leitura.pesoPadraoProduto = PesoPadraoProduto(produto);
+        const auto r = station::Pesagem::confere(leitura);
+        if (r.foraDaFaixa) {
+            ExibeMensagemPadrao(r.recusa, r.fonte, true);
             ctx.validou = false;
             if (CheckBox5->isEnabled() && CheckBox5->isVisible() && CheckBox5->isChecked() &&
                 station::podeFocar(ndtPesoPadrao))
                 ndtPesoPadrao->setFocus();
         } else {
-            ctx.vPesoPadraoReal = ctx.Peso_Gravar;
-            QString produto = textoCampo(Q_DetalhesProduto, QStringLiteral("CODIGO_PRODUTO"));
-            if (produto.isEmpty())
-                produto = ctx.codigo_produto_new;
-            ctx.Peso_Gravar = PesoPadraoProduto(produto);
+            ctx.vPesoPadraoReal = r.pesagem.pesoPadraoReal;
+            ctx.Peso_Gravar = r.pesagem.pesoLiquido;
         }
     }
     return true;
@@ -260,7 +246,7 @@ bool TF_ImpressaoEtiquetas::confirmaValidada() {
         throw;
     }
     // A confirmation from the keyboard closes a reached item as the automatic one does.
-    if (ctx.Origem != QLatin1String("T") && ctx.generica == 0 && !m_quantidadeVerificada)
+    if (ctx.Origem != QLatin1String("T") && ordemSelecionada.generica() == 0 && !m_quantidadeVerificada)
         VerificaQuantidadeProduzida();
 
     // 5.12.2
@@ -283,8 +269,8 @@ bool TF_ImpressaoEtiquetas::confirmaValidada() {
         b_Liga->setEnabled(false);
         LedConfirma->setOn(false);
         Timer2->stop();
-        const bool ativa = ctx.pesagemAtiva;
-        ctx.pesagemAtiva = false;
+        const bool ativa = modo.pesagemAtiva();
+        modo.suspendePesagem(station::ModoEstacao::Motivo::MultiplasEtiquetas);
         ctx.peso_bruto_repl = numeroExibido(lblPesoBruto);
         ctx.peso_liq_repl = numeroExibido(lblPesoLiq);
         ctx.tara_repl = numeroExibido(lblTara);
@@ -295,7 +281,8 @@ bool TF_ImpressaoEtiquetas::confirmaValidada() {
             ctx.replicar = 0;
             ctx.peso_bruto_repl = ctx.peso_liq_repl = ctx.tara_repl = 0;
             CheckBox1->setChecked(false);
-            ctx.pesagemAtiva = ativa;
+            if (ativa)
+                modo.retomaPesagem(station::ModoEstacao::Motivo::MultiplasEtiquetas);
         };
         try {
             if (!F_ImpressaoEtiquetaQuantidade)
@@ -320,7 +307,7 @@ bool TF_ImpressaoEtiquetas::confirmaValidada() {
     }
 
     // 5.12.5 a full pallet is closed and labelled; the box goes onto the pallet read now
-    if (numeroCampo(Q_OrdemProducao, QStringLiteral("imprime_etiqueta_pallet")) == 1 && !PalletAntesDaCaixa()) {
+    if (ordemSelecionada.item().imprimeEtiquetaPallet && !PalletAntesDaCaixa()) {
         saidaAntecipada();
         return false;
     }

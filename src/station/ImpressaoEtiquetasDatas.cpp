@@ -120,13 +120,13 @@ void TF_ImpressaoEtiquetas::AdrockDateTimeEdit1PropertiesChange() {
     if (m_definindoData)
         return;
     // While a date is being typed the scale must not start a label.
-    ctx.pesagemAtiva = false;
+    modo.suspendePesagem(station::ModoEstacao::Motivo::EdicaoData);
     LimpaBufferBalanca();
 }
 
 void TF_ImpressaoEtiquetas::AdrockDateTimeEdit1Exit() {
     if (m_login && m_login->arquivoBalanca().isEmpty()) {
-        ctx.pesagemAtiva = true;
+        modo.retomaPesagem(station::ModoEstacao::Motivo::EdicaoData);
         LimpaBufferBalanca();
     }
     const QDate hoje = db::DataHoraServidor().date();

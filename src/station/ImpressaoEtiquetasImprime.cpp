@@ -4,11 +4,13 @@
 // layouts its labels use.
 #include "station/TF_ImpressaoEtiquetas.h"
 
+#include "station/Campos.h"
+#include "station/PedidoEtiqueta.h"
+
 #include "db/Services.h"
 #include "labels/BoxNumber.h"
 #include "labels/ValidacaoEtiqueta.h"
 #include "labels/EtiquetaZPL.h"
-#include "labels/NumberText.h"
 #include "station/TF_ImpressaoEtiquetaQuantidade.h"
 #include "station/Lamp.h"
 #include "station/TelaEtiquetas.h"
@@ -47,70 +49,10 @@ QStringList sqlProcesso() {
     };
 }
 
-QStringList sqlLayoutOrdem() {
-    return {
-        QStringLiteral("SELECT /*PRG# 4902*/ decode(CAST(:layout_reprocesso AS varchar),'S', i.id_layout_exp_reprocesso, i.id_layout_exp) id_layout_exp,"),
-        QStringLiteral("       i.id_idioma, i.id_layout_exp_reprocesso,"),
-        QStringLiteral("       decode(CAST(:layout_reprocesso AS varchar),'S', lr.ativo, l.ativo) ativo"),
-        QStringLiteral("  FROM kaldo_pcp.item_tabela_pcp i"),
-        QStringLiteral("  JOIN kaldo_ven.produto p ON p.sequencial_produto = i.sequencial_produto"),
-        QStringLiteral("  LEFT JOIN kaldo_ven.layout_exp l ON l.id_layout_exp = i.id_layout_exp"),
-        QStringLiteral("  LEFT JOIN kaldo_ven.layout_exp lr ON lr.id_layout_exp = i.id_layout_exp_reprocesso"),
-        QStringLiteral(" WHERE p.codigo_produto = :codigo_produto"),
-        QStringLiteral("   AND i.id_tabela_pcp = :id_tabela_pcp"),
-    };
-}
+using station::coluna;
+using station::numero;
 
-QStringList sqlLayout() {
-    return {
-        QStringLiteral("SELECT /*PRG# 4902*/ M.ID_LAYOUT_EXP, L.ID_IDIOMA, L.ATIVO"),
-        QStringLiteral("  FROM KALDO_VEN.PRODUTO P"),
-        QStringLiteral("  JOIN KALDO_MAT.MATERIAL M ON M.CODIGO_MATERIAL = P.CODIGO_MATERIAL"),
-        QStringLiteral("  JOIN KALDO_VEN.LAYOUT_EXP L ON L.ID_LAYOUT_EXP = M.ID_LAYOUT_EXP"),
-        QStringLiteral(" WHERE P.CODIGO_PRODUTO = :CODIGO_PRODUTO"),
-    };
-}
-
-QStringList sqlLayoutSecundario() {
-    return {
-        QStringLiteral("SELECT /*PRG# 4902*/ i.id_layout_exp_secundario, l.ativo"),
-        QStringLiteral("  FROM kaldo_pcp.item_tabela_pcp i"),
-        QStringLiteral("  JOIN kaldo_ven.produto p ON p.sequencial_produto = i.sequencial_produto"),
-        QStringLiteral("  LEFT JOIN kaldo_ven.layout_exp l ON l.id_layout_exp = i.id_layout_exp_secundario"),
-        QStringLiteral(" WHERE p.codigo_produto = :codigo_produto"),
-        QStringLiteral("   AND i.id_tabela_pcp = :id_tabela_pcp"),
-    };
-}
-
-QStringList sqlRecepcaoOrigem() {
-    return {
-        QStringLiteral("SELECT ID_RECEPCAO_PRODUTO , ID_RECEPCAO_ITEM_RASTREADO "),
-        QStringLiteral("  FROM KALDO_PCP.ORDEM_PRODUCAO P  "),
-        QStringLiteral(" WHERE P.ID_TABELA_PCP = :ID_TABELA_PCP "),
-        QStringLiteral("   AND ID_RECEPCAO_PRODUTO IS NOT NULL  "),
-    };
-}
-
-// Rounded to three decimals, halves away from zero, on the decimal value (0.5005 is
-// 0.501 though its binary value lies just below the half).
-double r3(double x) { return labels::arredondaDecimal(x, 3); }
-
-// A column of the current row; null when the query is closed, empty or lacks it.
-QVariant coluna(const db::Query& q, const QString& nome) {
-    if (!q.active() || q.isEmpty() || q.fieldIndex(nome) < 0)
-        return {};
-    return q.fieldByName(nome).value();
-}
-
-double numero(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
-
-std::optional<double> opcional(const QVariant& v) {
-    if (v.isNull())
-        return std::nullopt;
-    return v.toDouble();
-}
-
-QDateTime inicioDoDia(const QDate& d) { return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime(); }
+using station::opcional;
 
 QDate comoData(const QVariant& v) {
     if (v.isNull())
@@ -126,21 +68,6 @@ void TF_ImpressaoEtiquetas::montaQueriesImprime() {
     Q_Processo.setSql(sqlProcesso());
     Q_Processo.paramByName(QStringLiteral("id_linha_producao")).setType(ParamType::Real);
     Q_Processo.paramByName(QStringLiteral("id_processo")).setType(ParamType::Real);
-
-    Q_Layout_Ordem.setSql(sqlLayoutOrdem());
-    Q_Layout_Ordem.paramByName(QStringLiteral("layout_reprocesso")).setType(ParamType::Text);
-    Q_Layout_Ordem.paramByName(QStringLiteral("codigo_produto")).setType(ParamType::Text);
-    Q_Layout_Ordem.paramByName(QStringLiteral("id_tabela_pcp")).setType(ParamType::Real);
-
-    Q_Layout.setSql(sqlLayout());
-    Q_Layout.paramByName(QStringLiteral("CODIGO_PRODUTO")).setType(ParamType::Text);
-
-    Q_Layout_Secundario.setSql(sqlLayoutSecundario());
-    Q_Layout_Secundario.paramByName(QStringLiteral("codigo_produto")).setType(ParamType::Text);
-    Q_Layout_Secundario.paramByName(QStringLiteral("id_tabela_pcp")).setType(ParamType::Real);
-
-    qRecepcaoOrigem.setSql(sqlRecepcaoOrigem());
-    qRecepcaoOrigem.paramByName(QStringLiteral("ID_TABELA_PCP")).setType(ParamType::Real);
 
     m_telaEtiquetas = std::make_shared<station::TelaEtiquetas>(this);
     validadorEtiqueta = std::make_shared<labels::ValidacaoEtiqueta>();
@@ -167,51 +94,20 @@ bool TF_ImpressaoEtiquetas::ImprimirEtiqueta(const QString& codigoProduto) {
 }
 
 double TF_ImpressaoEtiquetas::buscaLayoutImpressao() {
-    Q_Layout_Ordem.close();
-    Q_Layout.close();
-    Q_Layout_Ordem.paramByName(QStringLiteral("layout_reprocesso")).setAsString(QStringLiteral("N"));
     const bool detalhes = Q_DetalhesProduto.active();
-    auto& produto = Q_Layout_Ordem.paramByName(QStringLiteral("codigo_produto"));
-    auto& ordem = Q_Layout_Ordem.paramByName(QStringLiteral("id_tabela_pcp"));
-    if (detalhes) {
-        produto.setValue(coluna(Q_DetalhesProduto, QStringLiteral("codigo_produto")));
-        ordem.setValue(coluna(Q_DetalhesProduto, QStringLiteral("id_tabela_pcp")));
-    } else {
-        produto.clear();
-        ordem.clear();
-    }
-    Q_Layout_Ordem.open();
-
-    if (Q_Layout_Ordem.isEmpty()) {
-        auto& codigo = Q_Layout.paramByName(QStringLiteral("CODIGO_PRODUTO"));
-        if (detalhes)
-            codigo.setValue(coluna(Q_DetalhesProduto, QStringLiteral("codigo_produto")));
-        else
-            codigo.clear();
-        Q_Layout.open();
-        if (!Q_Layout.isEmpty() && numero(Q_Layout.fieldByName(QStringLiteral("Ativo")).value()) == 0) {
-            if (F_ImpressaoEtiquetasMensagem)
-                F_ImpressaoEtiquetasMensagem->Mostra(
-                    QStringLiteral("Layout (") + Q_Layout.fieldByName(QStringLiteral("id_Layout_exp")).asString() +
-                        QStringLiteral(") encontra-se Inativo! Alterar o layout no Produto Origem para prosseguir com a copia!"),
-                    true, 0, false);
-        }
-    }
-    if (!Q_Layout_Ordem.isEmpty())
-        return numero(Q_Layout_Ordem.fieldByName(QStringLiteral("ID_LAYOUT_EXP")).value());
-    return numero(coluna(Q_Layout, QStringLiteral("ID_LAYOUT_EXP")));
+    QString aviso;
+    const double layout = station::PedidoEtiqueta::layoutImpressao(
+        detalhes ? coluna(Q_DetalhesProduto, QStringLiteral("codigo_produto")).toString() : QString(),
+        detalhes ? coluna(Q_DetalhesProduto, QStringLiteral("id_tabela_pcp")) : QVariant(), &aviso);
+    if (!aviso.isEmpty() && F_ImpressaoEtiquetasMensagem)
+        F_ImpressaoEtiquetasMensagem->Mostra(aviso, true, 0, false);
+    return layout;
 }
 
 double TF_ImpressaoEtiquetas::buscaLayoutImpressaoSecundario() {
-    Q_Layout_Secundario.close();
-    Q_Layout_Secundario.paramByName(QStringLiteral("codigo_produto"))
-        .setValue(coluna(Q_DetalhesProduto, QStringLiteral("CODIGO_PRODUTO")));
-    Q_Layout_Secundario.paramByName(QStringLiteral("id_tabela_pcp"))
-        .setValue(coluna(Q_DetalhesProduto, QStringLiteral("id_tabela_pcp")));
-    Q_Layout_Secundario.open();
-    if (!Q_Layout_Secundario.isEmpty() && numero(Q_Layout_Secundario.fieldByName(QStringLiteral("ativo")).value()) == 1)
-        return numero(Q_Layout_Secundario.fieldByName(QStringLiteral("id_layout_exp_secundario")).value());
-    return 0;
+    return station::PedidoEtiqueta::layoutSecundario(
+        coluna(Q_DetalhesProduto, QStringLiteral("CODIGO_PRODUTO")).toString(),
+        coluna(Q_DetalhesProduto, QStringLiteral("id_tabela_pcp")));
 }
 
 void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCaixa, QString& numero_) {
@@ -223,127 +119,64 @@ void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCai
         ctx.utiliza_rendimento = v.isNull() ? QVariant(0) : v;
     }
 
-    // 2. the request
-    labels::TEtiqueta e;
-    e.geraLoteEntrada = true;
-    if (ctx.vPreEtiquetasID > 0) {
-        e.geraProducaoAutomatica = true;
-        e.PreEtiquetaID = ctx.vPreEtiquetasID;
-        e.PreEtiquetasLeitura = ctx.vPreEtiquetasEtiqueta;
-        e.PreEtiquetaQtdePecas = ctx.vPreEtiquetasQtdePecas;
-    }
-    e.validaTesteira = true;
-    e.imprimeTesteira = ImprimirEtiqueta(Edit2->text());
-    e.pesoPadraoReal = ctx.vPesoPadraoReal;
-    e.qtdEtiquetas = qtdEtq;
+    // 2. the values of the box, from the workflows that keep them
+    station::DadosPedido d;
+    d.qtdEtiquetas = qtdEtq;
+    d.numeroCaixa = numeroCaixa;
+    d.produto = station::DetalhesProduto::daLinha(Q_DetalhesProduto);
+    d.codigoEmpresa = linha(QStringLiteral("codigo_empresa")).isNull() ? double(db::EmpresaAtual())
+                                                                       : linha(QStringLiteral("codigo_empresa")).toDouble();
+    d.lote = loteDaCaixa.releParaPedido(d.codigoEmpresa);
+    d.tara = taraDaCaixa();
+    d.pesagem = pesagemValidada();
+    d.imprimeTesteira = ImprimirEtiqueta(Edit2->text());
+    d.preEtiquetaId = ctx.vPreEtiquetasID;
+    d.preEtiquetaLeitura = ctx.vPreEtiquetasEtiqueta;
+    d.preEtiquetaPecas = ctx.vPreEtiquetasQtdePecas;
 
-    // 3. weights; the lot parameter is read first, the per-piece return depends on it
-    const double codigoEmpresaLinha = linha(QStringLiteral("codigo_empresa")).isNull()
-                                          ? double(db::EmpresaAtual())
-                                          : linha(QStringLiteral("codigo_empresa")).toDouble();
-    bool okLote = false;
-    const double numeroLote = Label22->text().trimmed().toDouble(&okLote);
-    e.numeroLote = okLote ? numeroLote : 0;
-    Q_ParametroLote.close();
-    Q_ParametroLote.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(codigoEmpresaLinha);
-    Q_ParametroLote.paramByName(QStringLiteral("numero_lote")).setAsFloat(e.numeroLote);
-    Q_ParametroLote.open();
-
-    const double tara = r3(r3(r3(r3(ctx.p_tara) - r3(ctx.p_pesoCarretilha)) - r3(ctx.p_pesoGancheira)) -
-                           r3(ctx.peso_embalagem_agregado)) +
-                        r3(ctx.taraAgregada);
-    const int pecas = AdrockSpinEdit1->value();
-    const bool retornoPorPeca = Q_DetalhesProduto.active() &&
-                                numero(coluna(Q_DetalhesProduto, QStringLiteral("retorno_mp_etiqueta_por_peca"))) == 1 &&
-                                numero(coluna(Q_ParametroLote, QStringLiteral("retorno_materia_prima"))) == 1 &&
-                                pecas > 1;
-    if (retornoPorPeca) {
-        e.pesoLiquido = r3(ctx.Peso_Gravar / pecas);
-        e.pesoBruto = r3((ctx.Peso_Gravar + ctx.taraAgregada) / pecas);
-        e.tara = r3(tara / pecas);
-        e.taraEmbalagem = r3(ctx.tara_embalagem / pecas);
-        e.taraCaixa = r3(ctx.peso_embalagem_externa / pecas);
-        e.qtdPC = 1;
-        e.pesoRetornoMateriaPrima = ctx.Peso_Gravar;
-        e.etiquetaRetornoMateriaPrima = true;
-        e.qtdeEtiquetaRetorno = e.qtdEtiquetas;
-    } else {
-        e.pesoLiquido = ctx.Peso_Gravar;
-        e.pesoBruto = ctx.Peso_Gravar + ctx.taraAgregada;
-        e.tara = tara;
-        e.taraEmbalagem = ctx.tara_embalagem;
-        e.taraCaixa = ctx.peso_embalagem_externa;
-        e.qtdPC = int(std::trunc(ctx.p_quantidade));
-    }
-
-    // 4. box number
+    // the numbering of the company
     Q_ParametroNumeroEtiqueta.close();
-    Q_ParametroNumeroEtiqueta.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(codigoEmpresaLinha);
+    Q_ParametroNumeroEtiqueta.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(d.codigoEmpresa);
     Q_ParametroNumeroEtiqueta.open();
-    const bool imprimeEmpresa = numero(coluna(Q_ParametroNumeroEtiqueta, QStringLiteral("imprime_empresa"))) == 1;
-    if (!numeroCaixa.isEmpty()) {
-        e.numeroCaixa = numeroCaixa;
-    } else {
-        const qint64 n = qint64(db::ProximoValorSequencia(QStringLiteral("KALDO_PCP.SQ_NUMERO_CAIXA")));
-        e.numeroCaixa = labels::montaNumeroCaixa(
-            n, coluna(Q_ParametroNumeroEtiqueta, QStringLiteral("formato_numero_caixa")).toString(), imprimeEmpresa,
-            ctx.vEmpresaEtiqueta, 9);
-    }
-    numero_ = e.numeroCaixa;
+    d.imprimeEmpresa = numero(coluna(Q_ParametroNumeroEtiqueta, QStringLiteral("imprime_empresa"))) == 1;
+    d.formatoNumeroCaixa = coluna(Q_ParametroNumeroEtiqueta, QStringLiteral("formato_numero_caixa")).toString();
+    d.sif = coluna(Q_ParametroNumeroEtiqueta, QStringLiteral("sif")).toString();
+    d.empresaEtiqueta = ctx.vEmpresaEtiqueta;
 
-    // 5. production date
+    // the production day as the request goes out
     AplicaDataProducao();
+    d.dataProducao = comoData(ctx.data_producao);
+    d.dataImpressa = ctx.p_data;
 
-    // 6. shelf
-    const QString origem = m_login ? m_login->origem() : QString();
-    e.atualizaPrateleira = false;
-    if (((origem == QLatin1String("D") || origem == QLatin1String("E")) &&
-         numero(coluna(Q_Parametros, QStringLiteral("utiliza_estocagem_producao"))) == 1) ||
-        (origem == QLatin1String("M") && numero(coluna(Q_Parametros, QStringLiteral("utiliza_estocagem_miudos"))) == 1))
-        e.atualizaPrateleira = ctx.controla_prateleira;
-    e.tipoPrateleira = ctx.tipo_prateleira;
-
-    // 7. numbering, dates, product, language, layouts, printer
-    e.imprimeCodigoFabricaCodBar = imprimeEmpresa;
-    e.codigoFabricaCodBar = linha(QStringLiteral("codigo_fabrica")).toString();
-    e.dataProducao = inicioDoDia(comoData(ctx.data_producao));
-    e.dataImpressa = inicioDoDia(ctx.p_data);
-    e.OrdemProducaoGenerica = ctx.generica == 0;
-    e.utilizaRendimento = ctx.utiliza_rendimento.toDouble() == 1;
-    e.origemProcessoLinha = origem;
-    e.operacaoProcessoTela = ctx.Operacao;
-    e.validaPeso = true;
-    e.qtdPcMinima = int(numero(coluna(Q_DetalhesProduto, QStringLiteral("qtd_minima_pecas"))));
-    e.qtdPcMaxima = int(numero(coluna(Q_DetalhesProduto, QStringLiteral("qtd_maxima_pecas"))));
-    e.unidadeMedidaProduto = coluna(Q_DetalhesProduto, QStringLiteral("tipo_unidade_medida")).toString();
-    e.idIdioma = ctx.idioma != 0 ? ctx.idioma : ctx.idioma_padrao;
-    e.idLayoutImpressao = buscaLayoutImpressao();
-    e.idLayoutImpressaoSecundaria = buscaLayoutImpressaoSecundario();
-    e.portaImpressora = m_login ? m_login->portaImpressora() : QString();
-
-    // 8. lot checks
-    e.validaPesoMinimoMaximo = numero(coluna(Q_ParametroLote, QStringLiteral("valida_peso"))) == 1;
-    ctx.validaPesoMinimoMaximo = e.validaPesoMinimoMaximo;
-    e.validaQtdMinima = e.validaQtdMaxima = ctx.valida_qtde_peca == 1;
-    e.pesoMinimo = ctx.peso_minimo;
-    e.pesoMaximo = ctx.peso_maximo;
-    e.codigoSif = coluna(Q_ParametroNumeroEtiqueta, QStringLiteral("sif")).toString();
-    e.idParametroLote = ctx.parametro_lote;
-    e.tipoEmbalagem = 1;
-    e.tipoMovimento = ctx.tipo_movimento;
-    e.validaTara = true;
-    e.idLinhaProducao = numero(linha(QStringLiteral("id_Linha_Producao")));
-
-    // 9. movement
-    e.producao = 1;
-    e.reimpressao = 0;
-    e.reprocessamento = 0;
-    e.reclassificacao = ctx.reclassifica ? 1 : 0;
-    e.idLoteAnteriorRep.reset();
+    // the line, the station and the parameters
+    d.origemLinha = m_login ? m_login->origem() : QString();
+    d.origemTela = ctx.Origem;
+    d.operacao = ctx.Operacao;
+    d.nomeTerminal = ctx.nomeTerminal;
+    d.codigoFabrica = linha(QStringLiteral("codigo_fabrica")).toString();
+    d.idLinhaProducao = numero(linha(QStringLiteral("id_Linha_Producao")));
+    d.obrigaOrdemRecebimento = numero(linha(QStringLiteral("OBRIGA_ORDEM_RECEBIMENTO_OP"))) == 1;
+    d.portaImpressora = m_login ? m_login->portaImpressora() : QString();
+    if (m_login && m_login->usandoLocalProducao())
+        d.idLocalProducao = qint32(m_login->idLocalProducao());
+    d.idiomaTela = ctx.idioma;
+    d.idiomaItem = ctx.idioma_padrao;
+    d.ordemGenerica = ordemSelecionada.generica() == 0;
+    d.utilizaRendimento = ctx.utiliza_rendimento.toDouble() == 1;
+    d.utilizaControlePC = ctx.utilizaControlePC;
+    d.reclassifica = ctx.reclassifica;
+    d.estocagemProducao = numero(coluna(Q_Parametros, QStringLiteral("utiliza_estocagem_producao"))) == 1;
+    d.estocagemMiudos = numero(coluna(Q_Parametros, QStringLiteral("utiliza_estocagem_miudos"))) == 1;
+    d.controlaPrateleira = producaoTerminal.controlaPrateleira();
+    d.tipoPrateleira = producaoTerminal.tipoPrateleira();
+    d.tipoMovimento = ctx.tipo_movimento;
     if (ctx.v_especieReprocessamento.isEmpty())
         ctx.v_especieReprocessamento = QStringLiteral("REP");
     if (ctx.v_especieReclassificacao.isEmpty())
         ctx.v_especieReclassificacao = QStringLiteral("RCL");
+    d.especieMovimento = ctx.v_especieMovimento;
+    d.especieReprocessamento = ctx.v_especieReprocessamento;
+    d.especieReclassificacao = ctx.v_especieReclassificacao;
     // Q_Parametros gives its movement types as text, empty when there is none.
     auto tipoParametro = [this](const QString& nome) -> std::optional<double> {
         const QString v = coluna(Q_Parametros, nome).toString().trimmed();
@@ -351,92 +184,25 @@ void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCai
             return std::nullopt;
         return v.toDouble();
     };
-    if (ctx.operacao_lote == QLatin1String("RP")) {
-        e.especieMovimento = ctx.v_especieReprocessamento;
-        if (auto t = tipoParametro(QStringLiteral("REPROCESSAMENTO")))
-            e.tipoMovimento = *t;
-    } else if (ctx.reclassifica || ctx.operacao_lote == QLatin1String("RC")) {
-        e.especieMovimento = ctx.v_especieReclassificacao;
-        if (auto t = tipoParametro(QStringLiteral("RECLASSIFICACAO")))
-            e.tipoMovimento = *t;
-    } else {
-        e.especieMovimento = ctx.v_especieMovimento;
-    }
+    d.tipoReprocessamento = tipoParametro(QStringLiteral("REPROCESSAMENTO"));
+    d.tipoReclassificacao = tipoParametro(QStringLiteral("RECLASSIFICACAO"));
 
-    // 10. dates of the product
-    const QString codigoProduto = coluna(Q_DetalhesProduto, QStringLiteral("codigo_produto")).toString();
-    const double diasValidade = numero(coluna(Q_DetalhesProduto, QStringLiteral("dias_validade")));
-    if (ctx.Origem != QLatin1String("T")) {
-        const QVariant validade = coluna(Q_DetalhesProduto, QStringLiteral("data_validade"));
-        if (!validade.isNull()) {
-            e.dataValidade = inicioDoDia(comoData(validade));
-        } else if (diasValidade > 0) {
-            e.dataValidade = inicioDoDia(ctx.p_data.addDays(qint64(diasValidade)));
-        } else {
-            const QVariant dias = db::BuscaValor(QStringLiteral("KALDO_VEN.PRODUTO"), QStringLiteral("DIAS_VALIDADE"),
-                                                 QStringLiteral("CODIGO_PRODUTO"), codigoProduto);
-            if (dias.isNull())
-                throw std::runtime_error(QStringLiteral("O produto %1 não tem dias de validade: a data de validade "
-                                                        "da etiqueta não pode ser calculada.")
-                                             .arg(codigoProduto)
-                                             .toStdString());
-            e.dataValidade = inicioDoDia(ctx.p_data.addDays(qint64(dias.toDouble())));
-        }
-        const QVariant abate = coluna(Q_DetalhesProduto, QStringLiteral("data_abate"));
-        if (!abate.isNull())
-            e.dataAbate = comoData(abate);
-        const double diasCongelamento = numero(coluna(Q_DetalhesProduto, QStringLiteral("dias_congelamento")));
-        if (diasCongelamento > 0)
-            e.dataCongelamento = ctx.p_data.addDays(qint64(diasCongelamento));
-        const QVariant sexo = coluna(Q_DetalhesProduto, QStringLiteral("sexo"));
-        if (!sexo.isNull())
-            e.sexo = sexo.toString();
-    } else {
-        e.dataValidade = inicioDoDia(ctx.p_data.addDays(qint64(diasValidade)));
-        const QVariant abate = coluna(Q_DetalhesProduto, QStringLiteral("data_abate"));
-        if (!abate.isNull())
-            e.dataAbate = comoData(abate);
-    }
+    // the pallet of the item
+    const bool itemComPallet = ordemSelecionada.item().imprimeEtiquetaPallet;
+    if (itemComPallet && palletDoItem.idPallet() > 0)
+        d.idPallet = palletDoItem.idPallet();
 
-    // 11. identifiers and the lists the worker refreshes
-    e.idOrdemVenda = opcional(coluna(Q_DetalhesProduto, QStringLiteral("ID_ORDEM_VENDA")));
-    e.sequencialPedido = opcional(coluna(Q_DetalhesProduto, QStringLiteral("SEQUENCIAL_PEDIDO")));
-    e.idTabelaPcp = opcional(coluna(Q_DetalhesProduto, QStringLiteral("ID_TABELA_PCP")));
-    e.idItemTabelaPcp = opcional(coluna(Q_DetalhesProduto, QStringLiteral("ID_ITEM_TABELA_PCP")));
-    if (m_login && m_login->usandoLocalProducao())
-        e.idLocalProducao = qint32(m_login->idLocalProducao());
-    e.sequencialProduto = numero(coluna(Q_DetalhesProduto, QStringLiteral("sequencial_produto")));
-    e.codigoProduto = codigoProduto;
-    e.validaPcPrdRastreabilidade = ctx.utilizaControlePC;
-    e.nomeTerminal = ctx.nomeTerminal;
-    if (ctx.utilizaControlePC)
-        e.Q_Rastreabilidade = &Q_Rastreabilidade;
-    e.Q_Resumo = &Q_Resumo;
-    if (numero(coluna(Q_OrdemProducao, QStringLiteral("imprime_etiqueta_pallet"))) == 1) {
-        // Pallet progress is refreshed once the pallet workflow gave it its statement.
-        if (!Q_BuscaPallet.sql().isEmpty())
-            e.Q_BuscaPallet = &Q_BuscaPallet;
-        if (ctx.nId_Pallet > 0)
-            e.idPallet = ctx.nId_Pallet;
-    }
-
-    // 12. progress of a multiple-label run
-    if (ctx.replicar == 1 && F_ImpressaoEtiquetaQuantidade) {
-        e.BarraProgressao = F_ImpressaoEtiquetaQuantidade->Gauge1;
-        e.BarraStatus = F_ImpressaoEtiquetaQuantidade->BarEtiquetas;
-    }
-
-    // 13. slaughter lots of the box
-    if (numero(coluna(Q_DetalhesProduto, QStringLiteral("LOTE_ABATE_ETIQUETA"))) == 1 && !pnlLoteAbate->isHidden()) {
-        e.atualizaLoteAbate = 1;
-        e.listaLoteAbate.emplace();
+    // slaughter lots of the box
+    const bool comLotesAbate = d.produto.loteAbateEtiqueta && !pnlLoteAbate->isHidden();
+    if (comLotesAbate) {
+        d.lotesAbate.emplace();
         if (Q_LoteAbate.active()) {
             Q_LoteAbate.disableControls();
             for (Q_LoteAbate.first(); !Q_LoteAbate.eof(); Q_LoteAbate.next()) {
                 const QVariant pecasLote = Q_LoteAbate.fieldByName(QStringLiteral("quantidade_peca")).value();
                 if (pecasLote.isNull() || pecasLote.toString().trimmed().isEmpty() || pecasLote.toDouble() == 0)
                     continue;
-                e.listaLoteAbate->push_back(
+                d.lotesAbate->push_back(
                     {opcional(Q_LoteAbate.fieldByName(QStringLiteral("ID_LOTE_ABATE")).value()), pecasLote.toDouble()});
                 if (Q_ResumoLote.active()) {
                     Q_ResumoLote.append();
@@ -451,47 +217,54 @@ void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCai
         AdrockSpinEdit1->setValue(0);
     }
 
-    // 14. process of a line worked in stages
+    // process of a line worked in stages
     if (!pnlProcesso->isHidden()) {
         Q_Processo.close();
         Q_Processo.paramByName(QStringLiteral("id_linha_producao")).setValue(linha(QStringLiteral("ID_LINHA_PRODUCAO")));
         Q_Processo.paramByName(QStringLiteral("id_processo"))
             .setValue(m_login ? m_login->processo(QStringLiteral("ID_PROCESSO")) : QVariant());
         Q_Processo.open();
-        e.agruparProcesso = coluna(Q_Processo, QStringLiteral("AGRUPAR")).toString();
-        e.idProcesso = numero(coluna(Q_Processo, QStringLiteral("ID_PROCESSO")));
-        e.utilizaProcessoProducao = numero(coluna(Q_Processo, QStringLiteral("POSSUI_PROCESSO_IRMAO"))) > 1;
-        e.Q_SaldoProducao = &Q_SaldoProducao;
+        d.comProcesso = true;
+        d.agruparProcesso = coluna(Q_Processo, QStringLiteral("AGRUPAR")).toString();
+        d.idProcesso = numero(coluna(Q_Processo, QStringLiteral("ID_PROCESSO")));
+        d.utilizaProcessoProducao = numero(coluna(Q_Processo, QStringLiteral("POSSUI_PROCESSO_IRMAO"))) > 1;
         edtEtiqueta->clear();
     }
 
-    // 15. confirmation panel, containers, internal labels
+    // containers and rods
+    if (!pnlTaraRecipienteIndustrial->isHidden()) {
+        d.comRecipiente = true;
+        d.idRecipienteIndustrial = numero(coluna(Q_RecipienteIndustrial, QStringLiteral("ID_RECIPIENTE_INDUSTRIAL")));
+        d.pesoRecipiente = numero(coluna(Q_RecipienteIndustrial, QStringLiteral("PESO")));
+    }
+    d.qtdeVara = edtVaras->text().trimmed().toDouble();
+
+    // 3. the request, and what the screen links to it
+    QString aviso;
+    labels::TEtiqueta e = station::PedidoEtiqueta::monta(d, &aviso);
+    if (!aviso.isEmpty() && F_ImpressaoEtiquetasMensagem)
+        F_ImpressaoEtiquetasMensagem->Mostra(aviso, true, 0, false);
+    numero_ = e.numeroCaixa;
+    if (ctx.utilizaControlePC)
+        e.Q_Rastreabilidade = &Q_Rastreabilidade;
+    e.Q_Resumo = &producaoTerminal.resumo();
+    // Pallet progress is refreshed once the pallet workflow gave it its statement.
+    if (itemComPallet)
+        e.Q_BuscaPallet = &palletDoItem.consulta();
+    if (ctx.replicar == 1 && F_ImpressaoEtiquetaQuantidade) {
+        e.BarraProgressao = F_ImpressaoEtiquetaQuantidade->Gauge1;
+        e.BarraStatus = F_ImpressaoEtiquetaQuantidade->BarEtiquetas;
+    }
+    if (d.comProcesso)
+        e.Q_SaldoProducao = &Q_SaldoProducao;
     if (TimerEtiquetaLida)
         e.TimerConfirmaPesagem = TimerEtiquetaLida;
     e.pnlConfirmaPesagem = pnlEtiquetaExpedida;
-    if (!pnlTaraRecipienteIndustrial->isHidden()) {
-        e.idRecipienteIndustrial = numero(coluna(Q_RecipienteIndustrial, QStringLiteral("ID_RECIPIENTE_INDUSTRIAL")));
-        e.pesoRecipiente = numero(coluna(Q_RecipienteIndustrial, QStringLiteral("PESO")));
-    }
-    e.taraTotalVara = ctx.vTaraTotalVara;
-    e.qtdeVara = edtVaras->text().trimmed().toDouble();
     e.Q_EtiquetaInterna = &qEtq;
     // The labels of this box are those read by now: the operator may read the next
     // box's while this one waits for its worker.
     if (m_telaEtiquetas)
         e.idsEtiquetasInternas = m_telaEtiquetas->LeEtiquetasInternas(e);
-
-    // 16. goods receipt the order consumes
-    if (numero(linha(QStringLiteral("OBRIGA_ORDEM_RECEBIMENTO_OP"))) == 1) {
-        qRecepcaoOrigem.close();
-        qRecepcaoOrigem.paramByName(QStringLiteral("ID_TABELA_PCP"))
-            .setValue(e.idTabelaPcp ? QVariant(*e.idTabelaPcp) : QVariant());
-        qRecepcaoOrigem.open();
-        e.idRecepcaoOrigem = opcional(coluna(qRecepcaoOrigem, QStringLiteral("ID_RECEPCAO_PRODUTO")));
-        const double rastreado = numero(coluna(qRecepcaoOrigem, QStringLiteral("id_recepcao_item_rastreado")));
-        if (rastreado != 0)
-            e.idRastreioOrigem = rastreado;
-    }
 
     // 17.
     if (e.PreEtiquetaID > 0)
@@ -510,7 +283,7 @@ void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCai
 
     // 19. ready for the next box
     ctx.validou = false;
-    ctx.vProdutoExigeLeituraEtiqueta = numero(coluna(Q_DetalhesProduto, QStringLiteral("EXIGE_ETIQUETA_INTERNA"))) == 1;
+    ctx.vProdutoExigeLeituraEtiqueta = d.produto.exigeEtiquetaInterna;
     if (ctx.vProdutoExigeLeituraEtiqueta) {
         ctx.etiquetaInterna.clear();
         ctx.codigoProtudoEtiquetaInterna.clear();
@@ -522,18 +295,11 @@ void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCai
     try {
         BuscaResumoProducao(db::UsuarioBanco(), ordemAtual());
         // The box just handed over heads the list until its row is recorded.
-        if (Q_Resumo.active()) {
-            Q_Resumo.setCachedUpdates(true);
-            Q_Resumo.first();
-            Q_Resumo.insert();
-            Q_Resumo.fieldByName(QStringLiteral("numero_caixa")).setValue(caixa);
-            Q_Resumo.fieldByName(QStringLiteral("peso")).setValue(pesoLiquido);
-            Q_Resumo.post();
-        }
+        producaoTerminal.antecipaCaixa(caixa, pesoLiquido);
     } catch (const std::exception&) {
         ctx.validou = false;
     }
-    ctx.segunda_via = false;
+    modo.encerraSegundaVia();
     ctx.numero_caixa.clear();
     ctx.habilita_botao = 0;
     if (LedConfirma)

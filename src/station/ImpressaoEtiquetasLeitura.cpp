@@ -3,6 +3,8 @@
 // lookup in barcode mode, the serial reader, and the order label of "Etiqueta O.P(F7)".
 #include "station/TF_ImpressaoEtiquetas.h"
 
+#include "station/ApoioTela.h"
+
 #include "devices/CodigosLidos.h"
 #include "devices/DataPacket.h"
 #include "devices/SerialPort.h"
@@ -27,26 +29,10 @@
 #include <QTimer>
 
 using db::ParamType;
+using station::KeyHook;
+using station::podeFocar;
 
 namespace {
-
-// Sees the key presses of one control before it does; the handler returns true to
-// keep the key from the control.
-class KeyHook : public QObject {
-public:
-    KeyHook(QWidget* watched, std::function<bool(QKeyEvent*)> handler)
-        : QObject(watched), m_handler(std::move(handler)) {
-        watched->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        return e->type() == QEvent::KeyPress && m_handler(static_cast<QKeyEvent*>(e));
-    }
-
-private:
-    std::function<bool(QKeyEvent*)> m_handler;
-};
 
 bool ehEnter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
 
@@ -55,10 +41,6 @@ bool ehEnter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key()
 bool saidaParaOutroControle(QEvent* e) {
     const Qt::FocusReason motivo = static_cast<QFocusEvent*>(e)->reason();
     return motivo != Qt::PopupFocusReason && motivo != Qt::ActiveWindowFocusReason;
-}
-
-bool podeFocar(QWidget* w) {
-    return w && w->isEnabled() && w->isVisibleTo(w->window()) && w->focusPolicy() != Qt::NoFocus;
 }
 
 }  // namespace
@@ -202,7 +184,7 @@ bool TF_ImpressaoEtiquetas::Edit2KeyPress(QKeyEvent* key) {
 }
 
 void TF_ImpressaoEtiquetas::Edit2Change() {
-    ctx.pesagemAtiva = false;
+    modo.suspendePesagem(station::ModoEstacao::Motivo::EdicaoProduto);
     cbDataFixa->setChecked(false);
     if (parametroPeriferico.trocarProdBalancaZerada == 1) {
         BitBtn3->setEnabled(false);
@@ -255,7 +237,7 @@ void TF_ImpressaoEtiquetas::LeBarraGTIN(const QString& codigo) {
     paraPesagem();
     MensagemEstacao(QStringLiteral("Produto não localizado. Verifique o código GTIN-13 informado."), 15);
     Label17->clear();
-    Label22->clear();
+    mostraLote(QString());
     Label16->clear();
     Edit2Exit();
     if (podeFocar(Edit2))
@@ -373,14 +355,13 @@ void TF_ImpressaoEtiquetas::edtEtiquetaExit() {
     }
 
     // 5. the order of the label is the one worked on
-    if (!Q_OrdemProducao.active() || Q_OrdemProducao.isEmpty() ||
-        !Q_OrdemProducao.locate(QStringLiteral("id_tabela_pcp"), ordem)) {
+    if (!ordemSelecionada.localiza(ordem)) {
         naoLocalizada();
         return;
     }
     {
         QSignalBlocker bloqueio(cmbPrioridadeOP);
-        cmbPrioridadeOP->setCurrentIndex(Q_OrdemProducao.recNo());
+        cmbPrioridadeOP->setCurrentIndex(ordemSelecionada.atual());
     }
     edtEtiqueta->clear();
 }

@@ -22,9 +22,9 @@ namespace {
 
 devices::TaraPesagem taraDa(const TF_ImpressaoEtiquetas& t) {
     devices::TaraPesagem tara;
-    tara.p_tara = t.ctx.p_tara;
-    tara.taraAgregada = t.ctx.taraAgregada;
-    tara.vUtilizaEmbalagemPlastica = t.ctx.vUtilizaEmbalagemPlastica;
+    tara.p_tara = t.pesagem.tara().tara;
+    tara.taraAgregada = t.pesagem.tara().taraAgregada;
+    tara.vUtilizaEmbalagemPlastica = t.pesagem.utilizaEmbalagemPlastica();
     return tara;
 }
 
@@ -37,7 +37,7 @@ devices::ContextoPesagem contexto(TF_ImpressaoEtiquetas& t) {
     if (c.produtoAberto && !t.Q_DetalhesProduto.isEmpty()
         && t.Q_DetalhesProduto.fieldIndex(QStringLiteral("limite_peso")) >= 0)
         c.limite_peso = t.Q_DetalhesProduto.fieldByName(QStringLiteral("limite_peso")).asFloat();
-    c.validaPesoMinimoMaximo = t.ctx.validaPesoMinimoMaximo;
+    c.validaPesoMinimoMaximo = t.loteDaCaixa.lote().validaPeso;
     c.tara = taraDa(t);
     c.pesagemAutomatica = t.CheckBox2->isChecked();
     c.pesoPadrao = t.CheckBox5->isChecked();
@@ -56,7 +56,7 @@ devices::ContextoPesagem contexto(TF_ImpressaoEtiquetas& t) {
 
 // The engine works on a copy of the two flags the rest of the station also changes.
 devices::RotinaBalanca& rotina(TF_ImpressaoEtiquetas& t) {
-    t.rotinaBalanca->estado().pesagemAtiva = t.ctx.pesagemAtiva;
+    t.rotinaBalanca->estado().pesagemAtiva = t.modo.pesagemAtiva();
     t.rotinaBalanca->estado().Nova_Pesagem = t.ctx.Nova_Pesagem;
     return *t.rotinaBalanca;
 }
@@ -88,7 +88,7 @@ void TF_ImpressaoEtiquetas::TimerEsperaBalancaTimer() {
 }
 
 void TF_ImpressaoEtiquetas::MostraLeitura(const devices::ResultadoLeitura& r) {
-    ctx.pesagemAtiva = rotinaBalanca->estado().pesagemAtiva;
+    modo.sincronizaComBalanca(rotinaBalanca->estado().pesagemAtiva);
     ctx.Nova_Pesagem = rotinaBalanca->estado().Nova_Pesagem;
     if (r.exibePeso) {
         lblPesoBruto->setText(r.textoBruto);
@@ -138,7 +138,7 @@ void TF_ImpressaoEtiquetas::ConfirmaPesagemEstavel() {
     const bool automatica = CheckBox2->isChecked();
     if (automatica)
         b_Liga->setChecked(false);
-    const bool verifica = ctx.Origem != QLatin1String("T") && ctx.generica == 0;
+    const bool verifica = ctx.Origem != QLatin1String("T") && ordemSelecionada.generica() == 0;
     if (verifica)
         VerificaQuantidadeProduzida();
     if (automatica) {

@@ -53,15 +53,16 @@ void TF_ImpressaoEtiquetas::limpaListaOrdens() {
     cmbPrioridadeOP->setEnabled(false);
     db::LimpaClausulaIn(9);
     ReabreOrdemProducao(ctx.codigo_produto_new);  // empty: the list was just cleared
-    if (!Q_OrdemProducao.isEmpty())
-        ctx.id_item_tabela_pcp_new = Q_OrdemProducao.fieldByName(QStringLiteral("id_item_tabela_pcp")).asString();
+    ordemSelecionada.anunciaItem();
+    if (!ordemSelecionada.vazia())
+        ctx.id_item_tabela_pcp_new = ordemSelecionada.itemAtual();
 }
 
 void TF_ImpressaoEtiquetas::ajustaEntradaAposTroca() {
     ctx.idioma = 0;
     ctx.replicar = 0;
     ctx.contador_botao = 0;
-    Label22->clear();
+    mostraLote(QString());
     Edit2->clear();
     B_SaldoProducao->setEnabled(false);
     {
@@ -73,7 +74,8 @@ void TF_ImpressaoEtiquetas::ajustaEntradaAposTroca() {
     ctx.Operacao = QStringLiteral("PR");
     ctx.ler_peso = false;
     ctx.numero_caixa.clear();
-    ctx.reimpressao = ctx.reprocessa = ctx.reclassifica = ctx.producao = ctx.Estorno = false;
+    ctx.reimpressao = ctx.reprocessa = ctx.reclassifica = false;
+    modo.encerraProducao();
     ctx.layout_padrao = true;
     Edit2->setEnabled(false);
     corCampo(Edit2, false);
@@ -82,7 +84,7 @@ void TF_ImpressaoEtiquetas::ajustaEntradaAposTroca() {
     corCampo(AdrockSpinEdit1, false);
     if (linha(QStringLiteral("INFORMAR_QTDE_PECAS")).toDouble() == 0)
         AdrockSpinEdit1->setValue(1);
-    ctx.pesagemAtiva = false;
+    modo.suspendePesagem(station::ModoEstacao::Motivo::Linha);
     ctx.verifica_tara = false;
     const QString origem = m_login ? m_login->origem() : QString();
     if (ctx.replicar == 0 && origem != QLatin1String("D") && origem != QLatin1String("E")) {
@@ -167,7 +169,7 @@ void TF_ImpressaoEtiquetas::DBLookupComboBox2CloseUp() {
         ctx.tipo_movimento = Q_Parametros.fieldByName(QStringLiteral("producao")).asString().toDouble();
 
     // 9. scales of the line's company
-    ctx.pesagemAtiva = false;
+    modo.suspendePesagem(station::ModoEstacao::Motivo::Linha);
     const db::Param* empresaBalancas = qryBalanca.findParam(QStringLiteral("CODIGO_EMPRESA"));
     if (!empresaBalancas || empresaBalancas->isNull() || empresaBalancas->value().toDouble() != empresaLinha()) {
         devices()->desligaSeparador();

@@ -4,6 +4,8 @@
 // ImpressaoEtiquetasLotesAbate.cpp; statement texts in LoteSql.cpp.
 #include "station/TF_ImpressaoEtiquetas.h"
 
+#include "station/ApoioTela.h"
+
 #include "access/LoginContext.h"
 #include "access/TF_LoginLiberacaoPesagemDesossa.h"
 #include "core/SilentStop.h"
@@ -31,14 +33,9 @@
 
 using core::silentStop;
 using db::ParamType;
+using station::AoFinal;
 
 namespace {
-
-// Runs at the end of the handler whatever happened in between.
-struct AoFinal {
-    std::function<void()> f;
-    ~AoFinal() { f(); }
-};
 
 // The design height of the screen with both slaughter-lot panels shown.
 constexpr int kAlturaTela = 757;
@@ -54,10 +51,6 @@ void corTexto(QWidget* w, const QColor& cor, const char* seletor) {
 void TF_ImpressaoEtiquetas::montaQueriesLote() {
     Q_BuscaLoteOP.setSql(station::sql::buscaLoteOP());
     Q_BuscaLote.setSql(station::sql::buscaLote());
-
-    Q_ParametroLote.setSql(station::sql::parametroLote());
-    Q_ParametroLote.paramByName(QStringLiteral("codigo_empresa")).setType(ParamType::Real);
-    Q_ParametroLote.paramByName(QStringLiteral("numero_lote")).setType(ParamType::Real);
 
     Q_Funcionario.setSql(station::sql::funcionarioLote());
     Q_Funcionario.paramByName(QStringLiteral("username")).setType(ParamType::Text);
@@ -92,6 +85,11 @@ void TF_ImpressaoEtiquetas::corLote(const QColor& cor, const QColor& corBotao) {
     corTexto(Label22, cor, "QLabel");
     corTexto(Label16, cor, "QLabel");
     corTexto(B_Lote, corBotao, "QToolButton");
+}
+
+void TF_ImpressaoEtiquetas::mostraLote(const QString& numero) {
+    loteDaCaixa.defineNumero(numero);
+    Label22->setText(numero);
 }
 
 void TF_ImpressaoEtiquetas::BuscaLote() {
@@ -130,15 +128,15 @@ void TF_ImpressaoEtiquetas::BuscaLote() {
         Q_BuscaLote.paramByName(QStringLiteral("operacao")).setAsString(ctx.Operacao);
     }
     Q_BuscaLote.open();
-    ctx.operacao_lote =
-        Q_BuscaLote.isEmpty() ? QString() : Q_BuscaLote.fieldByName(QStringLiteral("Operação")).asString().toUpper();
+    loteDaCaixa.defineOperacao(
+        Q_BuscaLote.isEmpty() ? QString() : Q_BuscaLote.fieldByName(QStringLiteral("Operação")).asString().toUpper());
 
     if (!Q_BuscaLote.isEmpty()) {
-        Label22->setText(Q_BuscaLote.fieldByName(QStringLiteral("Número do Lote")).asString());
+        mostraLote(Q_BuscaLote.fieldByName(QStringLiteral("Número do Lote")).asString());
         Label16->setText(Q_BuscaLote.fieldByName(QStringLiteral("Descrição")).asString());
         CarregaParametroLote();
     } else {
-        Label22->clear();
+        mostraLote(QString());
         Label16->clear();
         if (F_ImpressaoEtiquetasMensagem)
             F_ImpressaoEtiquetasMensagem->Mostra(
@@ -149,28 +147,17 @@ void TF_ImpressaoEtiquetas::BuscaLote() {
 }
 
 void TF_ImpressaoEtiquetas::CarregaParametroLote() {
-    bool numero = false;
-    const double lote = Label22->text().trimmed().toDouble(&numero);
-    if (!numero || lote == 0)
+    const auto carga = loteDaCaixa.carregaParametro(empresaLinha());
+    if (carga == station::LoteDaCaixa::Carga::SemNumero)
         return;
-    Q_ParametroLote.close();
-    Q_ParametroLote.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresaLinha());
-    Q_ParametroLote.paramByName(QStringLiteral("numero_lote")).setAsFloat(lote);
-    Q_ParametroLote.open();
-    if (Q_ParametroLote.isEmpty()) {
+    if (carga == station::LoteDaCaixa::Carga::Invalido) {
         if (F_ImpressaoEtiquetasMensagem)
             F_ImpressaoEtiquetasMensagem->Mostra(QStringLiteral("Lote inválido!"), true, 13, false);
         return;
     }
-    auto campo = [this](const char* nome) { return Q_ParametroLote.fieldByName(QString::fromLatin1(nome)); };
-    ctx.parametro_lote = campo("id_parametro_lote").asFloat();
-    ctx.valida_qtde_peca = campo("valida_qtde_peca").asFloat();
-    ctx.validaPesoMinimoMaximo = campo("valida_peso").asFloat() == 1;
-    ctx.operacao_lote = campo("operacao_lote").asString();
-    Label16->setText(campo("descricao").asString());
-    ctx.loteSobra = campo("sobra_producao").asFloat();
+    Label16->setText(loteDaCaixa.lote().descricao);
     // Only a reclassification lot reclassifies: the next lot of another operation ends it.
-    ctx.reclassifica = ctx.operacao_lote.trimmed().toUpper() == QLatin1String("RC");
+    ctx.reclassifica = loteDaCaixa.lote().operacao.trimmed().toUpper() == QLatin1String("RC");
     ConfiguraPesoPadrao(false);
 }
 
@@ -221,7 +208,7 @@ void TF_ImpressaoEtiquetas::B_LoteClick() {
     }
 
     // 3. the window, with weighing suspended
-    ctx.pesagemAtiva = false;
+    modo.suspendePesagem(station::ModoEstacao::Motivo::Lote);
     LimpaBufferBalanca();
     auto* janela = new TF_ImpressaoEtiquetasAlteraLote(ctx.Origem, ctx.Operacao, this);
     janela->F_ImpressaoEtiquetasMensagem = F_ImpressaoEtiquetasMensagem;
@@ -229,7 +216,7 @@ void TF_ImpressaoEtiquetas::B_LoteClick() {
     AoFinal fim{[this, janela] {
         delete janela;
         if (m_login && m_login->arquivoBalanca().isEmpty())
-            ctx.pesagemAtiva = true;
+            modo.retomaPesagem(station::ModoEstacao::Motivo::Lote);
         if (ctx.gerandoCaixaEmLoteEspecificadoPeloUsuario) {
             B_Lote->setText(QStringLiteral("<F9>&Voltar Lote"));
             ui::guarded(this, [this] { BuscaLote(); });
@@ -240,14 +227,13 @@ void TF_ImpressaoEtiquetas::B_LoteClick() {
     // 4. the lot chosen
     if (janela->botaoSaida != 1)
         return;  // a cancelled window leaves the lot as it was
-    ctx.parametro_lote = janela->parametro_lote;
-    ctx.valida_qtde_peca = janela->valida_qtde_peca;
-    ctx.validaPesoMinimoMaximo = janela->validaPesoMinimoMaximo;
-    Label22->setText(janela->numeroLote);
+    loteDaCaixa.defineDaJanela(janela->parametro_lote, janela->valida_qtde_peca, janela->validaPesoMinimoMaximo,
+                               janela->numeroLote, janela->descricao);
+    mostraLote(janela->numeroLote);
     Label16->setText(janela->descricao);
 
     Q_ValidaLote.close();
-    Q_ValidaLote.paramByName(QStringLiteral("id_parametro_lote")).setAsFloat(ctx.parametro_lote);
+    Q_ValidaLote.paramByName(QStringLiteral("id_parametro_lote")).setAsFloat(loteDaCaixa.lote().idParametroLote);
     Q_ValidaLote.paramByName(QStringLiteral("usuario")).setAsString(usuario);
     Q_ValidaLote.open();
     if (Q_ValidaLote.isEmpty()) {
@@ -261,7 +247,7 @@ void TF_ImpressaoEtiquetas::B_LoteClick() {
     const QString texto = janela->Edit1->text().trimmed();
     if (texto.isEmpty())
         return;
-    Label22->setText(texto);
+    mostraLote(texto);
     CarregaParametroLote();
     if (Edit2->isEnabled())
         Edit2->setFocus();
@@ -279,7 +265,7 @@ void TF_ImpressaoEtiquetas::B_LoteClick() {
     }
     db::Query q;
     q.setSql(station::sql::loteDefinitivo());
-    q.paramByName(QStringLiteral("id_parametro_lote")).setAsFloat(ctx.parametro_lote);
+    q.paramByName(QStringLiteral("id_parametro_lote")).setAsFloat(loteDaCaixa.lote().idParametroLote);
     q.paramByName(QStringLiteral("id_tabela_pcp")).setAsFloat(ordem);
     db::Param& produto = q.paramByName(QStringLiteral("sequencial_produto")).setType(ParamType::Real);
     if (Q_DetalhesProduto.active() && !Q_DetalhesProduto.isEmpty())

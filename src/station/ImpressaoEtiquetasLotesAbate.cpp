@@ -5,6 +5,8 @@
 // the grid below them lists the rows.
 #include "station/TF_ImpressaoEtiquetas.h"
 
+#include "station/ApoioTela.h"
+
 #include "core/SilentStop.h"
 #include "station/EventHook.h"
 #include "ui/common/Guard.h"
@@ -28,25 +30,9 @@
 
 using core::silentStop;
 using EditState = db::Query::EditState;
+using station::KeyHook;
 
 namespace {
-
-// Keys of a widget offered to a handler first; what it uses the widget never sees.
-class KeyHook : public QObject {
-public:
-    KeyHook(QObject* watched, std::function<bool(QKeyEvent*)> handler)
-        : QObject(watched), m_handler(std::move(handler)) {
-        watched->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        return event->type() == QEvent::KeyPress && m_handler(static_cast<QKeyEvent*>(event));
-    }
-
-private:
-    std::function<bool(QKeyEvent*)> m_handler;
-};
 
 bool dentroDe(const QWidget* w, const QWidget* grupo) {
     return w && grupo && (w == grupo || grupo->isAncestorOf(w));
@@ -327,7 +313,7 @@ void TF_ImpressaoEtiquetas::GroupBox3Enter() {
     SugereUltimosLotes();
     // No weighing until the lots are confirmed.
     HabilitaControles(PnlPesos, false);
-    ctx.pesagemAtiva = false;
+    modo.suspendePesagem(station::ModoEstacao::Motivo::LotesAbate);
     b_confirmaLote->setEnabled(true);
     BitBtn3->setEnabled(false);
 }
@@ -446,7 +432,7 @@ void TF_ImpressaoEtiquetas::b_confirmaLoteClick() {
     Q_LoteAbate.post();
     SomaPecasLotes();
     HabilitaControles(PnlPesos, true);
-    ctx.pesagemAtiva = true;
+    modo.retomaPesagem(station::ModoEstacao::Motivo::LotesAbate);
     b_confirmaLote->setEnabled(false);
     // The focus leaves the group, so that coming back into it is an entry again.
     if (BitBtn3->isEnabled())

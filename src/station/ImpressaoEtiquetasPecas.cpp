@@ -4,7 +4,7 @@
 
 #include "access/LoginContext.h"
 #include "core/SilentStop.h"
-#include "station/PesagemApoio.h"
+#include "station/ApoioTela.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/TF_ImpressaoEtiquetasMensagem.h"
 #include "ui/common/TF_MensagemPadrao.h"
@@ -18,13 +18,7 @@
 #include <QToolButton>
 
 using station::numeroCampo;
-
-namespace {
-
-// The field's count; an empty field counts 0.
-int pecasDo(const QSpinBox* campo) { return campo->cleanText().trimmed().isEmpty() ? 0 : campo->value(); }
-
-}  // namespace
+using station::pecasDo;
 
 void TF_ImpressaoEtiquetas::AdrockSpinEdit1Enter() {
     if (!Edit2->text().trimmed().isEmpty())
@@ -36,7 +30,7 @@ void TF_ImpressaoEtiquetas::AdrockSpinEdit1Enter() {
 
 void TF_ImpressaoEtiquetas::AdrockSpinEdit1Change() {
     // A new count means a new tare: no reading counts until the field is left.
-    ctx.pesagemAtiva = false;
+    modo.suspendePesagem(station::ModoEstacao::Motivo::EdicaoPecas);
     BitBtn3->setEnabled(false);
     LimpaBufferBalanca();
     if (!Q_DetalhesProduto.active() && !ctx.codigo_produto_new.isEmpty())
@@ -74,7 +68,7 @@ void TF_ImpressaoEtiquetas::AdrockSpinEdit1Exit() {
             mostraPesoPadrao();
         if (CheckBox2->isChecked() && !ctx.parametrizado)
             b_Liga->setChecked(true);
-    } else if (ctx.valida_qtde_peca == 1) {
+    } else if (loteDaCaixa.lote().validaQtdePeca == 1) {
         if (F_ImpressaoEtiquetasMensagem) {
             TF_ImpressaoEtiquetasMensagem* m = F_ImpressaoEtiquetasMensagem;
             m->Panel1->clear();
@@ -99,5 +93,5 @@ void TF_ImpressaoEtiquetas::AdrockSpinEdit1Exit() {
     }
 
     if (arquivoBalanca().isEmpty())
-        ctx.pesagemAtiva = true;
+        modo.retomaPesagem(station::ModoEstacao::Motivo::EdicaoPecas);
 }

@@ -2,6 +2,8 @@
 // the product read by barcode and the pre-label button.
 #include "station/TF_ImpressaoEtiquetas.h"
 
+#include "station/ApoioTela.h"
+
 #include "access/LoginContext.h"
 #include "db/Services.h"
 #include "devices/Balanca.h"
@@ -11,15 +13,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 
-namespace {
-
-QString campoTexto(const db::Query& q, const QString& nome) {
-    if (!q.active() || q.isEmpty() || q.fieldIndex(nome) < 0)
-        return {};
-    return q.fieldByName(nome).asString().trimmed();
-}
-
-}  // namespace
+using station::campoTexto;
 
 void TF_ImpressaoEtiquetas::ConfiguraPesoPadrao(bool chamadoPelaEntradaProduto) {
     const QString origemLinha = m_login ? m_login->origem() : QString();
@@ -40,7 +34,7 @@ void TF_ImpressaoEtiquetas::ConfiguraPesoPadrao(bool chamadoPelaEntradaProduto) 
     const QString tipo = campoTexto(Q_DetalhesProduto, QStringLiteral("TIPO_PESO_PADRAO"));
 
     // 2. a leftover lot with an automatic standard weight is weighed on the scale
-    const bool sobraAutomatica = permite && tipo == QLatin1String("A") && ctx.loteSobra == 1;
+    const bool sobraAutomatica = permite && tipo == QLatin1String("A") && loteDaCaixa.lote().sobra == 1;
 
     // Automatic weighing as the parameters set it for the line's origin.
     auto automaticaPorParametro = [&](bool industrializadoComoMiudos) {
@@ -123,7 +117,7 @@ bool TF_ImpressaoEtiquetas::IdentificaProdutoPorBarra() {
 
 void TF_ImpressaoEtiquetas::AtualizaBotaoPreEtiqueta() {
     if (!btnLerPreEtiqueta->isHidden())
-        btnLerPreEtiqueta->setEnabled(ctx.pesagemAtiva);
+        btnLerPreEtiqueta->setEnabled(modo.pesagemAtiva());
     // A count the product entry fixed (internal labels, portioned label) stays fixed.
     AdrockSpinEdit1->setReadOnly(ctx.vUtilizaPrePesagem || ctx.pecasSomenteLeitura);
 }

@@ -1,6 +1,8 @@
 // Production start, the button states of idle and production, and the function keys.
 #include "station/TF_ImpressaoEtiquetas.h"
 
+#include "station/ApoioTela.h"
+
 #include "access/LoginContext.h"
 #include "station/Lamp.h"
 #include "station/ScaleConnections.h"
@@ -17,19 +19,8 @@
 #include <QSpinBox>
 #include <QToolButton>
 
-namespace {
-
-// Runs at the end of the production start whatever happened in between.
-struct AoFinal {
-    std::function<void()> f;
-    ~AoFinal() { f(); }
-};
-
-bool podeFocar(QWidget* w) {
-    return w && w->isEnabled() && w->isVisibleTo(w->window()) && w->focusPolicy() != Qt::NoFocus;
-}
-
-}  // namespace
+using station::AoFinal;
+using station::podeFocar;
 
 void TF_ImpressaoEtiquetas::HabilitaEstornoPorDireito() {
     const QString direito = m_login ? m_login->tipoPermissaoEstorno() : QString();
@@ -56,11 +47,13 @@ void TF_ImpressaoEtiquetas::B_ProducaoClick() {
     }
 
     ctx.Operacao = QStringLiteral("PR");
-    ctx.producao = true;
+    modo.iniciaProducao();
     // Back from a reprint or a reprocessing: none of the special operations goes on.
-    if (ctx.reimpressao || ctx.reprocessa)
-        ctx.reimpressao = ctx.reprocessa = ctx.reclassifica = ctx.segunda_via = ctx.ultima_etiqueta =
-            ctx.Estorno = false;
+    if (ctx.reimpressao || ctx.reprocessa) {
+        ctx.reimpressao = ctx.reprocessa = ctx.reclassifica = ctx.ultima_etiqueta = false;
+        modo.encerraSegundaVia();
+        modo.encerraEstorno();
+    }
     ctx.codigo_produto_new.clear();
     ctx.id_item_tabela_pcp_new.clear();
     BuscaLote();
@@ -76,7 +69,7 @@ void TF_ImpressaoEtiquetas::B_ProducaoClick() {
     }
 
     ctx.Nova_Pesagem = true;
-    ctx.pesagemAtiva = true;
+    modo.retomaPesagem(station::ModoEstacao::Motivo::Inicio);
 
     Edit2->setEnabled(true);
     corCampo(Edit2, !IdentificaProdutoPorBarra());

@@ -4,6 +4,8 @@
 // weigh. A refused code leaves nothing of itself loaded.
 #include "station/TF_ImpressaoEtiquetas.h"
 
+#include "station/ApoioTela.h"
+
 #include "access/LoginContext.h"
 #include "db/Services.h"
 #include "station/Lamp.h"
@@ -25,24 +27,10 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+using station::campoTexto;
+using station::podeFocar;
 namespace {
-
-QString campoTexto(const db::Query& q, const QString& nome) {
-    if (!q.active() || q.isEmpty() || q.fieldIndex(nome) < 0)
-        return {};
-    return q.fieldByName(nome).asString().trimmed();
-}
-
-double campoNumero(const db::Query& q, const QString& nome) {
-    if (!q.active() || q.isEmpty() || q.fieldIndex(nome) < 0)
-        return 0;
-    return q.fieldByName(nome).asFloat();
-}
-
-bool podeFocar(QWidget* w) {
-    return w && w->isEnabled() && w->isVisibleTo(w->window()) && w->focusPolicy() != Qt::NoFocus;
-}
-
+double campoNumero(const db::Query& q, const QString& nome) { return station::numeroCampo(q, nome); }
 }  // namespace
 
 // ---------------------------------------------------------------------------- entering the field
@@ -233,10 +221,10 @@ bool TF_ImpressaoEtiquetas::carregaProduto() {
                 definePecas();
             const QVariant idParametroLote = Q_DetalhesProduto.fieldByName(QStringLiteral("id_parametro_lote")).value();
             if (!idParametroLote.isNull() && !ctx.gerandoCaixaEmLoteEspecificadoPeloUsuario) {
-                ctx.parametro_lote = idParametroLote.toDouble();
-                ctx.operacao_lote = campoTexto(Q_DetalhesProduto, QStringLiteral("operacao_lote"));
                 const QString numeroLote = campoTexto(Q_DetalhesProduto, QStringLiteral("numero_lote"));
-                Label22->setText(numeroLote);
+                loteDaCaixa.defineDoItem(idParametroLote.toDouble(),
+                                         campoTexto(Q_DetalhesProduto, QStringLiteral("operacao_lote")), numeroLote);
+                mostraLote(numeroLote);
                 db::Query q;
                 q.setSql(station::sql::descricaoParametroLote());
                 q.paramByName(QStringLiteral("numero_lote")).setAsString(numeroLote);
@@ -289,8 +277,7 @@ bool TF_ImpressaoEtiquetas::carregaProduto() {
             F_ImpressaoEtiquetasMensagem &&
             F_ImpressaoEtiquetasMensagem->Mostra(
                 QStringLiteral("Produto Inexistente nesta Ordem de Produção! Deseja substituí-la?"), false, 13, true);
-        Q_Prioridade_OP.close();
-        Q_OrdemProducaoDefault.close();
+        ordemSelecionada.fechaBusca();
         if (substitui)
             LocalizaProximaOrdem();
         else
@@ -319,7 +306,7 @@ void TF_ImpressaoEtiquetas::concluiEntrada(bool comProduto) {
                 BitBtn3Click();
         }
         if (!m_login || m_login->arquivoBalanca().isEmpty())
-            ctx.pesagemAtiva = true;
+            modo.retomaPesagem(station::ModoEstacao::Motivo::ProdutoCarregado);
     }
 
     // 15. slaughter lots of the box are read next
@@ -344,10 +331,10 @@ void TF_ImpressaoEtiquetas::concluiEntrada(bool comProduto) {
     ReabreGRF();
 
     // 18. the selector shows the order worked on
-    if (Q_OrdemProducao.active() && !Q_OrdemProducao.isEmpty() && cmbPrioridadeOP->currentIndex() < 0) {
+    if (!ordemSelecionada.vazia() && cmbPrioridadeOP->currentIndex() < 0) {
         {
             QSignalBlocker bloqueio(cmbPrioridadeOP);
-            cmbPrioridadeOP->setCurrentIndex(Q_OrdemProducao.recNo());
+            cmbPrioridadeOP->setCurrentIndex(ordemSelecionada.atual());
         }
         Atualiza_Tara();
         AtualizaPesoPadrao();
@@ -441,7 +428,7 @@ void TF_ImpressaoEtiquetas::AjustaDataImpressao() {
     }
     bool habilita = false;
     if (tendal || linha(QStringLiteral("PERMITE_ALT_DT_IMPRES_SD_PRD")).toDouble() != 0)
-        habilita = !ctx.data_etiqueta_informada_op && ctx.permite_alterar_data_impressa && !ctx.DataProducaoDataAbate &&
+        habilita = !ordemSelecionada.dataEtiquetaInformada() && ctx.permite_alterar_data_impressa && !ctx.DataProducaoDataAbate &&
                    !ctx.leituraEtiquetaPorcionado;
     Checkbox_Data->setEnabled(habilita);
     Checkbox_Data->setChecked(habilita);
@@ -465,7 +452,7 @@ void TF_ImpressaoEtiquetas::AjustaDataImpressao() {
 
 void TF_ImpressaoEtiquetas::limpaCaptionsLote() {
     Label17->clear();
-    Label22->clear();
+    mostraLote(QString());
     Label16->clear();
 }
 

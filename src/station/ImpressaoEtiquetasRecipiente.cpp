@@ -93,11 +93,9 @@ void TF_ImpressaoEtiquetas::CalculaTaraRecipiente() {
     if (Q_RecipienteIndustrial.active() && !Q_RecipienteIndustrial.isEmpty() && !pnlTaraRecipienteIndustrial->isHidden()) {
         peso = Q_RecipienteIndustrial.fieldByName(QStringLiteral("peso")).asFloat();
         taraVaras = varas(edtVaras) * ctx.vtaraVara;
-        ctx.vTaraTotalRecipiente = taraVaras + peso;
-        ctx.vTaraTotalVara = taraVaras;
+        pesagem.defineRecipiente(taraVaras + peso, taraVaras);
     } else {
-        ctx.vTaraTotalRecipiente = 0;
-        ctx.vTaraTotalVara = 0;
+        pesagem.defineRecipiente(0, 0);
         edtVaras->setText(QStringLiteral("0"));
     }
     lblTaraRecipiente->setText(QString::number(peso, 'f', 3));

@@ -8,7 +8,7 @@
 #include "devices/Balanca.h"
 #include "station/EventHook.h"
 #include "station/Lamp.h"
-#include "station/PesagemApoio.h"
+#include "station/ApoioTela.h"
 #include "station/PesagemSql.h"
 #include "station/ScaleConnections.h"
 #include "ui/common/Dialogs.h"
@@ -61,12 +61,6 @@ QLabel* valorTara(const char* nome, QWidget* pai) {
 // ---------------------------------------------------------------------------- set-up
 
 void TF_ImpressaoEtiquetas::montaPesagem() {
-    Q_Tara.setSql(station::sql::tara());
-    Q_Tara.paramByName(QStringLiteral("p_qtd_pc")).setType(db::ParamType::Real);
-    Q_Tara.paramByName(QStringLiteral("id_item_tabela_pcp")).setType(db::ParamType::Real);
-    Q_Tara.paramByName(QStringLiteral("codigo_produto")).setType(db::ParamType::Text);
-    Q_Tara.afterOpen = [this](db::Query&) { Q_TaraAfterOpen(); };
-
     // Packaging figures of the box, beside the industrial-container tare.
     auto* figuras = new QFrame(ClientArea);
     figuras->setObjectName(QStringLiteral("pnlTaras"));
@@ -173,92 +167,59 @@ void TF_ImpressaoEtiquetas::ligaEventosPesagem() {
 
 // ---------------------------------------------------------------------------- tare
 
+// The packaging figures of the tare in the "Taras" group.
 void TF_ImpressaoEtiquetas::Q_TaraAfterOpen() {
-    auto mostra = [this](QLabel* l, const char* coluna) {
-        l->setText(Q_Tara.isEmpty() ? QString() : station::formataMilhar(numeroCampo(Q_Tara, QString::fromLatin1(coluna))));
-    };
-    mostra(lblPesoEmbalagem, "PESO_EMBALAGEM");
-    mostra(lblPesoEmbalagemPlastica, "PESO_EMBALAGEM_PLASTICA");
-    mostra(lblEmbalagemIndividual, "EMBALAGEM_INDIVIDUAL");
-    mostra(lblEmbalagemColetiva, "EMBALAGEM_COLETIVA");
+    const station::Pesagem::Figuras f = pesagem.figuras();
+    auto mostra = [&](QLabel* l, double v) { l->setText(f.presente ? station::formataMilhar(v) : QString()); };
+    mostra(lblPesoEmbalagem, f.pesoEmbalagem);
+    mostra(lblPesoEmbalagemPlastica, f.pesoEmbalagemPlastica);
+    mostra(lblEmbalagemIndividual, f.embalagemIndividual);
+    mostra(lblEmbalagemColetiva, f.embalagemColetiva);
 }
 
 void TF_ImpressaoEtiquetas::Atualiza_Tara() {
-    // 1. nothing of the previous box
-    ctx.p_tara = ctx.p_pesoCarretilha = ctx.p_pesoGancheira = 0;
-    ctx.peso_embalagem_externa = ctx.tara_embalagem = ctx.peso_embalagem_agregado = ctx.taraAgregada = 0;
-    Q_Tara.close();
-    for (QLabel* l : {lblPesoEmbalagem, lblPesoEmbalagemPlastica, lblEmbalagemIndividual, lblEmbalagemColetiva})
-        l->clear();
-
-    // 2. the product's tare in its item
-    if (Q_DetalhesProduto.active()) {
+    // the product's tare in its item, of what it hangs on and of its container
+    station::Pesagem::EntradaTara e;
+    e.comProduto = Q_DetalhesProduto.active();
+    if (e.comProduto) {
         // The pieces are bound while the field is usable; until it first was, its value
         // stands in, so the statement never runs with the pieces unbound.
-        if (AdrockSpinEdit1->isEnabled() || !m_pecasLigadas) {
-            const QString pecas = AdrockSpinEdit1->cleanText().trimmed();
-            Q_Tara.paramByName(QStringLiteral("p_qtd_pc")).setAsFloat(pecas.isEmpty() ? 0 : AdrockSpinEdit1->value());
-            m_pecasLigadas = true;
-        }
-        QString produto = textoCampo(Q_DetalhesProduto, QStringLiteral("CODIGO_PRODUTO"));
-        if (produto.isEmpty())
-            produto = ctx.codigo_produto_new;
-        Q_Tara.paramByName(QStringLiteral("codigo_produto")).setAsString(produto);
+        if (AdrockSpinEdit1->isEnabled() || !pesagem.pecasLigadas())
+            e.pecas = double(station::pecasDo(AdrockSpinEdit1));
+        e.codigoProduto = textoCampo(Q_DetalhesProduto, QStringLiteral("CODIGO_PRODUTO"));
+        if (e.codigoProduto.isEmpty())
+            e.codigoProduto = ctx.codigo_produto_new;
         bool ok = false;
         const double item = itemAtual().trimmed().toDouble(&ok);
-        db::Param& pItem = Q_Tara.paramByName(QStringLiteral("id_item_tabela_pcp"));
         if (ok)
-            pItem.setAsFloat(item);
-        else
-            pItem.clear();
-        Q_Tara.open();
-
-        ctx.vUtilizaEmbalagemPlastica = int(numeroCampo(Q_Tara, QStringLiteral("utiliza_embalagem_plastica")));
-        ctx.peso_embalagem_externa = numeroCampo(Q_Tara, QStringLiteral("PESO_EMBALAGEM"));
-        ctx.tara_embalagem = numeroCampo(Q_Tara, QStringLiteral("tara_embalagem"));
-
-        // A plastic crate is weighed with the box but only its film stays in the tare.
-        double deducao = 0;
-        if (ctx.vUtilizaEmbalagemPlastica == 1) {
-            ctx.peso_embalagem_agregado = numeroCampo(Q_Tara, QStringLiteral("peso_embalagem_plastica"));
-            ctx.taraAgregada = ctx.peso_embalagem_externa;
-            deducao = ctx.peso_embalagem_externa - ctx.peso_embalagem_agregado;
-        }
-        const double taraOrdem = numeroCampo(Q_Tara, QStringLiteral("tara_embalagem_prg"));
-        ctx.p_tara = (taraOrdem > 0 ? taraOrdem : numeroCampo(Q_Tara, QStringLiteral("TARA_TOTAL"))) - deducao;
-
-        // Bone-in meat hangs on a trolley, and on a hanger when the product uses one.
-        if (textoCampo(Q_DetalhesProduto, QStringLiteral("tipo_classificacao")) == QLatin1String("CCO")) {
+            e.idItemTabelaPcp = item;
+        e.carcaca = textoCampo(Q_DetalhesProduto, QStringLiteral("tipo_classificacao")) == QLatin1String("CCO");
+        if (e.carcaca) {
             if (!Q_Parametros.active())
                 AbreParametros(empresaLinha());
-            ctx.p_pesoCarretilha = numeroCampo(Q_Parametros, QStringLiteral("tara_carretilha"));
-            const double carretilhaProduto = numeroCampo(Q_DetalhesProduto, QStringLiteral("tara_carretilha"));
-            if (carretilhaProduto > 0)
-                ctx.p_pesoCarretilha = carretilhaProduto;
-            if (numeroCampo(Q_DetalhesProduto, QStringLiteral("utiliza_gancheira")) == 1) {
-                ctx.p_pesoGancheira = numeroCampo(Q_Parametros, QStringLiteral("tara_gancheira"));
-                const double gancheiraProduto = numeroCampo(Q_DetalhesProduto, QStringLiteral("tara_gancheira"));
-                if (gancheiraProduto > 0)
-                    ctx.p_pesoGancheira = gancheiraProduto;
-            }
+            e.carretilhaParametros = numeroCampo(Q_Parametros, QStringLiteral("tara_carretilha"));
+            e.carretilhaProduto = numeroCampo(Q_DetalhesProduto, QStringLiteral("tara_carretilha"));
+            e.usaGancheira = numeroCampo(Q_DetalhesProduto, QStringLiteral("utiliza_gancheira")) == 1;
+            e.gancheiraParametros = numeroCampo(Q_Parametros, QStringLiteral("tara_gancheira"));
+            e.gancheiraProduto = numeroCampo(Q_DetalhesProduto, QStringLiteral("tara_gancheira"));
         }
-        ctx.p_tara = ctx.p_tara + ctx.p_pesoCarretilha + ctx.p_pesoGancheira + ctx.vTaraTotalRecipiente;
-
-        if (ctx.p_tara < 0) {
-            ui::warning(QStringLiteral("O valor da tara não pode ser menor que zero! Verifique no cadastro do produto "
-                                       "os pesos das embalagens e taras cadastradas!"),
-                        QString(), this);
-            core::silentStop();
-        }
+    }
+    QString recusa;
+    const bool aceita = pesagem.Atualiza_Tara(e, &recusa);
+    Q_TaraAfterOpen();
+    if (!aceita) {
+        ui::warning(recusa, QString(), this);
+        core::silentStop();
     }
 
     // 3. shown
-    lblCarretilha->setText(devices::FormataPeso(ctx.p_pesoCarretilha));
-    lblGancheira->setText(devices::FormataPeso(ctx.p_pesoGancheira));
-    lblTara->setText(devices::FormataPeso(ctx.p_tara));
+    const station::TaraDaCaixa& tara = pesagem.tara();
+    lblCarretilha->setText(devices::FormataPeso(tara.pesoCarretilha));
+    lblGancheira->setText(devices::FormataPeso(tara.pesoGancheira));
+    lblTara->setText(devices::FormataPeso(tara.tara));
     for (QLabel* l : {lblCarretilha, lblGancheira})
         if (QWidget* caixa = l->parentWidget(); caixa && caixa != PnlPesos)
-            caixa->setVisible(l == lblCarretilha ? ctx.p_pesoCarretilha != 0 : ctx.p_pesoGancheira != 0);
+            caixa->setVisible(l == lblCarretilha ? tara.pesoCarretilha != 0 : tara.pesoGancheira != 0);
 }
 
 // ---------------------------------------------------------------------------- standard weight
@@ -278,7 +239,7 @@ double TF_ImpressaoEtiquetas::PesoPadraoProduto(const QString& codigoProduto) {
 bool TF_ImpressaoEtiquetas::PesoPadraoAutomaticoSobra() {
     return Q_DetalhesProduto.active() && numeroCampo(Q_DetalhesProduto, QStringLiteral("PERMITE_PESO_PADRAO")) == 1 &&
            textoCampo(Q_DetalhesProduto, QStringLiteral("TIPO_PESO_PADRAO")) == QLatin1String("A") &&
-           ctx.loteSobra == 1;
+           loteDaCaixa.lote().sobra == 1;
 }
 
 void TF_ImpressaoEtiquetas::AtualizaPesoPadrao() {
@@ -289,8 +250,8 @@ void TF_ImpressaoEtiquetas::AtualizaPesoPadrao() {
     if (produto.isEmpty())
         produto = ctx.codigo_produto_new;
     const double s = PesoPadraoProduto(produto);
-    ndtPesoPadrao->setValue(s + ctx.p_tara);
-    lblPesoBruto->setText(devices::FormataPeso(s + ctx.p_tara));
+    ndtPesoPadrao->setValue(s + pesagem.tara().tara);
+    lblPesoBruto->setText(devices::FormataPeso(s + pesagem.tara().tara));
     lblPesoLiq->setText(devices::FormataPeso(s));
 }
 
@@ -298,7 +259,7 @@ void TF_ImpressaoEtiquetas::AtualizaPesoPadrao() {
 void TF_ImpressaoEtiquetas::mostraPesoPadrao() {
     const double v = TNumEdit::parse(ndtPesoPadrao->text());
     lblPesoBruto->setText(devices::FormataPeso(v));
-    lblPesoLiq->setText(devices::FormataPeso(v - ctx.p_tara));
+    lblPesoLiq->setText(devices::FormataPeso(v - pesagem.tara().tara));
 }
 
 void TF_ImpressaoEtiquetas::CheckBox5Click() {
@@ -314,7 +275,7 @@ void TF_ImpressaoEtiquetas::CheckBox5Click() {
         CheckBox2->setChecked(false);
         AtualizaPesoPadrao();
         if (semArquivo)
-            ctx.pesagemAtiva = false;
+            modo.suspendePesagem(station::ModoEstacao::Motivo::PesoPadrao);
         if (station::podeFocar(ndtPesoPadrao))
             ndtPesoPadrao->setFocus();
         return;
@@ -333,7 +294,7 @@ void TF_ImpressaoEtiquetas::CheckBox5Click() {
     BitBtn3->setEnabled(false);
     LedConfirma->setOn(false);
     if (semArquivo) {
-        ctx.pesagemAtiva = true;
+        modo.retomaPesagem(station::ModoEstacao::Motivo::PesoPadrao);
         LimpaBufferBalanca();
     }
     if (prix) {
@@ -371,9 +332,8 @@ void TF_ImpressaoEtiquetas::ndtPesoPadraoExit() {
     BitBtn3->setEnabled(v != 0);
     if (!CheckBox5->isChecked() || v <= 0)
         return;
-    ctx.Peso_Gravar = v - ctx.p_tara;
-    const double bruto = ctx.vUtilizaEmbalagemPlastica == 1 ? v - ctx.peso_embalagem_agregado + ctx.taraAgregada : v;
-    lblPesoBruto->setText(devices::FormataPeso(bruto));
+    ctx.Peso_Gravar = v - pesagem.tara().tara;
+    lblPesoBruto->setText(devices::FormataPeso(pesagem.brutoPesoPadrao(v)));
     lblPesoLiq->setText(devices::FormataPeso(ctx.Peso_Gravar));
 }
 
@@ -381,4 +341,19 @@ void TF_ImpressaoEtiquetas::B_TaraClick() {
     emit operacaoIniciada(QStringLiteral("B_TaraClick"));
     if (B_Tara->isEnabled() && station::podeFocar(cmbRecipienteIndustrial))
         cmbRecipienteIndustrial->setFocus();
+}
+
+// ---------------------------------------------------------------------------- values of the box
+
+station::TaraDaCaixa TF_ImpressaoEtiquetas::taraDaCaixa() const { return pesagem.tara(); }
+
+station::PesagemValidada TF_ImpressaoEtiquetas::pesagemValidada() const {
+    station::PesagemValidada p;
+    p.pesoLiquido = ctx.Peso_Gravar;
+    p.pesoPadraoReal = ctx.vPesoPadraoReal;
+    p.quantidade = ctx.p_quantidade;
+    p.pecasCampo = AdrockSpinEdit1->value();
+    p.pesoMinimo = ctx.peso_minimo;
+    p.pesoMaximo = ctx.peso_maximo;
+    return p;
 }

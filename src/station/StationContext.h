@@ -37,17 +37,12 @@ struct StationContext {
     QString sqlBuscaLote, sqlBuscaLoteOP;
 
     // --- mode flags
-    bool producao = false;
-    bool pesagemAtiva = false;
     bool Nova_Pesagem = false;
     bool reimpressao = false;
     bool reprocessa = false;
     bool reclassifica = false;
-    bool segunda_via = false;
     bool ultima_etiqueta = false;
-    bool Estorno = false;
     bool layout_padrao = true;
-    bool multiplas_etiquetas = false;
     int replicar = 0;
     bool ler_peso = false;
     bool verifica_tara = false;
@@ -56,7 +51,6 @@ struct StationContext {
     bool leituraEtiquetaPorcionado = false;
     bool vUtilizaPrePesagem = false;
     bool vAumomatizarLeituraPreEtiquetaSaidaProducao = false;
-    double generica = 1;
     double idioma = 0;
     bool parametrizado = false;
     bool AbortaProcesso = true;
@@ -65,22 +59,16 @@ struct StationContext {
     double vPreEtiquetasID = 0;
     bool gerandoCaixaEmLoteEspecificadoPeloUsuario = false;
     int qtdePecaLoteOld = 0;
-    double p_pesoCarretilha = 0;
-    double p_pesoGancheira = 0;
-    double p_tara = 0;
     QString codigoEAN13Lido, codigoEAN13LidoOld;
     QString codigoProtudoEtiquetaInterna;  // internal-label digits being collected
     int contador_botao = 0;
     QString numero_caixa;
 
     // --- current order and product (order selection and product entry)
-    double vIdTabelaPcP = 0;      // order of the last lookup; -1 while a lookup runs
-    bool data_etiqueta_informada_op = false;
     QString codigo_produto_new, codigo_produto_old;
     QString id_item_tabela_pcp_new, id_item_tabela_pcp_old;
     bool v_imprime_data_abate_reprocesso = false;
     bool vProdutoExigeLeituraEtiqueta = false;
-    double loteSobra = 0;          // the current production lot is a leftover lot (1)
 
     int teclaPressionada = 0;      // last key seen by the screen
 
@@ -93,24 +81,12 @@ struct StationContext {
     TEtiquetaPorcionado etiquetaPorcionado;    // valid while leituraEtiquetaPorcionado
     QList<TEtiquetaInterna> etiquetaInterna;   // internal labels read for the box
     double peso_maximo = 0, peso_minimo = 0;   // weight limits of the box, kg
-    double parametro_lote = 0;
-    QString operacao_lote;
     double idioma_padrao = 0;                  // label language of the item
     bool permite_alterar_data_impressa = false;
     double vtaraVara = 0;                      // tare of one rod
-    double vTaraTotalRecipiente = 0;           // rods and industrial container
-    double vTaraTotalVara = 0;                 // rods alone
     QString DadosEntrada;                      // last packet of the serial reader
     bool pecasSomenteLeitura = false;          // the entry fixed the piece count
-    // --- production lot (lot workflow); the label request reads them
-    double valida_qtde_peca = 0;   // its VALIDA_QTDE_PECA
-    bool validaPesoMinimoMaximo = false;  // its VALIDA_PESO is 1: weight limits enforced
-    // --- weighing cycle: tare of the box, the weighing handed to the label request
-    double peso_embalagem_externa = 0;   // outer packaging weight
-    double tara_embalagem = 0;           // packaging tare of the item
-    double peso_embalagem_agregado = 0;  // plastic packaging weight
-    double taraAgregada = 0;             // outer packaging weight when it is plastic, else 0
-    int vUtilizaEmbalagemPlastica = 0;   // 1: plastic packaging
+    // --- weighing cycle: the weighing handed to the label request
     double Peso_Gravar = 0;              // net weight to record
     double vPesoPadraoReal = 0;          // scale net weight a variable standard weight replaced
     double p_quantidade = 0;             // pieces of the box
@@ -118,12 +94,7 @@ struct StationContext {
     bool vContinuar = false;             // set at the end of every confirmation
     double peso_bruto_repl = 0, peso_liq_repl = 0, tara_repl = 0;  // multiple labels
     QString clausula_in;                 // box numbers of a multiple-label run
-    double nId_Pallet = 0;               // open pallet of the item (pallet workflow)
-    // --- pallet workflow
-    double nId_PalletAnterior = 0;       // the closed pallet F6 may reopen, 0 for none
     // --- production balance and shelves
-    bool controla_prateleira = false;  // the next box goes to a shelf position
-    QString tipo_prateleira;           // "P" a free position on the product's shelves, "A" a loose shelf
 
     // --- label request: what ImprimeEtiqueta reads of the workflows that keep it current
     double vPreEtiquetasQtdePecas = 0;   // pieces stated by the loaded pre-label

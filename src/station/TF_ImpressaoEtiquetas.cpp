@@ -248,17 +248,23 @@ void TF_ImpressaoEtiquetas::FormShow() {
     // 1. reset of the cycle's values
     ctx.vUtilizaPrePesagem = false;
     ctx.qtdePecaLoteOld = 0;
-    ctx.p_pesoCarretilha = ctx.p_pesoGancheira = ctx.p_tara = 0;
+    {
+        station::TaraDaCaixa tara = pesagem.tara();
+        tara.pesoCarretilha = tara.pesoGancheira = tara.tara = 0;
+        pesagem.defineTara(tara);
+    }
     ctx.codigoEAN13Lido.clear();
     ctx.codigoEAN13LidoOld.clear();
-    ctx.generica = 1;
-    ctx.multiplas_etiquetas = ctx.utilizaControlePC = ctx.DataProducaoDataAbate = false;
-    ctx.verifica_tara = ctx.pesagemAtiva = false;
+    ordemSelecionada.defineGenerica(1);
+    modo.defineMultiplasEtiquetas(false);
+    ctx.utilizaControlePC = ctx.DataProducaoDataAbate = false;
+    ctx.verifica_tara = false;
+    modo.suspendePesagem(station::ModoEstacao::Motivo::Inicio);
     gbRastreabilidadePc->setVisible(false);
     ctx.idioma = 0;
     ctx.replicar = 0;
     ctx.contador_botao = 0;
-    Label22->clear();
+    mostraLote(QString());
     Edit2->clear();
     ctx.leituraEtiquetaPorcionado = false;
 
@@ -272,7 +278,8 @@ void TF_ImpressaoEtiquetas::FormShow() {
     ctx.Operacao = QStringLiteral("PR");
     ctx.ler_peso = false;
     ctx.numero_caixa.clear();
-    ctx.reimpressao = ctx.reprocessa = ctx.reclassifica = ctx.producao = ctx.Estorno = false;
+    ctx.reimpressao = ctx.reprocessa = ctx.reclassifica = false;
+    modo.encerraProducao();
     ctx.layout_padrao = true;
 
     // 3. nothing is typed before production starts
@@ -452,7 +459,7 @@ void TF_ImpressaoEtiquetas::closeEvent(QCloseEvent* event) {
 }
 
 void TF_ImpressaoEtiquetas::FormClose() {
-    ctx.pesagemAtiva = false;
+    modo.suspendePesagem(station::ModoEstacao::Motivo::Fechamento);
     if (parametroPeriferico.TipoLeitor == QLatin1String("S"))
         m_devices->fechaLeitor();
 }

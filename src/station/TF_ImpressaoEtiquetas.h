@@ -1,7 +1,18 @@
 #pragma once
 
 // The station screen "Saída da Produção": where the operator works a whole shift.
-// One class, its methods spread over files named after the workflow they serve:
+// The screen keeps the widgets, the keys, the messages and the wiring (widget, call,
+// result, widget); what a workflow knows lives in its collaborator, a plain class that
+// owns its queries and state and hands the others values (station/Valores.h):
+//   OrdemSelecionada   order lookup, key list 9, the item picked; tells the others when
+//                      the selection settled on an item
+//   LoteDaCaixa        the production lot of the box and its lot parameter
+//   Pesagem            the tare of the box (packaging, crate, rail, container), weight checks
+//   PalletDoItem       the pallets of the item: open, book, close, F6, take-back
+//   ModoEstacao        production, weighing on or off and why, reversal, second copy
+//   ProducaoDoTerminal the label list, closing a reached item and its order, the shelf
+//   PedidoEtiqueta     the label request of a box from those values (holds nothing)
+// The screen's methods are spread over files named after the workflow they serve:
 //   TF_ImpressaoEtiquetas.cpp        creation, show, close, destroy, resize
 //   ImpressaoEtiquetasTela.cpp       the controls and their layout
 //   ImpressaoEtiquetasProducao.cpp   production start, button states, function keys
@@ -9,28 +20,45 @@
 //   ImpressaoEtiquetasPesagem.cpp    weighing-mode switches, frame helpers
 //   ImpressaoEtiquetasBalancas.cpp   scale list and selector, connections, status light
 //   ImpressaoEtiquetasLinha.cpp      line and process chosen, the screen lock
-//   ImpressaoEtiquetasOrdem.cpp      order lookup, the order selector
+//   ImpressaoEtiquetasOrdem.cpp      order lookup and the order selector (OrdemSelecionada)
 //   ImpressaoEtiquetasGrade.cpp      product-progress grid of lines worked in stages
 //   ImpressaoEtiquetasPesquisa.cpp   product lookup dialog
+//   ImpressaoEtiquetasProduto.cpp    the product entry (Edit2Exit) and its refusals
+//   ImpressaoEtiquetasLeitura.cpp    keyboard-wedge and serial readers, order labels, GTIN
+//   ImpressaoEtiquetasRecipiente.cpp industrial containers and rods
+//   ImpressaoEtiquetasEtiquetasInternas.cpp  internal labels of the box
+//   ImpressaoEtiquetasLotes.cpp      the lot of the box (LoteDaCaixa), the operator's lot
+//   ImpressaoEtiquetasLotesAbate.cpp slaughter lots of the box, piece traceability
 //   ImpressaoEtiquetasLeituraBalanca.cpp  scale readings: packets, network frames, the
 //                                    scale file, the weights shown, the stable weight
-//   ImpressaoEtiquetasTara.cpp       tare of the box, standard weight
+//   ImpressaoEtiquetasTara.cpp       tare of the box (Pesagem), standard weight
 //   ImpressaoEtiquetasPecas.cpp      the pieces field
 //   ImpressaoEtiquetasConfirmacao.cpp  the print confirmation and the re-arm for the next box
-//   ImpressaoEtiquetasImprime.cpp    the label request of a box, its layouts; TelaEtiquetas.cpp
-//                                    the screen side of the label workers
-//   ...Lotes.cpp, ...Produto.cpp, ...Saldo.cpp,
-//   ...Parada.cpp                    routines of the later workflows
-// Statement texts of order selection: OrdemProducaoSql.cpp; of the balance: SaldoProducaoSql.cpp.
-// The login side of the context is read through acesso::LoginContext only.
-// Its state lives in `ctx` (StationContext), which every workflow shares.
+//   ImpressaoEtiquetasImprime.cpp    the label request of a box (PedidoEtiqueta) and the
+//                                    screen links of its worker; TelaEtiquetas.cpp the
+//                                    screen side of the label workers
+//   ImpressaoEtiquetasPallet.cpp     the pallet panel, F4, F6, the pallet label (PalletDoItem)
+//   ImpressaoEtiquetasSaldo.cpp      label list, production balance, shelves
+//   ImpressaoEtiquetasGRF.cpp        label graphics of the order
+//   ImpressaoEtiquetasParada.cpp, ImpressaoEtiquetasCorrecoes.cpp  stoppages; the
+//                                    correction buttons (their workflows: src/corrections)
+// Statement texts: OrdemProducaoSql.cpp, ProdutoSql.cpp, LoteSql.cpp, PesagemSql.cpp,
+// SaldoProducaoSql.cpp. The login side of the context is read through
+// acesso::LoginContext only. What no collaborator owns yet lives in `ctx` (StationContext).
 
 #include "access/LoginContext.h"
 #include "access/StationScreenView.h"
 #include "db/Query.h"
 #include "devices/ParametrizacaoPeriferico.h"
 #include "labels/TGeraEtiquetaTesteira.h"
+#include "station/LoteDaCaixa.h"
+#include "station/ModoEstacao.h"
+#include "station/OrdemSelecionada.h"
+#include "station/PalletDoItem.h"
+#include "station/ProducaoDoTerminal.h"
+#include "station/Pesagem.h"
 #include "station/StationContext.h"
+#include "station/Valores.h"
 #include "ui/common/TF_Single_Form5.h"
 #include "ui/common/TF_ImpressaoEtiquetasMensagem.h"
 
@@ -95,13 +123,20 @@ public:
 
     StationContext ctx;
 
+    // ------------------------------------------------------------------ collaborators
+    station::OrdemSelecionada ordemSelecionada;  // the orders of the product, the item picked
+    station::LoteDaCaixa loteDaCaixa;     // the production lot of the box
+    station::PalletDoItem palletDoItem;   // the pallets of the item
+    station::Pesagem pesagem;             // the tare of the box and the weight checks
+    station::ModoEstacao modo;            // production, weighing, reversal, second copy
+    station::ProducaoDoTerminal producaoTerminal;  // label list, closing reached items, shelves
+    // The values of the box on the screen, as the label request takes them.
+    station::TaraDaCaixa taraDaCaixa() const;
+    station::PesagemValidada pesagemValidada() const;
+
     // ------------------------------------------------------------------ queries
     db::Query Q_Parametros;               // production parameters of the line's company
     db::Query Q_ParametroNumeroEtiqueta;  // label numbering flags
-    db::Query Q_OrdemProducao;            // order selector: candidates of key list 9
-    db::Query Q_OrdemProducaoDefault;     // scheduling of the line
-    db::Query Q_Prioridade_OP;            // orders of the line for one product
-    db::Query Q_CodigoBarra;              // product of a barcode
     db::Query Q_SaldoProducao;            // product-progress grid
     db::Query Q_DetalhesProduto;          // product details (product entry workflow)
     db::Query Q_BuscaLote;                // lot lookups (lot workflow)
@@ -131,7 +166,7 @@ public:
     QComboBox* DBLookupComboBox2 = nullptr;  // line: the login's Q_Linha
     QFrame* pnlProcesso = nullptr;
     QComboBox* cmbProcessoDetalhe = nullptr; // process: the login's Q_Processo
-    QComboBox* cmbPrioridadeOP = nullptr;    // order: Q_OrdemProducao
+    QComboBox* cmbPrioridadeOP = nullptr;    // order: the rows of ordemSelecionada
     QFrame* pnlEtiqueta = nullptr;
     QLineEdit* edtEtiqueta = nullptr;        // order label, "Etiqueta O.P(F7)"
 
@@ -299,11 +334,11 @@ public:
     void cmbPrioridadeOPClick();
     void cmbPrioridadeOPCloseUp();
     void Q_OrdemProducaoAfterScroll();
-    // Reopens Q_OrdemProducao for a product from key list 9 and refills the selector.
+    // Reopens the order list for a product from key list 9 and refills the selector.
     void ReabreOrdemProducao(const QString& codigoProduto);
     // Reopens Q_DetalhesProduto for an order, item, product and origin.
     void AbreDetalhesProduto(double ordemProducao, const QString& idItem, const QString& codigoProduto);
-    double ordemAtual() const;           // order id of the current row of Q_OrdemProducao, 0 without
+    double ordemAtual() const;           // order id of the item picked, 0 without
     QString itemAtual() const;           // its item id as text, empty without
     // Message in the station message window with OK alone.
     void MensagemEstacao(const QString& texto, int tamanhoFonte);
@@ -390,7 +425,6 @@ public:
 
     // ------------------------------------------------------------------ lot workflow
     // Production lot, slaughter lots of the box and piece traceability.
-    db::Query Q_ParametroLote;            // lot parameter by number
     db::Query Q_Funcionario;              // the user's right to change the lot
     db::Query Q_ValidaLote;               // the user may produce under a lot
     db::Query Q_LoteAbate;                // slaughter lots of the box being prepared; local, never applied
@@ -405,6 +439,7 @@ public:
     QLabel* lblPecasTotais = nullptr;
     QLabel* lblProduzidasGrupo = nullptr;
     void CarregaParametroLote();
+    void mostraLote(const QString& numero);  // the lot of the box, and Label22 showing it
     bool LoteAbateNaEtiqueta(const QVariant& idOrdemVenda);
     void SomaPecasLotes();
     // Reopens Q_Rastreabilidade for the item; a failure leaves the figures as they were.
@@ -422,9 +457,7 @@ public:
 
     // ------------------------------------------------------------------ weighing cycle
     // (ImpressaoEtiquetasTara.cpp, ...Pecas.cpp, ...Confirmacao.cpp)
-    db::Query Q_Tara;                     // packaging tare of the product in the order item
-    db::Query Q_BuscaPallet;              // open pallet of the item (pallet workflow fills it)
-    QGroupBox* gbTaras = nullptr;         // "Taras": packaging figures of Q_Tara
+    QGroupBox* gbTaras = nullptr;         // "Taras": packaging figures of the tare
     QLabel* lblPesoEmbalagem = nullptr;
     QLabel* lblPesoEmbalagemPlastica = nullptr;
     QLabel* lblEmbalagemIndividual = nullptr;
@@ -452,8 +485,6 @@ public:
     // false when it was no longer open (another station closed it): nothing changed.
     bool ConcluirPallet(double nId_Pallet);
     void ImprimeEtiquetaPallet(double id_pallet);
-    db::Query Q_BuscaPalletAnterior;      // the pallet before a given one
-    db::Query Q_LayoutPallet;             // homogeneous-pallet layout of the parameters
     QLabel* lb_Pallet = nullptr;
     QLabel* lb_Programado = nullptr;
     QLabel* lb_Produzido = nullptr;
@@ -462,12 +493,13 @@ public:
     QLabel* lb_UndProduzido = nullptr;
     QLabel* lb_UndSaldo = nullptr;
     labels::TGeraEtiquetaTesteira::Handle v_gera_etiqueta_pallet;  // the pallet label started last
-    void Q_OrdemProducaoAfterOpen();
-    void Q_BuscaPalletAfterOpen();
+    // The order selection settled on an item; sempre: reload the panel for it even
+    // when it is the item the panel shows.
+    void ItemOrdemAlterado(const station::ItemOrdem& item, bool sempre = false);
+    void mostraPalletAberto();
     // Opens a pallet for the item, or returns the one another station opened meanwhile.
     double AbrePallet(const QString& codigoProduto, double codigoAlmoxarifado, double idItemTabelaPcp);
-    // Reopens Q_BuscaPallet for the current item and station, counting the boxes this
-    // station handed to label workers that are not recorded yet.
+    // Reopens the item's open pallets (PalletDoItem::AbreBuscaPallet) and shows them.
     void AbreBuscaPallet();
     // Full-pallet step before a box label; false when the box must not be labelled (a
     // full pallet could not be closed).
@@ -487,13 +519,9 @@ public:
     void ImprimeEtiqueta(int qtdEtq, const QString& numeroCaixa, QString& numero);
 
     // ------------------------------------------------------------------ production balance and shelves
-    db::Query Q_Resumo;                // label list: this terminal's boxes of the order, newest first
-    db::Query Q_VerificaPrateleira;    // shelves of the product with their positions
-    db::Query Q_PrateleiraProduto;     // free positions on them
     QTableView* DBCtrlGrid1 = nullptr; // the label list
     void B_SaldoProducaoClick();       // shows the balance window
-    // Whether the next box goes to a shelf, and of which kind (ctx.controla_prateleira,
-    // ctx.tipo_prateleira).
+    // Whether the next box goes to a shelf, and of which kind (ProducaoDoTerminal).
     void VerificaPrateleira();
     // --- label request (continued)
     // (ImpressaoEtiquetasImprime.cpp; the worker's screen side: station/TelaEtiquetas.h)
@@ -507,10 +535,6 @@ public:
     std::shared_ptr<labels::LabelRenderer> renderizadorEtiqueta;
     std::shared_ptr<station::TelaEtiquetas> telaEtiquetas() const { return m_telaEtiquetas; }
     db::Query Q_Processo;                 // the line's process: label switch, group, siblings
-    db::Query Q_Layout_Ordem;             // layout of the order item
-    db::Query Q_Layout;                   // layout of the product's material
-    db::Query Q_Layout_Secundario;        // secondary layout of the order item
-    db::Query qRecepcaoOrigem;            // goods receipt the order consumes
 
     // ------------------------------------------------------------------ StationScreenView
     void setPnlProcessoVisible(bool visible) override;
@@ -545,7 +569,7 @@ private:
     void ligaEventos();
     void preencheLinhas();
     void preencheProcessos();
-    void preencheOrdens();             // selector from Q_OrdemProducao
+    void preencheOrdens();             // selector from the order list
     void preencheGrade();              // grid panels from Q_SaldoProducao
     void montaGrade();
     void montaQueriesOrdem();
@@ -602,7 +626,6 @@ private:
     bool m_confirmando = false;           // BitBtn3Click runs (a dialog may be open in it)
     bool m_lendoArquivo = false;          // Timer2Timer runs
     bool m_quantidadeVerificada = false;  // ConfirmaPesagemEstavel checked the quantity just now
-    bool m_pecasLigadas = false;          // p_qtd_pc of Q_Tara has been bound once
 
     acesso::LoginContext* m_login = nullptr;
     station::ScaleConnections* m_devices = nullptr;
@@ -611,20 +634,8 @@ private:
     bool m_destruido = false;
     // pallet workflow
     void montaPallet();
-    bool palletCheio() const;             // the current row of Q_BuscaPallet is a full pallet
     void fechaPalletCheio();
-    QString unidadePallet() const;        // "Cx" or "Kg"
-    QString formataPallet(double valor) const;
     double almoxarifadoPallet() const;
-    bool buscaPalletAnterior(double idPallet, double& id, double& produzido);
-    struct CaixaPallet {
-        std::weak_ptr<labels::TGeraEtiquetaTesteira> worker;
-        double idPallet = 0;
-        QString numeroCaixa;
-        int caixas = 1;
-        double peso = 0;
-    };
-    QList<CaixaPallet> m_caixasPallet;    // requests not yet recorded, by pallet
     int m_cargaPallet = 0;                // panel loads so far (a nested load ends the outer one)
     // label request
     friend class station::TelaEtiquetas;  // refreshes the grid after a label

@@ -44,7 +44,7 @@ db::Query* TelaEtiquetas::consulta(const ScreenRef& ref) const {
     db::Query* q = ref.as<db::Query>();
     if (!t || !q)
         return nullptr;
-    for (db::Query* propria : {&t->Q_Rastreabilidade, &t->Q_Resumo, &t->Q_BuscaPallet, &t->Q_SaldoProducao, &t->qEtq,
+    for (db::Query* propria : {&t->Q_Rastreabilidade, &t->producaoTerminal.resumo(), &t->palletDoItem.consulta(), &t->Q_SaldoProducao, &t->qEtq,
                                &t->Q_ResumoLote})
         if (q == propria)
             return q;
@@ -103,7 +103,7 @@ void TelaEtiquetas::ReabreBuscaPallet(const TEtiqueta& e) {
         return;
     try {
         // The screen binds the item, the station and its boxes not recorded yet.
-        if (TF_ImpressaoEtiquetas* t = tela(); t && q == &t->Q_BuscaPallet) {
+        if (TF_ImpressaoEtiquetas* t = tela(); t && q == &t->palletDoItem.consulta()) {
             t->AbreBuscaPallet();
         } else {
             q->close();
@@ -172,7 +172,7 @@ void TelaEtiquetas::ReabreEtiquetasInternas(const TEtiqueta& e) {
 
 void TelaEtiquetas::RecarregaPallet(const TEtiqueta& e) {
     TF_ImpressaoEtiquetas* t = tela();
-    if (!t || consulta(e.Q_BuscaPallet) != &t->Q_BuscaPallet)
+    if (!t || consulta(e.Q_BuscaPallet) != &t->palletDoItem.consulta())
         return;
     // The panel follows the pallet the box went onto, or opens the next one.
     ui::guarded(t, [t] { t->habilitarPallet(1); });

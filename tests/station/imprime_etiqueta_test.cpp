@@ -9,6 +9,7 @@
 #include "labels/ValidacaoEtiquetaSql.h"
 #include "labels/ScreenCalls.h"
 #include "labels/TGeraEtiquetaTesteira.h"
+#include "station/PedidoEtiqueta.h"
 #include "station/StationContext.h"
 #include "station/TF_ImpressaoEtiquetaQuantidade.h"
 #include "station/TF_ImpressaoEtiquetas.h"
@@ -93,8 +94,9 @@ protected:
         }));
         EXPECT_TRUE(screen->Q_DetalhesProduto.active() && !screen->Q_DetalhesProduto.isEmpty());
         // The production lot of the item, as the lot workflow shows it.
-        screen->Label22->setText(screen->Q_DetalhesProduto.fieldByName(QStringLiteral("numero_lote")).asString());
-        screen->ctx.parametro_lote = screen->Q_DetalhesProduto.fieldByName(QStringLiteral("id_parametro_lote")).asFloat();
+        screen->mostraLote(screen->Q_DetalhesProduto.fieldByName(QStringLiteral("numero_lote")).asString());
+        screen->loteDaCaixa.defineParametro(
+            screen->Q_DetalhesProduto.fieldByName(QStringLiteral("id_parametro_lote")).asFloat());
         return screen.get();
     }
     // The weighing of a box as the weighing cycle leaves it.
@@ -102,13 +104,15 @@ protected:
         StationContext& c = screen->ctx;
         c.Peso_Gravar = liquido;
         c.p_quantidade = pecas;
-        c.p_tara = 1.2346;
-        c.p_pesoCarretilha = 0.1;
-        c.p_pesoGancheira = 0;
-        c.peso_embalagem_agregado = 0.0004;
-        c.taraAgregada = 0.5;
-        c.tara_embalagem = 0.3;
-        c.peso_embalagem_externa = 0.5;
+        station::TaraDaCaixa t;
+        t.tara = 1.2346;
+        t.pesoCarretilha = 0.1;
+        t.pesoGancheira = 0;
+        t.pesoEmbalagemAgregado = 0.0004;
+        t.taraAgregada = 0.5;
+        t.taraEmbalagem = 0.3;
+        t.pesoEmbalagemExterna = 0.5;
+        screen->pesagem.defineTara(t);
     }
     // The request as the confirmation makes it; the screen thread waits for its worker.
     QString imprime(int qtd = 1, const QString& numeroCaixa = QString()) {
@@ -177,6 +181,18 @@ TEST_F(ImprimeEtiquetaTest, ConfirmedBoxIsRecordedAndPrintedUnderItsNumber) {
     EXPECT_FALSE(s->ctx.validou);
     EXPECT_TRUE(s->ctx.numero_caixa.isEmpty());
     EXPECT_EQ(s->ctx.vPreEtiquetasID, 0);
+    EXPECT_EQ(dialogs.unexpected(), 0);
+}
+
+// The lot of the box is the lot workflow's, whatever a label on the screen says.
+TEST_F(ImprimeEtiquetaTest, TheBoxTakesItsLotFromTheLotOfTheBoxNotFromTheLabelShowingIt) {
+    ui::ScriptedDialogs dialogs;
+    auto* s = abre();
+    ASSERT_EQ(s->loteDaCaixa.lote().numero, QStringLiteral("1"));
+    s->Label22->setText(QStringLiteral("999"));  // names no lot: a request reading it would be refused
+    pesa(10.0, 2);
+    const QString numero = imprime();
+    EXPECT_EQ(caixa(numero, QStringLiteral("id_parametro_lote")), QStringLiteral("1"));
     EXPECT_EQ(dialogs.unexpected(), 0);
 }
 
@@ -320,10 +336,12 @@ TEST_F(ImprimeEtiquetaTest, TareHalvesRoundAwayFromZeroOnTheirDecimalValue) {
     ui::ScriptedDialogs dialogs;
     auto* s = abre();
     pesa(12.5, 3);
-    s->ctx.p_tara = 0.5005;
-    s->ctx.p_pesoCarretilha = 0;
-    s->ctx.peso_embalagem_agregado = 0;
-    s->ctx.taraAgregada = 1.0015;
+    station::TaraDaCaixa t = s->pesagem.tara();
+    t.tara = 0.5005;
+    t.pesoCarretilha = 0;
+    t.pesoEmbalagemAgregado = 0;
+    t.taraAgregada = 1.0015;
+    s->pesagem.defineTara(t);
     const QString numero = imprime();
     // 0.501 + 1.002 (the sum itself is not rounded again).
     EXPECT_EQ(caixa(numero, QStringLiteral("to_char(tara_total, 'FM0.000000')")), QStringLiteral("1.503000"));
@@ -395,12 +413,13 @@ TEST_F(ImprimeEtiquetaTest, InternalLabelsGoWithTheBoxTheyWereReadFor) {
 TEST_F(ImprimeEtiquetaTest, StatementsOfTheRequestCarryTheirProgramTag) {
     ui::ScriptedDialogs dialogs;
     auto* s = abre();
-    for (const db::Query* q : {&s->Q_Processo, &s->Q_Layout_Ordem, &s->Q_Layout, &s->Q_Layout_Secundario,
-                               &s->Q_ParametroLote})
-        EXPECT_TRUE(q->sql().join(QLatin1Char('\n')).contains(QStringLiteral("/*PRG# 4902*/")))
-            << q->sql().join(QLatin1Char('\n')).toStdString();
+    QList<QStringList> comandos = station::PedidoEtiqueta::comandosDeLayout();
+    comandos << s->Q_Processo.sql() << s->loteDaCaixa.consultaParametro().sql();
+    for (const QStringList& sql : comandos)
+        EXPECT_TRUE(sql.join(QLatin1Char('\n')).contains(QStringLiteral("/*PRG# 4902*/")))
+            << sql.join(QLatin1Char('\n')).toStdString();
     // The lot parameter reads what the lot workflow shows, the request's columns with it.
-    const QString lote = s->Q_ParametroLote.sql().join(QLatin1Char('\n'));
+    const QString lote = s->loteDaCaixa.consultaParametro().sql().join(QLatin1Char('\n'));
     for (const char* coluna : {"valida_peso", "retorno_materia_prima", "amostra"})
         EXPECT_TRUE(lote.contains(QLatin1String(coluna))) << coluna;
     EXPECT_TRUE(labels::sql::descricaoIdioma().join(QLatin1Char('\n')).contains(QStringLiteral("/*PRG #8214*/")));

@@ -75,7 +75,7 @@ TEST_F(LoteAbateTest, EnteringTheGroupProposesTheLastBoxAndF5Confirms) {
     EXPECT_EQ(s->Q_LoteAbate.fieldByName(QStringLiteral("ID_LOTE_ABATE")).asInteger(), 2);
     EXPECT_EQ(s->Q_LoteAbate.fieldByName(QStringLiteral("NUMERO_LOTE")).asInteger(), 240802);
     // No weighing until the lots are confirmed.
-    EXPECT_FALSE(s->ctx.pesagemAtiva);
+    EXPECT_FALSE(s->modo.pesagemAtiva());
     EXPECT_TRUE(s->b_confirmaLote->isEnabled());
     EXPECT_FALSE(s->BitBtn3->isEnabled());
 
@@ -83,7 +83,7 @@ TEST_F(LoteAbateTest, EnteringTheGroupProposesTheLastBoxAndF5Confirms) {
     EXPECT_EQ(linhas(), (QStringList{QStringLiteral("101/4"), QStringLiteral("102/3"), QStringLiteral("103/3"),
                                      QStringLiteral("/")}));
     EXPECT_EQ(pecas(), 10);
-    EXPECT_TRUE(s->ctx.pesagemAtiva);
+    EXPECT_TRUE(s->modo.pesagemAtiva());
     EXPECT_FALSE(s->b_confirmaLote->isEnabled());
     EXPECT_NE(s->focusWidget(), s->dbeNumeroLote);
 
@@ -213,7 +213,7 @@ TEST_F(LoteAbateTest, RowsAreCheckedAndSumUpToThePieces) {
 
     tecla(s->dbeNumeroLote, Qt::Key_F5);
     EXPECT_EQ(pecas(), 3);
-    EXPECT_TRUE(s->ctx.pesagemAtiva);
+    EXPECT_TRUE(s->modo.pesagemAtiva());
     EXPECT_EQ(dialogs.unexpected(), 0);
     screen.reset();
     comUltimaCaixa();
@@ -238,7 +238,7 @@ TEST_F(LoteAbateTest, WeighedBoxAfterTheLotsAreConfirmedIsAskedForWithThem) {
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("10"));
     tecla(QApplication::focusWidget(), Qt::Key_F5);
     EXPECT_EQ(linhas(), (QStringList{QStringLiteral("101/10"), QStringLiteral("/")}));
-    ASSERT_TRUE(s->ctx.pesagemAtiva);
+    ASSERT_TRUE(s->modo.pesagemAtiva());
 
     s->lblPesoBruto->setText(QStringLiteral("12.345"));
     s->lblPesoLiq->setText(QStringLiteral("11.445"));

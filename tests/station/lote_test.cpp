@@ -61,9 +61,9 @@ TEST_F(LoteTest, AutomaticLotOfTheOperationThenOfTheItem) {
     EXPECT_TRUE(s->Label16->isVisible());
     EXPECT_FALSE(s->Label16->geometry().intersects(s->Label5->geometry()));
     EXPECT_EQ(s->Label16->parentWidget(), s->Label22->parentWidget());
-    EXPECT_EQ(s->ctx.parametro_lote, 1);
-    EXPECT_EQ(s->ctx.operacao_lote, QStringLiteral("PR"));
-    EXPECT_FALSE(s->ctx.validaPesoMinimoMaximo);
+    EXPECT_EQ(s->loteDaCaixa.lote().idParametroLote, 1);
+    EXPECT_EQ(s->loteDaCaixa.lote().operacao, QStringLiteral("PR"));
+    EXPECT_FALSE(s->loteDaCaixa.lote().validaPeso);
     EXPECT_EQ(cor(s->Label22), QColor(Qt::blue));
     EXPECT_EQ(cor(s->Label16), QColor(Qt::blue));
     EXPECT_EQ(cor(s->B_Lote), QColor(0x00, 0x00, 0x80));
@@ -74,10 +74,10 @@ TEST_F(LoteTest, AutomaticLotOfTheOperationThenOfTheItem) {
     EXPECT_EQ(s->Q_BuscaLote.sqlText(), s->ctx.sqlBuscaLoteOP);
     EXPECT_EQ(s->Label22->text(), QStringLiteral("31"));
     EXPECT_EQ(s->Label16->text(), QStringLiteral("Lote Sobra Desossa"));
-    EXPECT_EQ(s->ctx.parametro_lote, 31);
-    EXPECT_EQ(s->ctx.valida_qtde_peca, 1);
-    EXPECT_TRUE(s->ctx.validaPesoMinimoMaximo);
-    EXPECT_EQ(s->ctx.loteSobra, 1);
+    EXPECT_EQ(s->loteDaCaixa.lote().idParametroLote, 31);
+    EXPECT_EQ(s->loteDaCaixa.lote().validaQtdePeca, 1);
+    EXPECT_TRUE(s->loteDaCaixa.lote().validaPeso);
+    EXPECT_EQ(s->loteDaCaixa.lote().sobra, 1);
     EXPECT_FALSE(s->ctx.reclassifica);
 
     // A reclassification lot reclassifies, and only while it is the lot.
@@ -85,13 +85,13 @@ TEST_F(LoteTest, AutomaticLotOfTheOperationThenOfTheItem) {
     loteDoItem(200101, 21);
     entraDeNovo(QStringLiteral("1001"));
     EXPECT_EQ(s->Label22->text(), QStringLiteral("21"));
-    EXPECT_EQ(s->ctx.operacao_lote, QStringLiteral("RC"));
+    EXPECT_EQ(s->loteDaCaixa.lote().operacao, QStringLiteral("RC"));
     EXPECT_TRUE(s->ctx.reclassifica);
     loteDoItem(200101, 1);
     entraDeNovo(QStringLiteral("1001"));
     EXPECT_EQ(s->Label22->text(), QStringLiteral("1"));
     EXPECT_FALSE(s->ctx.reclassifica);
-    EXPECT_EQ(s->ctx.loteSobra, 0);
+    EXPECT_EQ(s->loteDaCaixa.lote().sobra, 0);
     EXPECT_EQ(dialogs.count(), 0);
     tdb->exec(QStringLiteral("DELETE FROM kaldo_pcp.parametro_lote_usuario WHERE id_parametro_lote = 21 "
                              "AND usuario = 'OPERADOR'"));
@@ -115,7 +115,7 @@ TEST_F(LoteTest, NoLotAndLotWithoutParameterAreTold) {
     tdb->exec(QStringLiteral("INSERT INTO kaldo_pcp.parametro_lote_usuario VALUES (1, 'OPERADOR'), (31, 'OPERADOR')"));
 
     // A number that names no lot of the company.
-    s->Label22->setText(QStringLiteral("999"));
+    s->mostraLote(QStringLiteral("999"));
     dialogs.accept();
     EXPECT_TRUE(ui::guarded(s, [&] { s->CarregaParametroLote(); }));
     ASSERT_EQ(dialogs.count(), 3);
@@ -135,7 +135,7 @@ TEST_F(LoteTest, LotWindowChangesTheLotOnlyWhenConfirmed) {
     bool pesagemNaJanela = true;
     dialogs.run([&](QDialog* d) {
         auto* w = janela(d);
-        pesagemNaJanela = s->ctx.pesagemAtiva;
+        pesagemNaJanela = s->modo.pesagemAtiva();
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Informe o Lote"));
         w->Edit1->setText(QStringLiteral("31"));
         EXPECT_TRUE(w->ValidaLoteInformado());
@@ -145,8 +145,8 @@ TEST_F(LoteTest, LotWindowChangesTheLotOnlyWhenConfirmed) {
     EXPECT_TRUE(clicaLote());
     EXPECT_FALSE(pesagemNaJanela);
     EXPECT_EQ(s->Label22->text(), QStringLiteral("1"));
-    EXPECT_EQ(s->ctx.parametro_lote, 1);
-    EXPECT_FALSE(s->ctx.validaPesoMinimoMaximo);
+    EXPECT_EQ(s->loteDaCaixa.lote().idParametroLote, 1);
+    EXPECT_FALSE(s->loteDaCaixa.lote().validaPeso);
     EXPECT_FALSE(s->ctx.gerandoCaixaEmLoteEspecificadoPeloUsuario);
     EXPECT_EQ(s->B_Lote->text(), QStringLiteral("<Alt+F9>&Lote"));
 
@@ -174,9 +174,9 @@ TEST_F(LoteTest, LotWindowChangesTheLotOnlyWhenConfirmed) {
     EXPECT_EQ(corMensagem(), QColor(Qt::red));
     // The operator's lot: red captions, and the button offers the way back.
     EXPECT_EQ(s->Label22->text(), QStringLiteral("31"));
-    EXPECT_EQ(s->ctx.parametro_lote, 31);
-    EXPECT_TRUE(s->ctx.validaPesoMinimoMaximo);
-    EXPECT_EQ(s->ctx.valida_qtde_peca, 1);
+    EXPECT_EQ(s->loteDaCaixa.lote().idParametroLote, 31);
+    EXPECT_TRUE(s->loteDaCaixa.lote().validaPeso);
+    EXPECT_EQ(s->loteDaCaixa.lote().validaQtdePeca, 1);
     EXPECT_TRUE(s->ctx.gerandoCaixaEmLoteEspecificadoPeloUsuario);
     EXPECT_EQ(s->B_Lote->text(), QStringLiteral("<F9>&Voltar Lote"));
     EXPECT_EQ(cor(s->Label22), QColor(Qt::red));
@@ -213,7 +213,7 @@ TEST_F(LoteTest, LotWindowChangesTheLotOnlyWhenConfirmed) {
 
     // Definitive with no order found yet: the lot changes, the item cannot.
     s = abre(1);
-    s->Q_OrdemProducao.close();
+    s->ordemSelecionada.fecha();
     dialogs.clear();
     dialogs.run([&](QDialog* d) {
         auto* w = janela(d);

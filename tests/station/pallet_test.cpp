@@ -107,8 +107,8 @@ protected:
             s->AbreDetalhesProduto(s->ordemAtual(), s->itemAtual(), codigo);
         }));
         ASSERT_FALSE(s->Q_DetalhesProduto.isEmpty()) << codigo.toStdString();
-        s->Label22->setText(s->Q_DetalhesProduto.fieldByName(QStringLiteral("numero_lote")).asString());
-        s->ctx.parametro_lote = s->Q_DetalhesProduto.fieldByName(QStringLiteral("id_parametro_lote")).asFloat();
+        s->mostraLote(s->Q_DetalhesProduto.fieldByName(QStringLiteral("numero_lote")).asString());
+        s->loteDaCaixa.defineParametro(s->Q_DetalhesProduto.fieldByName(QStringLiteral("id_parametro_lote")).asFloat());
         s->AdrockSpinEdit1->setValue(8);
         s->AdrockDateTimeEdit1->setDate(kHoje);
     }
@@ -215,7 +215,7 @@ TEST_F(PalletTest, FortiethBoxClosesThePalletWhichIsLabelledOnceAndTheNextBoxSta
     auto* s = abre();
     carrega(s, QStringLiteral("1002"));
     ASSERT_FALSE(s->PnlPallet->isHidden());
-    const double p1 = s->ctx.nId_Pallet;
+    const double p1 = s->palletDoItem.idPallet();
     ASSERT_GT(p1, 0);
     EXPECT_EQ(pallet(p1, QStringLiteral("situacao || '|' || id_item_tabela_pcp || '|' || sequencial_produto || '|' || "
                                         "origem || '|' || tipo || '|' || nome_terminal || '|' || usuario_abertura || '|' || "
@@ -237,7 +237,7 @@ TEST_F(PalletTest, FortiethBoxClosesThePalletWhichIsLabelledOnceAndTheNextBoxSta
     confirma(s);                    // the 40th
     EXPECT_EQ(caixasNoPallet(p1), QStringLiteral("40"));
     EXPECT_EQ(pallet(p1), QStringLiteral("C"));
-    const double p2 = s->ctx.nId_Pallet;
+    const double p2 = s->palletDoItem.idPallet();
     EXPECT_GT(p2, p1);
     EXPECT_EQ(pallet(p2), QStringLiteral("I"));
     EXPECT_EQ(s->lb_Pallet->text(), QString::number(qint64(p2)));
@@ -280,7 +280,7 @@ TEST_F(PalletTest, WeightPalletShowsThreeDecimalsClosesOnWeightAndIsAllocatedToI
     ui::ScriptedDialogs dialogs;
     auto* s = abre();
     carrega(s, QStringLiteral("1452"));
-    const double p1 = s->ctx.nId_Pallet;
+    const double p1 = s->palletDoItem.idPallet();
     ASSERT_GT(p1, 0);
     EXPECT_EQ(s->lb_Programado->text(), QStringLiteral("1,230.500"));
     for (QLabel* l : {s->lb_UndProgramado, s->lb_UndProduzido, s->lb_UndSaldo})
@@ -300,7 +300,7 @@ TEST_F(PalletTest, WeightPalletShowsThreeDecimalsClosesOnWeightAndIsAllocatedToI
     EXPECT_EQ(pallet(p1, QStringLiteral("situacao || '|' || id_endereco_almoxarifado || '|' || id_camara || '|' || "
                                         "to_char(data_alocacao, 'dd/mm/yyyy')")),
               QStringLiteral("C|4501|45|10/03/2024"));
-    EXPECT_GT(s->ctx.nId_Pallet, p1);
+    EXPECT_GT(s->palletDoItem.idPallet(), p1);
     const QStringList jobs = trabalhos(4);
     ASSERT_EQ(jobs.size(), 4);
     EXPECT_TRUE(jobs[3].contains(QStringLiteral("^FDPALLET HOMOGÊNEO^FS"))) << jobs[3].toStdString();
@@ -317,7 +317,7 @@ TEST_F(PalletTest, CloseByHandAndReopenThePreviousPallet) {
     ui::ScriptedDialogs dialogs;
     auto* s = abre();
     carrega(s, QStringLiteral("1451"));
-    const double p1 = s->ctx.nId_Pallet;
+    const double p1 = s->palletDoItem.idPallet();
     const QString id1 = QString::number(qint64(p1));
     EXPECT_EQ(s->lb_Programado->text(), QStringLiteral("3"));
 
@@ -339,7 +339,7 @@ TEST_F(PalletTest, CloseByHandAndReopenThePreviousPallet) {
     EXPECT_TRUE(dialogs.last().contains(QStringLiteral("Deseja encerrar o Pallet: ") + id1 +
                                         QStringLiteral(" e emitir a etiqueta do mesmo?")));
     EXPECT_EQ(pallet(p1), QStringLiteral("C"));
-    const double p2 = s->ctx.nId_Pallet;
+    const double p2 = s->palletDoItem.idPallet();
     EXPECT_GT(p2, p1);
     EXPECT_FALSE(s->b_reabrirpallet->isHidden());
     EXPECT_EQ(s->b_reabrirpallet->text(), QStringLiteral("<F6> Reabrir ") + id1);
@@ -356,7 +356,7 @@ TEST_F(PalletTest, CloseByHandAndReopenThePreviousPallet) {
     EXPECT_TRUE(dialogs.last().contains(QStringLiteral("Deseja reabrir o Pallet: ") + id1 + QStringLiteral(" ?")));
     EXPECT_EQ(pallet(p2), QStringLiteral("E"));
     EXPECT_EQ(pallet(p1), QStringLiteral("I"));
-    EXPECT_EQ(s->ctx.nId_Pallet, p1);
+    EXPECT_EQ(s->palletDoItem.idPallet(), p1);
     EXPECT_EQ(s->lb_Pallet->text(), id1);
     EXPECT_EQ(s->lb_Produzido->text(), QStringLiteral("1"));
     EXPECT_TRUE(s->b_reabrirpallet->isHidden());
@@ -366,7 +366,7 @@ TEST_F(PalletTest, CloseByHandAndReopenThePreviousPallet) {
     confirma(s);
     confirma(s);
     EXPECT_EQ(pallet(p1), QStringLiteral("C"));
-    const double p3 = s->ctx.nId_Pallet;
+    const double p3 = s->palletDoItem.idPallet();
     EXPECT_GT(p3, p2);
     jobs = trabalhos(3);
     ASSERT_EQ(jobs.size(), 3);
@@ -384,7 +384,7 @@ TEST_F(PalletTest, CloseByHandAndReopenThePreviousPallet) {
     EXPECT_TRUE(dialogs.last().contains(QStringLiteral("Não é possível reabrir o Pallet: ") + id1));
     EXPECT_EQ(pallet(p1), QStringLiteral("C"));
     EXPECT_EQ(pallet(p3), QStringLiteral("I"));
-    EXPECT_EQ(s->ctx.nId_Pallet, p3);
+    EXPECT_EQ(s->palletDoItem.idPallet(), p3);
     EXPECT_EQ(s->lb_Produzido->text(), QStringLiteral("1"));
     EXPECT_TRUE(s->b_reabrirpallet->isHidden());
     EXPECT_TRUE(nadaMaisImpresso());
@@ -400,9 +400,13 @@ TEST_F(PalletTest, BadInputNeverClosesLabelsOrHalfClosesAPallet) {
         // A fresh pallet of Fraldinha with the item's columns read again.
         tdb->exec(QStringLiteral("UPDATE kaldo_pcp.pallet SET situacao = 'E' WHERE id_item_tabela_pcp = 205101 "
                                  "AND situacao = 'I'"));
-        EXPECT_TRUE(ui::guarded(s, [&] { s->ReabreOrdemProducao(QStringLiteral("1451")); }));
+        // The list read again and the item picked again: its pallet columns are new.
+        EXPECT_TRUE(ui::guarded(s, [&] {
+            s->ReabreOrdemProducao(QStringLiteral("1451"));
+            s->cmbPrioridadeOPCloseUp();
+        }));
         dialogs.clear();
-        return s->ctx.nId_Pallet;
+        return s->palletDoItem.idPallet();
     };
     auto fechaComF4 = [&] {
         dialogs.answer(QMessageBox::Yes).accept();
@@ -419,7 +423,7 @@ TEST_F(PalletTest, BadInputNeverClosesLabelsOrHalfClosesAPallet) {
         confirma(s);
         EXPECT_EQ(pallet(p), QStringLiteral("I"));
         EXPECT_EQ(caixasNoPallet(p), QStringLiteral("2"));
-        EXPECT_EQ(s->ctx.nId_Pallet, p);
+        EXPECT_EQ(s->palletDoItem.idPallet(), p);
         item(QStringLiteral("quantidade_produzida_pallet = 3"), 205101);
         const QStringList jobs = drena();
         EXPECT_EQ(jobs.size(), 2);
@@ -433,7 +437,7 @@ TEST_F(PalletTest, BadInputNeverClosesLabelsOrHalfClosesAPallet) {
         fechaComF4();
         EXPECT_EQ(pallet(p), QStringLiteral("C"));
         EXPECT_TRUE(dialogs.anyContains(QStringLiteral("O Layout (451) encontra-se inativo! Por favor, verifique! ")));
-        EXPECT_GT(s->ctx.nId_Pallet, p);
+        EXPECT_GT(s->palletDoItem.idPallet(), p);
         tdb->exec(QStringLiteral("UPDATE kaldo_ven.layout_exp SET ativo = 1 WHERE id_layout_exp = 451"));
         const QStringList jobs = drena();
         EXPECT_EQ(jobs.size(), 1);
@@ -448,7 +452,7 @@ TEST_F(PalletTest, BadInputNeverClosesLabelsOrHalfClosesAPallet) {
         fechaComF4();
         EXPECT_TRUE(dialogs.anyContains(QStringLiteral("Endereço de almoxarifado 9999 não cadastrado")));
         EXPECT_EQ(pallet(p, QStringLiteral("situacao || '|' || coalesce(id_camara::text, '-')")), QStringLiteral("I|-"));
-        EXPECT_EQ(s->ctx.nId_Pallet, p);
+        EXPECT_EQ(s->palletDoItem.idPallet(), p);
         // The box label and nothing else.
         const QStringList jobs = drena();
         EXPECT_EQ(jobs.size(), 1);
@@ -493,7 +497,7 @@ TEST_F(PalletTest, BadInputNeverClosesLabelsOrHalfClosesAPallet) {
         estacoes.front().login->ComboBox1->setEditText(impressora->portName());
         EXPECT_EQ(pallet(p), QStringLiteral("I"));
         EXPECT_EQ(caixasNoPallet(p), QStringLiteral("2"));
-        EXPECT_EQ(s->ctx.nId_Pallet, p);
+        EXPECT_EQ(s->palletDoItem.idPallet(), p);
         EXPECT_EQ(drena().size(), 0);
         // The next box fills it: closed, labelled, the next one opened.
         confirma(s);
@@ -501,7 +505,7 @@ TEST_F(PalletTest, BadInputNeverClosesLabelsOrHalfClosesAPallet) {
         EXPECT_EQ(pallet(p), QStringLiteral("C"));
         EXPECT_EQ(caixasNoPallet(p), QStringLiteral("3"));
         EXPECT_EQ(palletsEm(drena()), 1);
-        EXPECT_GT(s->ctx.nId_Pallet, p);
+        EXPECT_GT(s->palletDoItem.idPallet(), p);
     }
     {
         SCOPED_TRACE("a palletised item without any active pallet layout");
@@ -511,11 +515,14 @@ TEST_F(PalletTest, BadInputNeverClosesLabelsOrHalfClosesAPallet) {
                                  "AND situacao = 'I'"));
         dialogs.clear();
         dialogs.accept();
-        EXPECT_FALSE(ui::guarded(s, [&] { s->ReabreOrdemProducao(QStringLiteral("1451")); }));
+        EXPECT_FALSE(ui::guarded(s, [&] {
+            s->ReabreOrdemProducao(QStringLiteral("1451"));
+            s->cmbPrioridadeOPCloseUp();
+        }));
         EXPECT_TRUE(dialogs.anyContains(QStringLiteral(
             "Não existe Layout Pallet Homogêneo configurado nos parametros de produção ou o mesmo encontra-se Inativo!")));
         EXPECT_TRUE(s->PnlPallet->isHidden());
-        EXPECT_EQ(s->ctx.nId_Pallet, 0);
+        EXPECT_EQ(s->palletDoItem.idPallet(), 0);
         EXPECT_FALSE(s->BitBtn3->isEnabled());
         EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT count(*) FROM kaldo_pcp.pallet WHERE id_item_tabela_pcp = 205101 "
                                              "AND situacao = 'I'")),
@@ -523,6 +530,31 @@ TEST_F(PalletTest, BadInputNeverClosesLabelsOrHalfClosesAPallet) {
         tdb->exec(QStringLiteral("UPDATE kaldo_ven.layout_exp SET ativo = 1 WHERE id_layout_exp = 452"));
         item(QStringLiteral("id_layout_etiqueta_pallet = 451"), 205101);
     }
+}
+
+// Reading the order list again (as the confirmation does before each box) under the same
+// pick leaves the pallets alone: it opens, closes or refuses none.
+TEST_F(PalletTest, AListRefreshOpensClosesOrRefusesNoPallet) {
+    ui::ScriptedDialogs dialogs;
+    auto* s = abre();
+    carrega(s, QStringLiteral("1451"));
+    const double p = s->palletDoItem.idPallet();
+    ASSERT_GT(p, 0);
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.pallet SET situacao = 'E' WHERE id_item_tabela_pcp = 205101 "
+                             "AND situacao = 'I'"));
+    item(QStringLiteral("id_layout_etiqueta_pallet = NULL"), 205101);
+    tdb->exec(QStringLiteral("UPDATE kaldo_ven.layout_exp SET ativo = 0 WHERE id_layout_exp = 452"));
+    dialogs.clear();
+    EXPECT_TRUE(ui::guarded(s, [&] { s->ReabreOrdemProducao(QStringLiteral("1451")); }));
+    EXPECT_EQ(dialogs.count(), 0);
+    EXPECT_FALSE(s->PnlPallet->isHidden());
+    EXPECT_EQ(s->palletDoItem.idPallet(), p);
+    EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT count(*) FROM kaldo_pcp.pallet WHERE id_item_tabela_pcp = 205101 "
+                                         "AND situacao = 'I'")),
+              QStringLiteral("0"));
+    tdb->exec(QStringLiteral("UPDATE kaldo_ven.layout_exp SET ativo = 1 WHERE id_layout_exp = 452"));
+    item(QStringLiteral("id_layout_etiqueta_pallet = 451"), 205101);
+    EXPECT_EQ(dialogs.unexpected(), 0);
 }
 
 // Two stations on one item: with pallet_distinto 1 each assembles its own pallet; with 0
@@ -536,11 +568,11 @@ TEST_F(PalletTest, TwoStationsShareOrSeparateTheirPallets) {
 
     carrega(a, QStringLiteral("1453"));  // pallet_distinto 1
     carrega(b, QStringLiteral("1453"));
-    ASSERT_GT(a->ctx.nId_Pallet, 0);
-    ASSERT_GT(b->ctx.nId_Pallet, 0);
-    EXPECT_NE(a->ctx.nId_Pallet, b->ctx.nId_Pallet);
-    EXPECT_EQ(pallet(a->ctx.nId_Pallet, QStringLiteral("nome_terminal")), QStringLiteral("ESTACAO-SERIAL"));
-    EXPECT_EQ(pallet(b->ctx.nId_Pallet, QStringLiteral("nome_terminal")), QStringLiteral("ESTACAO-B"));
+    ASSERT_GT(a->palletDoItem.idPallet(), 0);
+    ASSERT_GT(b->palletDoItem.idPallet(), 0);
+    EXPECT_NE(a->palletDoItem.idPallet(), b->palletDoItem.idPallet());
+    EXPECT_EQ(pallet(a->palletDoItem.idPallet(), QStringLiteral("nome_terminal")), QStringLiteral("ESTACAO-SERIAL"));
+    EXPECT_EQ(pallet(b->palletDoItem.idPallet(), QStringLiteral("nome_terminal")), QStringLiteral("ESTACAO-B"));
 
     // Shared (pallet_distinto 0): two open pallets of the item (as two stations racing
     // before the item lock would have left them): both stations take the first one.
@@ -553,8 +585,8 @@ TEST_F(PalletTest, TwoStationsShareOrSeparateTheirPallets) {
     b->Edit2->clear();
     carrega(a, QStringLiteral("1451"));
     carrega(b, QStringLiteral("1451"));
-    EXPECT_EQ(a->ctx.nId_Pallet, primeiro);
-    EXPECT_EQ(b->ctx.nId_Pallet, primeiro);
+    EXPECT_EQ(a->palletDoItem.idPallet(), primeiro);
+    EXPECT_EQ(b->palletDoItem.idPallet(), primeiro);
     tdb->exec(QStringLiteral("UPDATE kaldo_pcp.pallet SET situacao = 'E' WHERE id_item_tabela_pcp = 205101"));
     // With none open, the station that opens second finds the first one's pallet.
     double ida = 0, idb = 0;
@@ -566,8 +598,8 @@ TEST_F(PalletTest, TwoStationsShareOrSeparateTheirPallets) {
               QStringLiteral("1"));
     ASSERT_TRUE(ui::guarded(a, [&] { a->habilitarPallet(1); }));
     ASSERT_TRUE(ui::guarded(b, [&] { b->habilitarPallet(1); }));
-    const double p = a->ctx.nId_Pallet;
-    ASSERT_EQ(b->ctx.nId_Pallet, p);
+    const double p = a->palletDoItem.idPallet();
+    ASSERT_EQ(b->palletDoItem.idPallet(), p);
 
     // Three boxes: two of A, the third of B, whose worker closes and labels the pallet.
     confirma(a);
@@ -575,17 +607,17 @@ TEST_F(PalletTest, TwoStationsShareOrSeparateTheirPallets) {
     confirma(b);
     EXPECT_EQ(pallet(p), QStringLiteral("C"));
     EXPECT_EQ(caixasNoPallet(p), QStringLiteral("3"));
-    const double p2 = b->ctx.nId_Pallet;
+    const double p2 = b->palletDoItem.idPallet();
     EXPECT_GT(p2, p);
     // A still shows the closed pallet as full: closing it again changes nothing and
     // prints nothing; its next box goes onto the pallet B opened.
-    EXPECT_EQ(a->ctx.nId_Pallet, p);
+    EXPECT_EQ(a->palletDoItem.idPallet(), p);
     bool fechou = true;
     ASSERT_TRUE(ui::guarded(a, [&] { fechou = a->ConcluirPallet(p); }));
     EXPECT_FALSE(fechou);
     confirma(a);
     EXPECT_EQ(palletDaCaixa(ultimaCaixa()), QString::number(qint64(p2)));
-    EXPECT_EQ(a->ctx.nId_Pallet, p2);
+    EXPECT_EQ(a->palletDoItem.idPallet(), p2);
     const QStringList jobs = drena();
     EXPECT_EQ(jobs.size(), 5);
     EXPECT_EQ(palletsEm(jobs), 1);
@@ -598,7 +630,7 @@ TEST_F(PalletTest, QuickRequestsCountBeforeTheirWorkersRecordThem) {
     ui::ScriptedDialogs dialogs;
     auto* s = abre();
     carrega(s, QStringLiteral("1451"));
-    const double p1 = s->ctx.nId_Pallet;
+    const double p1 = s->palletDoItem.idPallet();
     // The printer is busy: the workers wait for their turn.
     labels::PrintLock& trava = labels::printLock();
     const auto vez = trava.takeTicket();
@@ -608,7 +640,7 @@ TEST_F(PalletTest, QuickRequestsCountBeforeTheirWorkersRecordThem) {
     EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT count(*) FROM kaldo_pcp.lote_entrada WHERE id_pallet = %1").arg(qint64(p1))),
               QStringLiteral("0"));
     EXPECT_EQ(pallet(p1), QStringLiteral("C"));
-    const double p2 = s->ctx.nId_Pallet;
+    const double p2 = s->palletDoItem.idPallet();
     EXPECT_GT(p2, p1);
     trava.release(vez);
     esperaEtiquetas();
@@ -645,8 +677,8 @@ TEST_F(PalletTest, NewPalletStockLocationFollowsProcessLineAndItem) {
         if (c.processo)
             ASSERT_TRUE(estacoes.back().login->SelecionaProcesso(c.processo));
         carrega(s, QLatin1String(c.produto));
-        ASSERT_GT(s->ctx.nId_Pallet, 0);
-        EXPECT_EQ(pallet(s->ctx.nId_Pallet, QStringLiteral("codigo_almoxarifado")), QLatin1String(c.esperado));
+        ASSERT_GT(s->palletDoItem.idPallet(), 0);
+        EXPECT_EQ(pallet(s->palletDoItem.idPallet(), QStringLiteral("codigo_almoxarifado")), QLatin1String(c.esperado));
         tdb->exec(QStringLiteral("UPDATE kaldo_pcp.linha_producao SET codigo_almoxarifado_producao = 10 "
                                  "WHERE id_linha_producao = %1")
                       .arg(c.linha));
@@ -660,12 +692,12 @@ TEST_F(PalletTest, ReversalTakesBackThePreviousPalletThatIsNotFull) {
     ui::ScriptedDialogs dialogs;
     auto* s = abre();
     carrega(s, QStringLiteral("1451"));
-    const double p1 = s->ctx.nId_Pallet;
+    const double p1 = s->palletDoItem.idPallet();
     confirma(s);
     confirma(s);
     dialogs.answer(QMessageBox::Yes);
     ASSERT_TRUE(ui::guarded(s, [&] { s->b_palletClick(); }));  // closed with 2 of 3 boxes
-    const double p2 = s->ctx.nId_Pallet;
+    const double p2 = s->palletDoItem.idPallet();
     confirma(s);
     esperaEtiquetas();
     const QString caixa = ultimaCaixa();
@@ -677,13 +709,16 @@ TEST_F(PalletTest, ReversalTakesBackThePreviousPalletThatIsNotFull) {
     const Caso casos[] = {{false, p2, "C", true}, {true, p1, "I", false}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.estorno);
-        s->ctx.Estorno = c.estorno;
+        if (c.estorno)
+            s->modo.iniciaEstorno();
+        else
+            s->modo.encerraEstorno();
         ASSERT_TRUE(ui::guarded(s, [&] { s->habilitarPallet(1); }));
-        EXPECT_EQ(s->ctx.nId_Pallet, c.pallet);
+        EXPECT_EQ(s->palletDoItem.idPallet(), c.pallet);
         EXPECT_EQ(pallet(p1), QLatin1String(c.anterior));
         EXPECT_EQ(s->b_reabrirpallet->isHidden(), !c.oferece);
     }
-    s->ctx.Estorno = false;
+    s->modo.encerraEstorno();
     EXPECT_EQ(s->lb_Pallet->text(), QString::number(qint64(p1)));
     EXPECT_EQ(s->lb_Produzido->text(), QStringLiteral("2"));
     EXPECT_EQ(s->lb_Saldo->text(), QStringLiteral("1"));

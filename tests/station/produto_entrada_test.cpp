@@ -172,7 +172,7 @@ TEST_F(ProdutoEntradaTest, ProductOutsideTheOrderAsksToReplaceIt) {
     EXPECT_TRUE(s->Label5->text().isEmpty());
     EXPECT_EQ(s->AdrockSpinEdit1->value(), 0);
     EXPECT_FALSE(s->CheckBox5->isEnabled());
-    EXPECT_FALSE(s->Q_Prioridade_OP.active());
+    EXPECT_FALSE(s->ordemSelecionada.consultaPrioridade().active());
 }
 
 TEST_F(ProdutoEntradaTest, PiecesProposalKeptOnReentryOfTheSameProduct) {
@@ -258,8 +258,8 @@ TEST_F(ProdutoEntradaTest, LotAndDestinationOfTheItem) {
     entra(QStringLiteral("1001"));
     EXPECT_EQ(s->Label22->text(), QStringLiteral("1"));
     EXPECT_EQ(s->Label16->text(), QStringLiteral("Lote Produção Desossa"));
-    EXPECT_EQ(s->ctx.parametro_lote, 1);
-    EXPECT_EQ(s->ctx.operacao_lote, QStringLiteral("PR"));
+    EXPECT_EQ(s->loteDaCaixa.lote().idParametroLote, 1);
+    EXPECT_EQ(s->loteDaCaixa.lote().operacao, QStringLiteral("PR"));
     EXPECT_FALSE(s->ctx.utilizaControlePC);
     EXPECT_FALSE(s->ctx.DataProducaoDataAbate);
     EXPECT_TRUE(s->gbRastreabilidadePc->isHidden());
@@ -310,8 +310,8 @@ TEST_F(ProdutoEntradaTest, IndustrialContainerTare) {
         s->cmbRecipienteIndustrial->setCurrentIndex(p.recipiente);
         emit s->cmbRecipienteIndustrial->activated(p.recipiente);
         ASSERT_TRUE(ui::guarded(s, [&] { s->edtVarasExit(); }));
-        EXPECT_NEAR(s->ctx.vTaraTotalRecipiente, p.total, 1e-9);
-        EXPECT_NEAR(s->ctx.vTaraTotalVara, p.varasKg, 1e-9);
+        EXPECT_NEAR(s->pesagem.taraTotalRecipiente(), p.total, 1e-9);
+        EXPECT_NEAR(s->pesagem.tara().taraTotalVara, p.varasKg, 1e-9);
         EXPECT_EQ(s->lblTaraRecipiente->text(), QLatin1String(p.lblRecipiente));
         EXPECT_EQ(s->lblTaraVara->text(), QLatin1String(p.lblVara));
     }
@@ -326,13 +326,13 @@ TEST_F(ProdutoEntradaTest, IndustrialContainerTare) {
     EXPECT_TRUE(s->pnlTaraRecipienteIndustrial->isHidden());
     EXPECT_FALSE(s->B_Tara->isEnabled());
     EXPECT_EQ(s->GroupBox2->maximumHeight(), 144);
-    EXPECT_EQ(s->ctx.vTaraTotalRecipiente, 0);
+    EXPECT_EQ(s->pesagem.taraTotalRecipiente(), 0);
     EXPECT_EQ(s->edtVaras->text(), QStringLiteral("0"));
     entra(QStringLiteral("5003"));
     tdb->exec(QStringLiteral("DELETE FROM kaldo_pcp.lote_entrada WHERE id_lote_entrada BETWEEN 990000001 AND 990000004"));
     EXPECT_EQ(s->edtVaras->text(), QStringLiteral("12"));
     EXPECT_EQ(s->cmbRecipienteIndustrial->currentText(), QStringLiteral("G01 - Gaiola de Defumação"));
-    EXPECT_NEAR(s->ctx.vTaraTotalRecipiente, 52.0 + 12 * 0.35, 1e-9);
+    EXPECT_NEAR(s->pesagem.taraTotalRecipiente(), 52.0 + 12 * 0.35, 1e-9);
     EXPECT_EQ(dialogs.count(), 0);
 }
 

@@ -165,7 +165,7 @@ TEST_F(StationTest, FuturePrintDateIsRefusedAndReset) {
     ui::ScriptedDialogs dialogs;
     auto* s = abre();
     s->AdrockDateTimeEdit1->setDate(QDate(2024, 3, 11));
-    EXPECT_FALSE(s->ctx.pesagemAtiva);  // editing stops weighing
+    EXPECT_FALSE(s->modo.pesagemAtiva());  // editing stops weighing
     dialogs.answer(QMessageBox::Ok);
     EXPECT_FALSE(ui::guarded(s, [&] { s->AdrockDateTimeEdit1Exit(); }));
     EXPECT_TRUE(dialogs.last().contains(QStringLiteral("Data Não Pode Ser Maior Que A Atual !")));
@@ -189,14 +189,14 @@ TEST_F(StationTest, PrintDateIsCheckedOnlyWhenLeftForAnotherControl) {
     for (const auto& c : casos) {
         dialogs.clear();
         s->AdrockDateTimeEdit1->setDate(QDate(2024, 3, 11));
-        ASSERT_FALSE(s->ctx.pesagemAtiva);
+        ASSERT_FALSE(s->modo.pesagemAtiva());
         if (c.verifica)
             dialogs.answer(QMessageBox::Ok);
         QFocusEvent saida(QEvent::FocusOut, c.motivo);
         QCoreApplication::sendEvent(s->AdrockDateTimeEdit1, &saida);
         EXPECT_EQ(dialogs.count(), c.verifica ? 1 : 0) << int(c.motivo);
         EXPECT_EQ(s->AdrockDateTimeEdit1->date(), c.verifica ? QDate(2024, 3, 10) : QDate(2024, 3, 11)) << int(c.motivo);
-        EXPECT_EQ(s->ctx.pesagemAtiva, c.verifica) << int(c.motivo);
+        EXPECT_EQ(s->modo.pesagemAtiva(), c.verifica) << int(c.motivo);
     }
     EXPECT_EQ(dialogs.unexpected(), 0);
 }
@@ -216,17 +216,19 @@ TEST_F(StationTest, ProductionStartEndsReprintAndReprocessing) {
         s->ctx.reimpressao = c.reimpressao;
         s->ctx.reprocessa = c.reprocessa;
         s->ctx.reclassifica = true;
-        s->ctx.segunda_via = c.segunda_via;
+        if (c.segunda_via)
+            s->modo.iniciaSegundaVia();
         s->ctx.ultima_etiqueta = true;
-        s->ctx.Estorno = c.Estorno;
+        if (c.Estorno)
+            s->modo.iniciaEstorno();
         ASSERT_TRUE(ui::guarded(s, [&] { s->B_ProducaoClick(); }));
-        ASSERT_TRUE(s->ctx.producao);
+        ASSERT_TRUE(s->modo.producao());
         EXPECT_EQ(s->ctx.reimpressao, c.reimpressao && !c.limpa);
         EXPECT_EQ(s->ctx.reprocessa, c.reprocessa && !c.limpa);
         EXPECT_FALSE(s->ctx.reclassifica);  // the production lot found at the start is no reclassification lot
-        EXPECT_EQ(s->ctx.segunda_via, c.segunda_via && !c.limpa);
+        EXPECT_EQ(s->modo.segundaVia(), c.segunda_via && !c.limpa);
         EXPECT_EQ(s->ctx.ultima_etiqueta, !c.limpa);
-        EXPECT_EQ(s->ctx.Estorno, c.Estorno && !c.limpa);
+        EXPECT_EQ(s->modo.estorno(), c.Estorno && !c.limpa);
         screen.reset();
     }
 }
@@ -238,8 +240,8 @@ TEST_F(StationTest, RestoringTheMinimisedScreenKeepsProductionGoing) {
     ASSERT_TRUE(ui::guarded(s, [&] { s->B_ProducaoClick(); }));
     s->setWindowState(Qt::WindowMinimized);
     s->setWindowState(Qt::WindowNoState);
-    EXPECT_TRUE(s->ctx.producao);
-    EXPECT_TRUE(s->ctx.pesagemAtiva);
+    EXPECT_TRUE(s->modo.producao());
+    EXPECT_TRUE(s->modo.pesagemAtiva());
     EXPECT_TRUE(s->Edit2->isEnabled());
     EXPECT_EQ(s->Edit2->text(), QStringLiteral("1001"));
     EXPECT_FALSE(s->B_Producao->isEnabled());
@@ -326,14 +328,14 @@ TEST_F(StationTest, F1DuringProductionOnlyDisablesConfirmation) {
     ui::ScriptedDialogs dialogs;
     auto* s = abre();
     ASSERT_TRUE(ui::guarded(s, [&] { s->B_ProducaoClick(); }));
-    EXPECT_TRUE(s->ctx.producao);
+    EXPECT_TRUE(s->modo.producao());
     EXPECT_FALSE(s->B_Producao->isEnabled());
     EXPECT_TRUE(s->Edit2->isEnabled());
-    s->ctx.producao = false;
+    s->modo.encerraProducao();
     s->BitBtn3->setEnabled(true);
     QTest::keyClick(s->Edit2, Qt::Key_F1);
     EXPECT_FALSE(s->BitBtn3->isEnabled());
-    EXPECT_FALSE(s->ctx.producao);  // nothing else ran
+    EXPECT_FALSE(s->modo.producao());  // nothing else ran
 }
 
 TEST_F(StationTest, DestroyRestoresDecimalSeparator) {

@@ -118,7 +118,7 @@ protected:
     }
     double tara() {
         EXPECT_TRUE(ui::guarded(screen.get(), [&] { screen->Atualiza_Tara(); }));
-        return screen->ctx.p_tara;
+        return screen->pesagem.tara().tara;
     }
     // A reading on screen as the scale routines show it.
     void pesagem(const char* bruto, const char* liquido) {
@@ -174,22 +174,22 @@ TEST_F(WeighingTest, TareOfTheBoxByPackagingItemRailAndContainer) {
     EXPECT_EQ(s->lblEmbalagemIndividual->text(), QStringLiteral("0.010"));
     s->AdrockSpinEdit1->setValue(20);
     EXPECT_NEAR(tara(), 1.000, 1e-9);
-    s->ctx.vTaraTotalRecipiente = 1.2;  // industrial container
+    s->pesagem.defineRecipiente(1.2, 0);  // industrial container
     EXPECT_NEAR(tara(), 2.200, 1e-9);
-    s->ctx.vTaraTotalRecipiente = 0;
+    s->pesagem.defineRecipiente(0, 0);
 
     carrega(QStringLiteral("1445"), 6);  // the order's own tares 0.600 + 0.200
     EXPECT_NEAR(tara(), 0.800, 1e-9);
 
     carrega(QStringLiteral("1444"), 4);  // crate 0.400 of which film 0.050 stays
     EXPECT_NEAR(tara(), 0.440 - 0.350, 1e-9);
-    EXPECT_EQ(s->ctx.vUtilizaEmbalagemPlastica, 1);
-    EXPECT_NEAR(s->ctx.taraAgregada, 0.400, 1e-9);
-    EXPECT_NEAR(s->ctx.peso_embalagem_agregado, 0.050, 1e-9);
+    EXPECT_EQ(s->pesagem.utilizaEmbalagemPlastica(), 1);
+    EXPECT_NEAR(s->pesagem.tara().taraAgregada, 0.400, 1e-9);
+    EXPECT_NEAR(s->pesagem.tara().pesoEmbalagemAgregado, 0.050, 1e-9);
     EXPECT_EQ(dialogs.count(), 0);
 
     // A misconfigured container makes the total negative: its warning and a stop.
-    s->ctx.vTaraTotalRecipiente = -1;
+    s->pesagem.defineRecipiente(-1, 0);
     EXPECT_THROW(s->Atualiza_Tara(), core::SilentStop);
     ASSERT_EQ(dialogs.count(), 1);
     EXPECT_TRUE(dialogs.last().contains(QStringLiteral("O valor da tara não pode ser menor que zero!")));
@@ -212,9 +212,9 @@ TEST_F(WeighingTest, RailTrolleyAndHangerTares) {
             s->AbreDetalhesProduto(2004, QLatin1String(c.item), QLatin1String(c.produto));
             s->Atualiza_Tara();
         }));
-        EXPECT_NEAR(s->ctx.p_pesoCarretilha, c.carretilha, 1e-9);
-        EXPECT_NEAR(s->ctx.p_pesoGancheira, c.gancheira, 1e-9);
-        EXPECT_NEAR(s->ctx.p_tara, c.carretilha + c.gancheira, 1e-9);
+        EXPECT_NEAR(s->pesagem.tara().pesoCarretilha, c.carretilha, 1e-9);
+        EXPECT_NEAR(s->pesagem.tara().pesoGancheira, c.gancheira, 1e-9);
+        EXPECT_NEAR(s->pesagem.tara().tara, c.carretilha + c.gancheira, 1e-9);
     }
     EXPECT_EQ(dialogs.count(), 0);
 }
@@ -232,7 +232,7 @@ TEST_F(WeighingTest, FixedStandardWeightIsConfirmedWithoutTheScale) {
     EXPECT_TRUE(s->LedConfirma->isOn());
     EXPECT_EQ(confirma(), 1);
     EXPECT_NEAR(s->ctx.Peso_Gravar, 10.0, 1e-9);
-    EXPECT_NEAR(s->ctx.p_tara, 0.8, 1e-9);
+    EXPECT_NEAR(s->pesagem.tara().tara, 0.8, 1e-9);
     EXPECT_EQ(s->ctx.p_data, kHoje);
     // Its checks passed: the box was recorded (the request leaves validou for the next box).
     EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT count(*) FROM kaldo_pcp.lote_entrada WHERE id_item_tabela_pcp = %1 "
@@ -309,7 +309,7 @@ TEST_F(WeighingTest, ProductionDaysWindowOfThePrintDate) {
         EXPECT_EQ(s->Edit2->text().isEmpty(), c.limite != 0);
         // Weighing is on again at step 6; emptying the product field stops it until the
         // next product is entered.
-        EXPECT_EQ(s->ctx.pesagemAtiva, c.limite == 0);
+        EXPECT_EQ(s->modo.pesagemAtiva(), c.limite == 0);
     }
 }
 
@@ -328,7 +328,7 @@ TEST_F(WeighingTest, PiecesRangePerPieceReturnAndNegativeWeight) {
     for (const auto& c : casos) {
         SCOPED_TRACE(testing::Message() << c.pecas << " " << c.valida);
         carrega(QStringLiteral("1443"), c.pecas);
-        s->ctx.valida_qtde_peca = c.valida;
+        s->loteDaCaixa.defineValidaQtdePeca(c.valida);
         dialogs.clear();
         pesagem("16.000", "15.000");
         EXPECT_EQ(confirma(), c.etiquetas);
@@ -338,7 +338,7 @@ TEST_F(WeighingTest, PiecesRangePerPieceReturnAndNegativeWeight) {
                 QStringLiteral("A quantidade de peças informada está fora do intervalo configurado em Programação "
                                "de Produção - Detalhes Programação de Produção - Aba - Produtos a Produzir (1 a 5) !")));
     }
-    s->ctx.valida_qtde_peca = 0;
+    s->loteDaCaixa.defineValidaQtdePeca(0);
 
     carrega(QStringLiteral("1441"));
     dialogs.clear();
@@ -361,14 +361,14 @@ TEST_F(WeighingTest, ConfirmationKeepsTheOperatorsOrder) {
     ui::ScriptedDialogs dialogs;
     auto* s = abre(1);
     carrega(QStringLiteral("1002"));
-    const int linhas = s->Q_OrdemProducao.recordCount();
+    const int linhas = s->ordemSelecionada.linhas();
     ASSERT_GE(linhas, 2);
-    s->Q_OrdemProducao.moveTo(linhas - 1);
+    s->ordemSelecionada.seleciona(linhas - 1);
     const double ordem = s->ordemAtual();
     const QString item = s->itemAtual();
-    s->Q_OrdemProducao.moveTo(0);
+    s->ordemSelecionada.seleciona(0);
     const double primeira = s->ordemAtual();
-    s->Q_OrdemProducao.moveTo(linhas - 1);
+    s->ordemSelecionada.seleciona(linhas - 1);
     ASSERT_NE(ordem, primeira);
     pesagem("11.000", "10.200");
     confirma();

@@ -1,31 +1,22 @@
 #pragma once
 
-// Small helpers the weighing workflow files share.
+// Small helpers the screen's workflow files share: focus, keys, the pieces field.
 
-#include "db/Query.h"
+#include "station/Campos.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLocale>
+#include <QObject>
+#include <QSpinBox>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 namespace station {
-
-// A column of the current row; 0 (or empty) when the query is closed, has no row, no
-// such column or a null value.
-inline double numeroCampo(const db::Query& q, const QString& nome) {
-    if (!q.active() || q.isEmpty() || q.fieldIndex(nome) < 0)
-        return 0;
-    const db::Field f = q.fieldByName(nome);
-    return f.isNull() ? 0 : f.asFloat();
-}
-
-inline QString textoCampo(const db::Query& q, const QString& nome) {
-    if (!q.active() || q.isEmpty() || q.fieldIndex(nome) < 0)
-        return {};
-    return q.fieldByName(nome).asString().trimmed();
-}
 
 inline bool podeFocar(const QWidget* w) {
     return w && w->isEnabled() && w->isVisibleTo(w->window()) && w->focusPolicy() != Qt::NoFocus;
@@ -49,5 +40,25 @@ inline bool entrouDeOutroControle(const QEvent* e) {
     const Qt::FocusReason motivo = static_cast<const QFocusEvent*>(e)->reason();
     return motivo != Qt::PopupFocusReason && motivo != Qt::ActiveWindowFocusReason;
 }
+
+// The pieces typed; an emptied field is 0 pieces.
+inline int pecasDo(const QSpinBox* campo) { return campo->cleanText().trimmed().isEmpty() ? 0 : campo->value(); }
+
+// Keys of a widget offered to a handler first; what it uses the widget never sees.
+class KeyHook : public QObject {
+public:
+    KeyHook(QObject* watched, std::function<bool(QKeyEvent*)> handler)
+        : QObject(watched), m_handler(std::move(handler)) {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        return event->type() == QEvent::KeyPress && m_handler(static_cast<QKeyEvent*>(event));
+    }
+
+private:
+    std::function<bool(QKeyEvent*)> m_handler;
+};
 
 }  // namespace station
