@@ -169,7 +169,7 @@ bool EnviaArquivoPorta(const QString& arquivo, const QString& porta, bool& dispa
     const PrinterTimeouts prazos = PrinterTimeouts::fromSettings();
     // The text device prints characters; a port takes the code page's bytes.
     const QByteArray dados = rota == RotaImpressora::DispositivoTexto ? texto.toUtf8() + kFimLinha
-                                                                      : toWindows1252(texto) + kFimLinha;
+                                                                      : dadosArquivoPorta(conteudo);
     const auto saida = saidaDaRota(rota, porta, prazos);
     const Resultado r = envia(*saida, dados, porta);
     if (!r.abrir)
@@ -190,10 +190,23 @@ void EnviaTextoImpressora(const QString& texto, const QString& porta) {
         ok = EnviaRawImpressora(QStringLiteral("Generic"), texto);
     } else {
         const auto saida = saidaDaRota(rota, porta, PrinterTimeouts::fromSettings());
-        ok = envia(*saida, texto.toUtf8() + kFimLinha, porta).ok();
+        ok = envia(*saida, dadosTextoPorta(texto), porta).ok();
     }
     if (!ok)
         throw ImpressoraErro(msgAbrirConexao(porta));
+}
+
+QByteArray dadosArquivoPorta(const QByteArray& conteudoArquivo) {
+    const QString texto = juntaLinhas(conteudoArquivo);
+    if (texto.isEmpty())
+        return {};
+    return toWindows1252(texto) + kFimLinha;
+}
+
+QByteArray dadosTextoPorta(const QString& texto) {
+    if (texto.trimmed().isEmpty())
+        return {};
+    return texto.toUtf8() + kFimLinha;
 }
 
 bool EnviaRawImpressora(const QString& fragmento, const QString& texto) {
