@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # demo-shift.sh [--boxes N] [--stations K] [--weight KG] [--out DIR] [--no-build]
+#               [--printer-down] [--wrong-password]
 #
 # A whole shift with nobody at the keys: a database of its own copied from the demo
 # plant, K stations (the real kaldo-station and its screens, offscreen), one scale
@@ -11,6 +12,8 @@
 # (mean, p95, max), boxes per minute per station, and the folder of the label pictures.
 # Everything it started is ended; exit status 1 when a station could not log in, a
 # box was not labelled or the printer was down.
+# --printer-down and --wrong-password show what the report says of a printer that
+# refuses every label and of stations that cannot log in.
 # The keys come from a test-only plugin (tests/driver) that only this script loads.
 source "$(dirname "$0")/lib.sh"
 export TZ=$KALDO_TZ   # station, scales and printer log the same wall clock
@@ -21,6 +24,8 @@ WEIGHT=12.345
 PRODUCT=1005
 OUT=""
 BUILD=1
+PRINTER_MODE=()
+WRONG_PASSWORD=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --boxes) BOXES=$2; shift ;;
@@ -28,6 +33,8 @@ while [ $# -gt 0 ]; do
     --weight) WEIGHT=$2; shift ;;
     --out) OUT=$2; shift ;;
     --no-build) BUILD=0 ;;
+    --printer-down) PRINTER_MODE=(--refuse) ;;
+    --wrong-password) WRONG_PASSWORD=1 ;;
     -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) die "unknown option $1 (see --help)" ;;
   esac
@@ -78,7 +85,7 @@ DB_MADE=1
 sql() { super -d "$DB" -c "$1"; }
 
 # --- the printer
-"$PRINTER_BIN" --port 0 --dir "$LABELS" --preview >"$RUN_DIR/printer.out" 2>"$RUN_DIR/printer.err" &
+"$PRINTER_BIN" --port 0 --dir "$LABELS" --preview "${PRINTER_MODE[@]}" >"$RUN_DIR/printer.out" 2>"$RUN_DIR/printer.err" &
 PIDS+=($!)
 PRINTER_PORT=""
 for _ in $(seq 100); do
@@ -123,9 +130,9 @@ for k in $(seq "$STATIONS"); do
     echo "key Ctrl+A"
     echo "type OPERADOR"
     echo "key Tab"
-    echo "type-env KALDO_DRIVER_PASSWORD"
+    if [ "$WRONG_PASSWORD" = 1 ]; then echo "type errada0"; else echo "type-env KALDO_DRIVER_PASSWORD"; fi
     echo "key Return"
-    echo "wait-window ^Saída da Produção$ 120"
+    echo "wait-window ^Saída da Produção$ 30"
     echo "sleep 500"
     echo "key F1"
     echo "sleep 300"
@@ -140,7 +147,8 @@ for k in $(seq "$STATIONS"); do
       echo "wait-text lblPesoBruto ${WEIGHT//./[.,]} 30"
       echo "sleep 100"
       echo "key F5"
-      echo "sleep 1200"
+      echo "label pnlEtiquetaExpedida 10"
+      echo "sleep 900"
       echo "scale 0.000 s"
       echo "sleep 600"
     done
@@ -168,8 +176,8 @@ report() {
   local rc=0 all_deltas=$RUN_DIR/deltas
   : >"$all_deltas"
   echo "Demo shift: $STATIONS station(s) x $BOXES box(es) of product $PRODUCT, $WEIGHT kg on the scale"
-  if ! grep -q '^listening' "$RUN_DIR/printer.out" || ! kill -0 "${PIDS[0]}" 2>/dev/null; then
-    echo "  the virtual printer is down: $(tail -1 "$RUN_DIR/printer.err")"
+  if ! kill -0 "${PIDS[0]}" 2>/dev/null || grep -q 'refusing' "$RUN_DIR/printer.err"; then
+    echo "the printer is down: $(tail -1 "$RUN_DIR/printer.err")"
     rc=1
   fi
   for k in $(seq "$STATIONS"); do
@@ -194,7 +202,10 @@ report() {
     done
     local refused
     refused=$(sql "SELECT count(*) || ' ' || nvl(string_agg(DISTINCT motivo, ' / '), '') FROM kaldo_pcp.lote_entrada_nao_impressa WHERE nome_terminal = '$name'")
-    echo "station $k ($name): ${#boxes[@]} boxes recorded, $printed labels printed, refused: ${refused% }"
+    local screen
+    screen=$(awk -F'\t' '$2 == "refused" { n++; w[$5]++ } END { printf "%d", n; for (m in w) printf " (%dx %s)", w[m], m }' "$d/driver.log" 2>/dev/null)
+    echo "station $k ($name): ${#boxes[@]} boxes recorded, $printed labels printed"
+    echo "  boxes refused at the screen: ${screen:-0}; taken back by the station: ${refused% }"
     local failed
     failed=$(awk -F'\t' '$2 == "fail" { print "step " $3 " \"" $4 "\": " $5 }' "$d/driver.log" 2>/dev/null)
     if [ -n "$failed" ]; then

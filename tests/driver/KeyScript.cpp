@@ -119,8 +119,10 @@ bool KeyScript::run(const QStringList& w, const QString& line) {
         QWidget* win = QApplication::activeModalWidget();
         if (!win)
             win = QApplication::activeWindow();
-        if (win && re.match(win->windowTitle()).hasMatch())
+        if (win && re.match(win->windowTitle()).hasMatch()) {
+            m_home = win;
             return true;
+        }
         if (timedOut(seconds(w, 2, 60)))
             m_why = QStringLiteral("the window is \"%1\"").arg(win ? win->windowTitle() : QStringLiteral("none"));
         return false;
@@ -190,6 +192,33 @@ bool KeyScript::run(const QStringList& w, const QString& line) {
     }
     if (cmd == QLatin1String("sleep"))
         return elapsed >= w.value(1).toInt();
+    if (cmd == QLatin1String("label")) {
+        // The label of the box the operator asked for: the station flashes its
+        // confirmation panel; a message instead is the box refused, said in the log and
+        // closed, and the shift goes on.
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != m_home.data() && modal->isVisible()) {
+            QStringList texts;
+            for (QLabel* l : modal->findChildren<QLabel*>())
+                if (l->isVisible() && !l->text().trimmed().isEmpty())
+                    texts << l->text().simplified();
+            log(QStringLiteral("refused"), line, texts.join(QLatin1String(" / ")));
+            QPointer<QWidget> to(modal);
+            QTimer::singleShot(0, modal, [to] {
+                if (to)
+                    QTest::keyClick(to, Qt::Key_Return);
+            });
+            return true;
+        }
+        QWidget* x = named(w.value(1));
+        if (x && x->isVisible())
+            return true;
+        if (timedOut(seconds(w, 2, 10))) {
+            log(QStringLiteral("refused"), line, QStringLiteral("no label within %1 s").arg(seconds(w, 2, 10)));
+            return true;
+        }
+        return false;
+    }
     if (cmd == QLatin1String("shot")) {
         QWidget* win = QApplication::activeModalWidget();
         if (!win)

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
@@ -12,7 +13,8 @@ class QWidget;
 // a timer of the event loop (modal loops included), and logs each step with its time.
 //
 // Script lines (blank lines and "#" comments skipped):
-//   wait-window REGEX [S]     until the active window's title matches (S seconds, default 60)
+//   wait-window REGEX [S]     until the active window's title matches (S seconds, default 60);
+//                             the window found is where the following steps work
 //   wait-text NAME REGEX [S]  until the widget named NAME (a label or an edit) shows matching text
 //   focus NAME                give the widget named NAME the focus
 //   key SPEC                  one key with modifiers, as QKeySequence writes it ("F5", "Shift+Tab")
@@ -20,6 +22,9 @@ class QWidget;
 //   type-env VAR              the text of environment variable VAR (kept out of the script)
 //   scale TEXT                TEXT as one line to the file KALDO_DRIVER_SCALE names (the scale's input)
 //   sleep MS                  wait
+//   label NAME [S]            until the widget NAME shows (S seconds, default 10); a message
+//                             window instead, or none in time, is logged as "refused" with
+//                             its text, closed, and the script goes on
 //   shot FILE                 a picture of the active window
 //   mark TEXT                 only a line in the log
 //   quit                      close every window until the program ends
@@ -44,6 +49,7 @@ private:
     QTimer m_timer;
     QFile m_log;
     QString m_why;
+    QPointer<QWidget> m_home;  // the window the last wait-window found
     bool m_stopped = false;
     bool m_quitting = false;
 };
