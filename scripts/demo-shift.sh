@@ -71,6 +71,8 @@ super() { as_postgres env PGHOST="$PGHOST" PGPORT="$PGPORT" psql -X -q -At -v ON
 cleanup() {
   local rc=$?
   set +e
+  # The stations first (each runs under a subshell that waits for it).
+  for f in "$RUN_DIR"/station-*/station.pid; do [ -f "$f" ] && kill "$(cat "$f")" 2>/dev/null; done
   for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null; done
   for p in "${PIDS[@]}"; do wait "$p" 2>/dev/null; done
   [ "$DB_MADE" = 1 ] && super -d postgres -c "DROP DATABASE IF EXISTS $DB WITH (FORCE)" >/dev/null 2>&1
@@ -163,7 +165,9 @@ for k in $(seq "$STATIONS"); do
     unset PGPASSWORD PGUSER PGDATABASE PGSERVICE
     mkdir -p "$d/home" && export HOME=$d/home XDG_CONFIG_HOME=$d/home/.config XDG_RUNTIME_DIR=$d/home TMPDIR=$d/home
     chmod 700 "$d/home"
-    "$HOST_BIN" --db "dbname=$DB user=OPERADOR" >"$d/station.out" 2>"$d/station.err"
+    "$HOST_BIN" --db "dbname=$DB user=OPERADOR" >"$d/station.out" 2>"$d/station.err" &
+    echo "$!" >"$d/station.pid"
+    wait "$!"
     echo "$?" >"$d/station.rc"
   ) &
   PIDS+=($!)
