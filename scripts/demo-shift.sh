@@ -108,23 +108,25 @@ for k in $(seq "$STATIONS"); do
   mkdir -p "$d"
   mkfifo "$d/scale-in"
   exec {fd}<>"$d/scale-in"   # held open: the simulator never sees the end of its input
-  "$SCALE_BIN" --protocol generic --start 2 --end 13 --stab-pos 2 --weight-pos 3 --weight-len 6 \
-    --decimals 3 --stable-char E --osc-char O --interval 100 <"$d/scale-in" >"$d/scale.out" 2>"$d/scale.err" &
+  # A network Toledo scale on a free port: a TCP port is the station's alone, where a
+  # pseudo-terminal's path can be opened by any program of the machine.
+  "$SCALE_BIN" --protocol toledo --tcp --port 0 --interval 100 <"$d/scale-in" >"$d/scale.out" 2>"$d/scale.err" &
   PIDS+=($!)
-  pty=""
+  scale_port=""
   for _ in $(seq 100); do
-    pty=$(sed -n 's/^PTY \(\/dev\/pts\/[0-9]*\)$/\1/p' "$d/scale.out" 2>/dev/null | head -1)
-    [ -n "$pty" ] && break
+    scale_port=$(sed -n 's/^TCP 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$d/scale.out" 2>/dev/null | head -1)
+    [ -n "$scale_port" ] && break
     sleep 0.1
   done
-  [ -n "$pty" ] || die "the scale of station $k did not start: $(cat "$d/scale.err")"
+  [ -n "$scale_port" ] || die "the scale of station $k did not start: $(cat "$d/scale.err")"
   id=$((900 + k))
   name=$(printf 'DEMO-TURNO-%02d' "$k")
   sql "CREATE TEMP TABLE pb AS SELECT * FROM kaldo_pcp.parametro_balanca WHERE id_parametro_balanca = 101;
        UPDATE pb SET id_parametro_balanca = $id, estacao = '$name', porta_impressora_1 = 'tcp://127.0.0.1:$PRINTER_PORT';
        INSERT INTO kaldo_pcp.parametro_balanca SELECT * FROM pb;
-       CREATE TEMP TABLE pbi AS SELECT * FROM kaldo_pcp.parametro_balanca_item WHERE id_parametro_balanca_item = 1011;
-       UPDATE pbi SET id_parametro_balanca_item = $id * 100 + 11, id_parametro_balanca = $id, porta = '$pty';
+       CREATE TEMP TABLE pbi AS SELECT * FROM kaldo_pcp.parametro_balanca_item WHERE id_parametro_balanca_item = 1012;
+       UPDATE pbi SET id_parametro_balanca_item = $id * 100 + 12, id_parametro_balanca = $id, padrao = 1,
+                      comunicacao = 'I', porta = NULL, ip = '127.0.0.1', ip_porta = $scale_port;
        INSERT INTO kaldo_pcp.parametro_balanca_item SELECT * FROM pbi;" >/dev/null
   {
     echo "wait-window ^Login$ 120"
@@ -152,7 +154,8 @@ for k in $(seq "$STATIONS"); do
       echo "label pnlEtiquetaExpedida 10"
       echo "sleep 900"
       echo "scale 0.000 s"
-      echo "sleep 600"
+      echo "wait-text lblPesoBruto ^0[.,]000$ 30"
+      echo "sleep 300"
     done
     echo "shot $d/end.png"
     echo "mark shift done"
