@@ -27,7 +27,43 @@ QStringList valoresUsados(ParametrosLayout& p, const QString& sql) {
     return out;
 }
 
+QString literal(const QString& texto) { return QLatin1Char('\'') + QString(texto).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
+
 }  // namespace
+
+QString RenderizacaoLayout::linhaDeAmostra(const Pedido& pedido, const QString& sql, bool modelo) {
+    ParametrosLayout p(pedido.etiqueta, modelo ? TipoLayout::Modelo : TipoLayout::Campos, kBase);
+    preparaParametros(p, pedido);
+    db::Query q(kBase);
+    q.setSql(sql);
+    p.vincula(q);
+    q.open();
+    QStringList colunas;
+    for (int c = 0; c < q.fieldCount(); ++c) {
+        const db::Field f = q.field(c);
+        const QString nome = f.name();
+        const auto prm = ParametrosLayout::tipoDoParametro(nome) ? p.parametro(nome) : std::nullopt;
+        const QVariant v = prm ? prm->valor : QVariant();
+        QString valor;
+        switch (f.kind()) {
+        case db::FieldKind::Number:
+            valor = QStringLiteral("CAST(%1 AS numeric)").arg(v.isValid() && !v.isNull() ? QString::number(v.toDouble(), 'g', 15)
+                                                                                             : QStringLiteral("1"));
+            break;
+        case db::FieldKind::Date: {
+            const QDateTime d = v.toDateTime().isValid() ? v.toDateTime() : pedido.etiqueta.dataProducao;
+            valor = QStringLiteral("CAST(%1 AS timestamp(0))").arg(literal(d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+            break;
+        }
+        case db::FieldKind::Text:
+            valor = QStringLiteral("CAST(%1 AS varchar)").arg(literal(v.isValid() && !v.isNull() ? textoValor(v) : nome));
+            break;
+        }
+        colunas << valor + QStringLiteral(" AS \"") + QString(nome).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                       QLatin1Char('"');
+    }
+    return QStringLiteral("SELECT ") + colunas.join(QStringLiteral(", ")) + QStringLiteral(" FROM dual");
+}
 
 QList<QByteArray> RenderizacaoLayout::cortaEtiquetas(const QByteArray& bytes) {
     QList<QByteArray> out;
@@ -66,7 +102,10 @@ RenderizacaoLayout::Resultado RenderizacaoLayout::renderiza(const Pedido& pedido
             preparaParametros(p, pedido);
             r.parametros = valoresUsados(p, cab->sql);
             try {
-                const CamposRenderizados c = RenderizaCampos(kBase, *cab, p);
+                CabecalhoLayout usado = *cab;
+                if (!pedido.sqlDados.isEmpty())
+                    usado.sql = pedido.sqlDados;
+                const CamposRenderizados c = RenderizaCampos(kBase, usado, p);
                 r.bytes = c.unicode ? bytesDoTexto(c.texto) : bytesDasLinhas(c.linhas);
             } catch (const LayoutSemDados&) {
                 throw;
@@ -81,10 +120,24 @@ RenderizacaoLayout::Resultado RenderizacaoLayout::renderiza(const Pedido& pedido
             db::Query sql(kBase);
             sql.setSql(cab->sql);
             const TParametrosEtiquetaList lista = p.lista(sql.paramNames());
-            for (const QString& texto : lista.RenderizaModeloZPL(pedido.idLayout, pedido.resolucao))
+            for (const QString& texto : lista.RenderizaModeloZPL(pedido.idLayout, pedido.resolucao, pedido.sqlDados))
                 r.bytes += bytesDoTexto(texto);
         }
     } catch (const LayoutSemDados& e) {
+        if (pedido.linhaDeAmostra && pedido.sqlDados.isEmpty()) {
+            Pedido outro = pedido;
+            try {
+                outro.sqlDados = linhaDeAmostra(pedido, cab->sql, cab->modelo);
+            } catch (const std::exception& erro) {
+                r.mensagens << e.message() << textoErroLayout(erro);
+                r.semLinha = true;
+                return r;
+            }
+            Resultado amostra = renderiza(outro);
+            amostra.deAmostra = true;
+            amostra.parametros = r.parametros;
+            return amostra;
+        }
         r.semLinha = true;
         r.mensagens << e.message();
         return r;

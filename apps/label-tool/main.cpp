@@ -30,7 +30,9 @@ const char* kAjuda = R"(Commands:
       unless --dpi says otherwise), or for sample values: those of the newest box
       of an order item printed with the layout, else of the newest box, else
       made-up ones; --set gives a station parameter of the data statement a value
-      of your own (numbers with "." or ",", dates dd/mm/yyyy [hh:mm[:ss]]).
+      of your own (numbers with "." or ",", dates dd/mm/yyyy [hh:mm[:ss]]). When
+      the statement finds no row for the sample values, the label is drawn from
+      one row of sample values of its columns, and a note says so.
       --out writes the bytes, --png draws the label with the virtual printer's
       renderer (label-2.png, ... for further labels). The parameters used are
       listed on standard output.
@@ -291,6 +293,7 @@ int main(int argc, char** argv) {
                     }
                 } else {
                     pedido.etiqueta = PedidoAmostra::amostra(*idLayout);
+                    pedido.linhaDeAmostra = true;
                 }
                 const RenderizacaoLayout::Resultado r = RenderizacaoLayout::renderiza(pedido);
                 for (const QString& v : r.parametros)
@@ -300,6 +303,8 @@ int main(int argc, char** argv) {
                         erro(m);
                     throw 1;
                 }
+                if (r.deAmostra)
+                    std::printf("note: the data statement found no row for these values; the label shows sample values of its columns\n");
                 if (p.isSet(QStringLiteral("out"))) {
                     QSaveFile f(p.value(QStringLiteral("out")));
                     if (!f.open(QIODevice::WriteOnly) || f.write(r.bytes) != r.bytes.size() || !f.commit()) {

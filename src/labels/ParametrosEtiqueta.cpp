@@ -248,7 +248,8 @@ bool TParametrosEtiquetaList::ImprimirModeloZPL(const QString& porta, double idL
     return true;
 }
 
-QStringList TParametrosEtiquetaList::RenderizaModeloZPL(double idLayout, const QString& resolucao) const {
+QStringList TParametrosEtiquetaList::RenderizaModeloZPL(double idLayout, const QString& resolucao,
+                                                       const QString& sqlDados) const {
     const QString id = textoId(idLayout);
 
     db::Query l;
@@ -262,7 +263,7 @@ QStringList TParametrosEtiquetaList::RenderizaModeloZPL(double idLayout, const Q
     l.open();
     if (l.isEmpty())
         throw ErroLayout(QStringLiteral("Layout Etiqueta (") + id + QStringLiteral(") não localizado. Por favor verifique."));
-    const QString sql = l.fieldByName(QStringLiteral("SQL")).asString();
+    const QString sql = sqlDados.isEmpty() ? l.fieldByName(QStringLiteral("SQL")).asString() : sqlDados;
     if (sql.trimmed().isEmpty())
         throw ErroLayout(QStringLiteral("O campo Comando SQL do Layout Etiqueta (") + id +
                          QStringLiteral(") está vazio. Por favor verifique."));

@@ -56,7 +56,8 @@ public:
     // The labels ImprimirModeloZPL sends, one text a row of the data statement, for a
     // printer resolution ("1" 203, "2" 300, "3" 600 dpi); nothing is sent or recorded.
     // Raises as ImprimirModeloZPL does.
-    QStringList RenderizaModeloZPL(double idLayout, const QString& resolucao) const;
+    // sqlDados, when given, stands in for the layout's data statement.
+    QStringList RenderizaModeloZPL(double idLayout, const QString& resolucao, const QString& sqlDados = {}) const;
     // RESOLUCAO_IMPRESSORA_ZEBRA of this terminal's device parameters; "1" without them.
     static QString resolucaoTerminal();
 

@@ -142,6 +142,19 @@ TEST_F(LabelTool, SampleDrawsEveryActiveDemoLayout) {
         EXPECT_TRUE(le(png).startsWith("\x89PNG")) << s.out.toStdString();
         EXPECT_TRUE(s.out.contains(QStringLiteral("picture ") + png)) << s.out.toStdString();
     }
+    // A layout whose statement finds nothing for the values is still drawn, from sample
+    // values of its columns, and says so: a designer sees it before any box exists.
+    for (const char* id : {"1", "2"}) {
+        SCOPED_TRACE(id);
+        const QString png = arquivo(QStringLiteral("sem-caixa-%1.png").arg(QLatin1String(id)));
+        const Saida s = roda({QStringLiteral("render"), QStringLiteral("--layout"), QLatin1String(id), QStringLiteral("--sample"),
+                              QStringLiteral("--set"), QStringLiteral("NUMERO_CAIXA=0000000014567"), QStringLiteral("--png"), png,
+                              QStringLiteral("--out"), png + QStringLiteral(".zpl")});
+        ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
+        EXPECT_TRUE(s.out.contains(QStringLiteral("note: the data statement found no row"))) << s.out.toStdString();
+        EXPECT_TRUE(le(png).startsWith("\x89PNG"));
+        EXPECT_TRUE(le(png + QStringLiteral(".zpl")).contains("^FD0000000014567^FS"));
+    }
     // A value of one's own for a parameter of the statement.
     const Saida s = roda({QStringLiteral("render"), QStringLiteral("--layout"), QStringLiteral("451"), QStringLiteral("--sample"),
                           QStringLiteral("--set"), QStringLiteral("ID_PALLET=880001")});
@@ -164,8 +177,6 @@ TEST_F(LabelTool, BadInputIsRefusedWithTheRenderersMessagesAndWritesNothing) {
           "Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\n4 - Etiqueta caixa antiga (inativa)!\n\nOperation aborted"}},
         {"box not recorded", {"--layout", "1", "--box", "0000000014567"},
          {"Etiqueta não impressa, faça a pesagem novamente.", "Layout (1) Etiqueta caixa 100x150"}},
-        {"statement finds no row", {"--layout", "1", "--sample", "--set", "NUMERO_CAIXA=999"},
-         {"Etiqueta não impressa, faça a pesagem novamente.Layout (1) ! Parametros: "}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
