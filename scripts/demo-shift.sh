@@ -86,16 +86,22 @@ super -d postgres -c "CREATE DATABASE $DB TEMPLATE kaldo_demo_tpl" >/dev/null
 DB_MADE=1
 sql() { super -d "$DB" -c "$1"; }
 
-# --- the printer
-"$PRINTER_BIN" --port 0 --dir "$LABELS" --preview "${PRINTER_MODE[@]}" >"$RUN_DIR/printer.out" 2>"$RUN_DIR/printer.err" &
-PIDS+=($!)
-PRINTER_PORT=""
-for _ in $(seq 100); do
-  PRINTER_PORT=$(sed -n '1s/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$RUN_DIR/printer.out" 2>/dev/null || true)
-  [ -n "$PRINTER_PORT" ] && break
-  sleep 0.1
-done
-[ -n "$PRINTER_PORT" ] || die "the virtual printer did not start: $(cat "$RUN_DIR/printer.err")"
+# --- the printers: one virtual printer per station, so a station's label never waits
+# for another's connection
+printer_start() {  # folder; sets PRINTER_PORT
+  mkdir -p "$1"
+  "$PRINTER_BIN" --port 0 --dir "$1" --preview "${PRINTER_MODE[@]}" >"$1.out" 2>"$1.err" &
+  PIDS+=($!)
+  PRINTER_PIDS+=($!)
+  PRINTER_PORT=""
+  for _ in $(seq 100); do
+    PRINTER_PORT=$(sed -n '1s/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$1.out" 2>/dev/null || true)
+    [ -n "$PRINTER_PORT" ] && return 0
+    sleep 0.1
+  done
+  die "the virtual printer did not start: $(cat "$1.err")"
+}
+PRINTER_PIDS=()
 
 # --- the stations' scales and device parameters (copies of the demo terminal ESTACAO-SERIAL)
 DEMO_PASSWORD=$(sed -n 's/^KALDO_DEMO_PASSWORD=//p' "$KALDO_SETTINGS")
@@ -119,6 +125,7 @@ for k in $(seq "$STATIONS"); do
     sleep 0.1
   done
   [ -n "$scale_port" ] || die "the scale of station $k did not start: $(cat "$d/scale.err")"
+  printer_start "$LABELS/station-$k"
   id=$((900 + k))
   name=$(printf 'DEMO-TURNO-%02d' "$k")
   sql "CREATE TEMP TABLE pb AS SELECT * FROM kaldo_pcp.parametro_balanca WHERE id_parametro_balanca = 101;
@@ -183,8 +190,8 @@ report() {
   local rc=0 all_deltas=$RUN_DIR/deltas
   : >"$all_deltas"
   echo "Demo shift: $STATIONS station(s) x $BOXES box(es) of product $PRODUCT, $WEIGHT kg on the scale"
-  if ! kill -0 "${PIDS[0]}" 2>/dev/null || grep -q 'refusing' "$RUN_DIR/printer.err"; then
-    echo "the printer is down: $(tail -1 "$RUN_DIR/printer.err")"
+  if [ "${#PRINTER_MODE[@]}" -gt 0 ] || grep -q 'refusing' "$LABELS"/station-*.err 2>/dev/null; then
+    echo "the printers are down: $(tail -q -n 1 "$LABELS"/station-*.err | sort -u)"
     rc=1
   fi
   for k in $(seq "$STATIONS"); do
@@ -195,10 +202,10 @@ report() {
     local printed=0 deltas=() first="" last=""
     for i in "${!boxes[@]}"; do
       local job t
-      job=$(grep -l -F "^FD${boxes[$i]}^FS" "$LABELS"/job-*.zpl 2>/dev/null | head -1)
+      job=$(grep -l -F "^FD${boxes[$i]}^FS" "$LABELS/station-$k"/job-*.zpl 2>/dev/null | head -1)
       [ -n "$job" ] || continue
       printed=$((printed + 1))
-      t=$(awk -F'\t' -v f="$(basename "$job")" '$4 == f { print $1; exit }' "$LABELS/index.txt")
+      t=$(awk -F'\t' -v f="$(basename "$job")" '$4 == f { print $1; exit }' "$LABELS/station-$k/index.txt")
       [ -n "$t" ] && [ -n "${stable[$i]:-}" ] || continue
       local tj ts
       tj=$(ms "$t"); ts=$(ms "${stable[$i]}")
@@ -237,7 +244,7 @@ report() {
     sort -n "$all_deltas" | awk '{ v[NR] = $1; s += $1 } END { p = int(0.95 * NR + 0.999); if (p > NR) p = NR
       printf "all stations: %d labels, stable weight to label at the printer: mean %.0f ms, p95 %d ms, max %d ms\n", NR, s / NR, v[p], v[NR] }'
   fi
-  echo "label pictures: $LABELS"
+  echo "label pictures: $LABELS/station-*/"
   [ "$rc" = 0 ] && echo "shift complete" || echo "shift FAILED"
   return "$rc"
 }

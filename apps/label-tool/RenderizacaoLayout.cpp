@@ -120,8 +120,8 @@ RenderizacaoLayout::Resultado RenderizacaoLayout::renderiza(const Pedido& pedido
             db::Query sql(kBase);
             sql.setSql(cab->sql);
             const TParametrosEtiquetaList lista = p.lista(sql.paramNames());
-            for (const QString& texto : lista.RenderizaModeloZPL(pedido.idLayout, pedido.resolucao, pedido.sqlDados))
-                r.bytes += bytesDoTexto(texto);
+            r.bytes = bytesDoTexto(TParametrosEtiquetaList::textoDoTrabalho(
+                lista.RenderizaModeloZPL(pedido.idLayout, pedido.resolucao, pedido.sqlDados)));
         }
     } catch (const LayoutSemDados& e) {
         if (pedido.linhaDeAmostra && pedido.sqlDados.isEmpty()) {

@@ -44,7 +44,9 @@ const char* kAjuda = R"(Commands:
 The database connection follows libpq's conventions: --db, the PG* variables
 (PGHOST, PGPORT, PGDATABASE, PGUSER, PGSERVICE), the service file and the password
 file. The tool only reads (its session is read-only): it records no box and no
-usage date and writes no file but --out and --png. Give it a read-only role.
+usage date and writes no file but --out and --png. Log in with its read-only role
+KALDO_ETIQUETA (a member of KALDO_LEITURA, which the station tables' row policies
+let read).
 
 Exit status: 0 done, 1 the layout failed (messages on standard error, nothing
 written), 2 bad options or no database.)";

@@ -5,12 +5,13 @@
 #include "db/Services.h"
 #include "labels/ArquivoEtiqueta.h"
 #include "labels/ImpressoraSaida.h"
-#include "labels/MontaCampoLayout.h"
 #include "labels/ParametrosEtiqueta.h"
 #include "labels/RenderizaLayout.h"
 
 #include <cmath>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace labels {
 
@@ -18,7 +19,6 @@ namespace {
 
 constexpr int kFonteAviso = 20;
 constexpr int kFonteErroLayout = 9;
-const QString kFalhaImpressao = QStringLiteral("04-Falha na impressão");
 
 // Once the primary label is out the box carries it: a failing secondary label
 // leaves the box alone.
@@ -26,6 +26,20 @@ void desfaz(RenderJob& job, bool secundario, const QString& motivo) {
     if (!secundario)
         job.DesfazGeracao(motivo);
 }
+
+// Messages of one rendering, shown in order once the box has been dealt with.
+class Avisos {
+public:
+    void add(const QString& texto, int fonte) { m_itens.push_back({texto, fonte}); }
+    void mostra(RenderJob& job) {
+        for (const auto& [texto, fonte] : m_itens)
+            job.MostraMensagem(texto, fonte, true);
+        m_itens.clear();
+    }
+
+private:
+    std::vector<std::pair<QString, int>> m_itens;
+};
 
 }  // namespace
 
@@ -43,9 +57,10 @@ bool EtiquetaZPL::ImprimirLayout(RenderJob& job, bool secundario) {
     const std::optional<CabecalhoLayout> lido = LeCabecalhoLayout(job.dataBaseNameThread(), cab.id);
     if (!lido) {
         const QString msg = mensagemLayoutInexistente(cab.idTexto);
-        job.MostraMensagem(msg, kFonteAviso, true);
-        // The box was recorded for this label: it must not stay without one.
+        // The box was recorded for this label: it must not stay without one, not even
+        // while the operator reads the message.
         desfaz(job, secundario, QStringLiteral("03-") + msg);
+        job.MostraMensagem(msg, kFonteAviso, true);
         core::silentStop();
     }
     cab = *lido;
@@ -59,10 +74,13 @@ bool EtiquetaZPL::imprimeCampos(RenderJob& job, const CabecalhoLayout& cab, bool
     std::optional<ArquivoEtiqueta> arquivo;
     bool resultado = false;
     bool porArquivo = false;
+    // Messages wait until the box is undone: an operator reading one must never keep
+    // an unprinted box counted anywhere.
+    Avisos avisos;
     try {
         arquivo = ArquivoEtiqueta::reserva(e.numeroCaixa, relogio);
         if (!cab.ativo) {
-            job.MostraMensagem(mensagemLayoutInativo(cab.idTexto), kFonteAviso, true);
+            avisos.add(mensagemLayoutInativo(cab.idTexto), kFonteAviso);
             throw ErroLayout(QStringLiteral("Operation aborted"));
         }
 
@@ -79,33 +97,37 @@ bool EtiquetaZPL::imprimeCampos(RenderJob& job, const CabecalhoLayout& cab, bool
                 resultado = true;
             } catch (const ImpressoraErro& erro) {
                 // Silence here would keep a box whose label never came out.
-                job.MostraMensagem(erro.message(), kFonteAviso, true);
-                desfaz(job, secundario, kFalhaImpressao);
+                desfaz(job, secundario, erro.falha().motivo());
+                avisos.add(erro.message(), kFonteAviso);
             }
         }
     } catch (const LayoutSemDados& semDados) {
+        // No row, or a label with nothing to print: no label.
         porArquivo = false;
         desfaz(job, secundario, QStringLiteral("02-") + semDados.message());
-        job.MostraMensagem(semDados.message(), kFonteAviso, true);
+        avisos.add(semDados.message(), kFonteAviso);
     } catch (const std::exception& erro) {
         porArquivo = false;
         const QString msg = mensagemErroCampos(cab, textoErroLayout(erro));
-        job.MostraMensagem(msg, kFonteErroLayout, true);
         desfaz(job, secundario, QStringLiteral("03-") + msg);
+        avisos.add(msg, kFonteErroLayout);
     }
 
     if (cab.id != 0)
         registraUsoLayout(base, cab.id);
     if (porArquivo) {
         bool disparaSomErro = false;
+        FalhaImpressao falha;
         resultado = EnviaArquivoPorta(arquivo->caminho(), e.portaImpressora, disparaSomErro,
-                                      [&job](const QString& texto, int fonte, bool som) { job.MostraMensagem(texto, fonte, som); });
+                                      [&avisos](const QString& texto, int fonte, bool) { avisos.add(texto, fonte); },
+                                      &falha);
         if (!resultado)
-            desfaz(job, secundario, kFalhaImpressao);
+            desfaz(job, secundario, falha.motivo());
     }
     if (arquivo)
         arquivo->remove();
     job.setImpressaodll(false);
+    avisos.mostra(job);
     return resultado;
 }
 
@@ -122,12 +144,12 @@ bool EtiquetaZPL::imprimeModelo(RenderJob& job, const CabecalhoLayout& cab, bool
         job.MostraMensagem(erro.message(), kFonteAviso, true);
     } catch (const ImpressoraErro& erro) {
         // A printer that is off must not leave a recorded box without its label.
+        desfaz(job, secundario, erro.falha().motivo());
         job.MostraMensagem(erro.message(), kFonteAviso, true);
-        desfaz(job, secundario, kFalhaImpressao);
     } catch (const std::exception& erro) {
         const QString msg = textoErroLayout(erro);
-        job.MostraMensagem(msg, kFonteAviso, true);
         desfaz(job, secundario, QStringLiteral("03-") + msg);
+        job.MostraMensagem(msg, kFonteAviso, true);
     }
     return false;
 }

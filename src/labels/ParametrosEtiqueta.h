@@ -49,15 +49,18 @@ public:
 
     // Renders the template layout idLayout once for every row of its data statement,
     // bound from these entries, in the template of the terminal's printer resolution,
-    // and sends each label to the port. True; every failure is raised: ErroLayout with
-    // the operator's text (LayoutSemDados when the statement found no row),
-    // ImpressoraErro when the printer did not take a label.
+    // and sends all the labels to the port as one job (CR LF between them). True;
+    // every failure is raised: ErroLayout with the operator's text (LayoutSemDados when
+    // the statement found no row or the labels are blank), ImpressoraErro when the
+    // printer did not take the job.
     bool ImprimirModeloZPL(const QString& porta, double idLayout) const;
     // The labels ImprimirModeloZPL sends, one text a row of the data statement, for a
     // printer resolution ("1" 203, "2" 300, "3" 600 dpi); nothing is sent or recorded.
     // Raises as ImprimirModeloZPL does.
     // sqlDados, when given, stands in for the layout's data statement.
     QStringList RenderizaModeloZPL(double idLayout, const QString& resolucao, const QString& sqlDados = {}) const;
+    // The labels of a box as the one job that goes to the printer.
+    static QString textoDoTrabalho(const QStringList& etiquetas);
     // RESOLUCAO_IMPRESSORA_ZEBRA of this terminal's device parameters; "1" without them.
     static QString resolucaoTerminal();
 

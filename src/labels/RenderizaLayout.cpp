@@ -163,6 +163,9 @@ CamposRenderizados RenderizaCampos(const QString& base, const CabecalhoLayout& c
         r.texto = textoUnicode(etiqueta);
     else
         r.linhas = linhasDosRegistros(etiqueta);
+    // A label with nothing to print is no label: refused like one without data.
+    if ((r.unicode ? r.texto : r.linhas.join(QString())).trimmed().isEmpty())
+        throw LayoutSemDados(mensagemSemDados(cab.idTexto, etiqueta));
     return r;
 }
 

@@ -41,7 +41,8 @@ struct CamposRenderizados {
 };
 
 // Renders the field layout for the parameters (no file, no output, nothing recorded).
-// Raises LayoutSemDados when the data statement finds no row, db::DbError and
+// Raises LayoutSemDados when the data statement finds no row or the label would print
+// nothing, db::DbError and
 // ErroLayout when the layout cannot be rendered.
 CamposRenderizados RenderizaCampos(const QString& databaseName, const CabecalhoLayout& cab, ParametrosLayout& parametros);
 

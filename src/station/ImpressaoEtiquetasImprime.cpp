@@ -8,6 +8,7 @@
 #include "labels/BoxNumber.h"
 #include "labels/ValidacaoEtiqueta.h"
 #include "labels/EtiquetaZPL.h"
+#include "labels/NumberText.h"
 #include "station/TF_ImpressaoEtiquetaQuantidade.h"
 #include "station/Lamp.h"
 #include "station/TelaEtiquetas.h"
@@ -36,7 +37,7 @@ QStringList sqlChaveEtiqueta() {
 
 QStringList sqlProcesso() {
     return {
-        QStringLiteral("SELECT lp.id_processo, lp.pesagem_entrada, lp.agrupar, lp.imprimir_etiqueta, lp.sequencia,"),
+        QStringLiteral("SELECT /*PRG# 4902*/ lp.id_processo, lp.pesagem_entrada, lp.agrupar, lp.imprimir_etiqueta, lp.sequencia,"),
         QStringLiteral("       (SELECT count(*) FROM kaldo_pcp.linha_producao_processo ir"),
         QStringLiteral("         WHERE ir.id_linha_producao = lp.id_linha_producao"),
         QStringLiteral("           AND ir.agrupar = lp.agrupar) possui_processo_irmao"),
@@ -72,24 +73,12 @@ QStringList sqlLayout() {
 
 QStringList sqlLayoutSecundario() {
     return {
-        QStringLiteral("SELECT i.id_layout_exp_secundario, l.ativo"),
+        QStringLiteral("SELECT /*PRG# 4902*/ i.id_layout_exp_secundario, l.ativo"),
         QStringLiteral("  FROM kaldo_pcp.item_tabela_pcp i"),
         QStringLiteral("  JOIN kaldo_ven.produto p ON p.sequencial_produto = i.sequencial_produto"),
         QStringLiteral("  LEFT JOIN kaldo_ven.layout_exp l ON l.id_layout_exp = i.id_layout_exp_secundario"),
         QStringLiteral(" WHERE p.codigo_produto = :codigo_produto"),
         QStringLiteral("   AND i.id_tabela_pcp = :id_tabela_pcp"),
-    };
-}
-
-// The lot workflow gives Q_ParametroLote its own statement; this one reads what the
-// request needs until then.
-QStringList sqlParametroLote() {
-    return {
-        QStringLiteral("SELECT id_parametro_lote, descricao, valida_peso, operacao operacao_lote,"),
-        QStringLiteral("       valida_qtde_peca, retorno_materia_prima"),
-        QStringLiteral("  FROM kaldo_pcp.parametro_lote"),
-        QStringLiteral(" WHERE codigo_empresa = :codigo_empresa"),
-        QStringLiteral("   AND numero_lote = :numero_lote"),
     };
 }
 
@@ -102,8 +91,9 @@ QStringList sqlRecepcaoOrigem() {
     };
 }
 
-// Rounded to three decimals, halves away from zero.
-double r3(double x) { return std::round(x * 1000.0) / 1000.0; }
+// Rounded to three decimals, halves away from zero, on the decimal value (0.5005 is
+// 0.501 though its binary value lies just below the half).
+double r3(double x) { return labels::arredondaDecimal(x, 3); }
 
 // A column of the current row; null when the query is closed, empty or lacks it.
 QVariant coluna(const db::Query& q, const QString& nome) {
@@ -148,12 +138,6 @@ void TF_ImpressaoEtiquetas::montaQueriesImprime() {
     Q_Layout_Secundario.setSql(sqlLayoutSecundario());
     Q_Layout_Secundario.paramByName(QStringLiteral("codigo_produto")).setType(ParamType::Text);
     Q_Layout_Secundario.paramByName(QStringLiteral("id_tabela_pcp")).setType(ParamType::Real);
-
-    if (Q_ParametroLote.sql().isEmpty()) {
-        Q_ParametroLote.setSql(sqlParametroLote());
-        Q_ParametroLote.paramByName(QStringLiteral("codigo_empresa")).setType(ParamType::Real);
-        Q_ParametroLote.paramByName(QStringLiteral("numero_lote")).setType(ParamType::Real);
-    }
 
     qRecepcaoOrigem.setSql(sqlRecepcaoOrigem());
     qRecepcaoOrigem.paramByName(QStringLiteral("ID_TABELA_PCP")).setType(ParamType::Real);
@@ -492,6 +476,10 @@ void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCai
     e.taraTotalVara = ctx.vTaraTotalVara;
     e.qtdeVara = edtVaras->text().trimmed().toDouble();
     e.Q_EtiquetaInterna = &qEtq;
+    // The labels of this box are those read by now: the operator may read the next
+    // box's while this one waits for its worker.
+    if (m_telaEtiquetas)
+        e.idsEtiquetasInternas = m_telaEtiquetas->LeEtiquetasInternas(e);
 
     // 16. goods receipt the order consumes
     if (numero(linha(QStringLiteral("OBRIGA_ORDEM_RECEBIMENTO_OP"))) == 1) {
@@ -524,9 +512,13 @@ void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCai
     ctx.validou = false;
     ctx.vProdutoExigeLeituraEtiqueta = numero(coluna(Q_DetalhesProduto, QStringLiteral("EXIGE_ETIQUETA_INTERNA"))) == 1;
     if (ctx.vProdutoExigeLeituraEtiqueta) {
+        ctx.etiquetaInterna.clear();
         ctx.codigoProtudoEtiquetaInterna.clear();
         ctx.codigoProtudoEtiquetaInternaOLD.clear();
     }
+    // The labels read went with the request: the list starts empty for the next box.
+    if (qEtq.active())
+        abreEtiquetasLidas();
     try {
         BuscaResumoProducao(db::UsuarioBanco(), ordemAtual());
         // The box just handed over heads the list until its row is recorded.
@@ -554,5 +546,6 @@ void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCai
     if (isVisible() && Edit2->isEnabled())
         Edit2->setFocus();
     BuscaResumoProducao(db::UsuarioBanco(), ordemAtual());
+    AjustaDataImpressao();
     ctx.vPreEtiquetasID = 0;
 }

@@ -81,6 +81,7 @@ class TelaEtiquetas;
 namespace labels {
 class LabelRenderer;
 class LabelValidator;
+class PrinterStatusWatch;
 }
 
 class TF_ImpressaoEtiquetas : public TF_Single_Form5, public acesso::StationScreenView {
@@ -176,6 +177,8 @@ public:
     QLabel* lblBalanca = nullptr;
     QComboBox* cmbBalanca = nullptr;         // scale selector: qryBalanca
     station::Lamp* StatusBalanca = nullptr;  // scale connection light
+    station::Lamp* StatusImpressora = nullptr;  // the terminal's label printer
+    labels::PrinterStatusWatch* m_luzImpressora = nullptr;
     QPushButton* b_Liga = nullptr;           // scale-file reading switch
 
     // ------------------------------------------------------------------ workflow panels
@@ -265,6 +268,7 @@ public:
     QObject* BalancaDaLista(int indice) const;
     void cmbBalancaClick();
     void Timer1Timer();
+    void ligaLuzImpressora();
     void ConfiguraObjBalanca();
     void AbreListaBalancas();          // qryBalanca + the no-scale warning
     void SelecionaPrimeiraBalanca();   // default scale, record, selector, splitter

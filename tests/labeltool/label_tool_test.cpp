@@ -1,5 +1,5 @@
-// kaldo-label against a demo plant database of the suite's own, connected as the demo
-// operator: the bytes it renders for a recorded box are the bytes the label worker
+// kaldo-label against a demo plant database of the suite's own, connected as its own
+// read-only role: the bytes it renders for a recorded box are the bytes the label worker
 // sent to the virtual printer for that box; sample values draw every active demo
 // layout; check --all names what is wrong with a broken layout in the station's words.
 #include "labels/worker_fixture.h"
@@ -56,14 +56,14 @@ protected:
         TGeraEtiquetaTesteira::CriarEtq(std::move(e), false, p)->WaitFor();
         ASSERT_TRUE(screen->messages().empty()) << screen->messages().front().toStdString();
     }
-    // kaldo-label as the demo operator, through the libpq variables.
+    // kaldo-label as the label tool's read-only role, through the libpq variables.
     Saida roda(const QStringList& args) {
         const testsupport::ClusterInfo c = testsupport::cluster();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("PGHOST"), c.host);
         env.insert(QStringLiteral("PGPORT"), c.port);
         env.insert(QStringLiteral("PGDATABASE"), tdb->name());
-        env.insert(QStringLiteral("PGUSER"), QStringLiteral("OPERADOR"));
+        env.insert(QStringLiteral("PGUSER"), QStringLiteral("KALDO_ETIQUETA"));
         env.insert(QStringLiteral("PGPASSWORD"), testsupport::setting(QStringLiteral("KALDO_DEMO_PASSWORD")));
         env.remove(QStringLiteral("PGSERVICE"));
         QProcess p;
@@ -224,8 +224,9 @@ TEST_F(LabelTool, CheckAllNamesWhatIsWrongWithEachBrokenLayout) {
          "O campo Código ZPL 203 dpi do Layout Etiqueta (902) está vazio. Por favor verifique."},
         {"layout 903 \"Comando errado\" 203 dpi: FAILED", "tabela_que_nao_existe"},
         {"layout 904 \"Sem linha\" 203 dpi: FAILED (no row)", "Etiqueta não impressa, faça a pesagem novamente.Layout (904)"},
-        {"layout 905 \"Em branco\" 203 dpi: FAILED", "Etiqueta em branco: o Layout (905) não gerou nada para a impressora."},
-        {"layout 906 \"Campos sem campos\" (campos): FAILED", "Etiqueta em branco: o Layout (906)"},
+        // A label that would print nothing is refused like one without data.
+        {"layout 905 \"Em branco\" 203 dpi: FAILED", "Etiqueta não impressa, faça a pesagem novamente.Layout (905)"},
+        {"layout 906 \"Campos sem campos\" (campos): FAILED", "Etiqueta não impressa, faça a pesagem novamente.Layout (906)"},
     };
     for (const auto& e : esperados) {
         const QString linha = QString::fromUtf8(e.layout);
