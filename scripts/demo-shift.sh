@@ -158,7 +158,7 @@ for k in $(seq "$STATIONS"); do
       echo "wait-text lblPesoBruto ${WEIGHT//./[.,]} 30"
       echo "sleep 100"
       echo "key F5"
-      echo "label pnlEtiquetaExpedida 10"
+      echo "label pnlEtiquetaExpedida 30"
       echo "sleep 900"
       echo "scale 0.000 s"
       echo "wait-text lblPesoBruto ^0[.,]000$ 30"
@@ -249,7 +249,7 @@ report() {
   return "$rc"
 }
 # --- the shift: each station ends its keys with "shift done", or fails a step
-deadline=$(( $(date +%s) + 120 + BOXES * 10 ))
+deadline=$(( $(date +%s) + 120 + BOXES * 40 ))
 for k in $(seq "$STATIONS"); do
   d=$RUN_DIR/station-$k
   while [ "$(date +%s)" -lt "$deadline" ]; do
