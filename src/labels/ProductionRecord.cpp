@@ -389,6 +389,20 @@ void ProductionRecord::DesmarcaSegundaVia(const TEtiqueta& e) const {
     u.execSql();
 }
 
+bool ProductionRecord::motivoRegistrado(const TEtiqueta& e) const {
+    Query q(m_db);
+    q.addLine(QStringLiteral("SELECT /*PRG #8214*/ count(1) n FROM kaldo_pcp.lote_entrada_nao_impressa "));
+    if (e.idLoteEntradaGerado) {
+        q.addLine(QStringLiteral(" WHERE id_lote_entrada = :id_lote_entrada "));
+        real(q, QStringLiteral("id_lote_entrada"), e.idLoteEntradaGerado);
+    } else {
+        q.addLine(QStringLiteral(" WHERE id_lote_entrada IS NULL AND numero_caixa = :numero_caixa "));
+        text(q, QStringLiteral("numero_caixa"), e.numeroCaixa);
+    }
+    q.open();
+    return q.fieldByName(QStringLiteral("n")).asInteger() > 0;
+}
+
 void ProductionRecord::DesfazGeracao(const TEtiqueta& e, const QString& motivo) const {
     if (!e.atualizaPrateleira && !e.geraLoteEntrada)
         return;
@@ -414,9 +428,10 @@ void ProductionRecord::DesfazGeracao(const TEtiqueta& e, const QString& motivo) 
         d.addLine(QStringLiteral("  WHERE id_lote_entrada = :id_lote_entrada "));
         real(d, QStringLiteral("id_lote_entrada"), e.idLoteEntradaGerado);
         d.execSql();
-        if (d.rowsAffected() == 0) {
+        if (d.rowsAffected() == 0 && !motivoRegistrado(e)) {
             // Nothing was recorded (its transaction rolled back): the motive still
-            // leaves its row.
+            // leaves its row. A box an earlier undo already took out (a retry after
+            // a lost session) has its row: the undo is done.
             Query n(m_db);
             n.addLine(QStringLiteral("SELECT /*PRG #8214*/ pkg_lote_entrada.registra_nao_impressa( "));
             n.addLine(QStringLiteral("       :id_lote_entrada, :numero_caixa, :motivo, :nome_terminal) "));

@@ -49,10 +49,13 @@ public:
     // Takes the box out again (`DesfazGeracao`), in one transaction: frees its shelf
     // position (`atualizaPrateleira`) and deletes its production row
     // (`geraLoteEntrada`) with the motive, which the database records as a box not
-    // printed. When there was no row to delete, records that row directly.
+    // printed. When there was no row to delete, records that row directly, unless
+    // the box already has it: undoing a box twice (a retry after a lost session
+    // whose commit may have gone through) leaves one row.
     void DesfazGeracao(const TEtiqueta& etiqueta, const QString& motivo) const;
 
 private:
+    bool motivoRegistrado(const TEtiqueta& etiqueta) const;
     QString m_db;
 };
 

@@ -19,6 +19,15 @@ namespace {
 
 const QString kCR = QStringLiteral("\r");
 
+// How long an undo waits for a database that went away.
+constexpr std::chrono::seconds kEsperaDesfazer{30};
+
+db::DbError erroDesfazer(const TEtiqueta& e, const QString& motivo, const QString& erro) {
+    return db::DbError(QStringLiteral("Não foi possível desfazer a etiqueta %1 (%2).").arg(e.numeroCaixa, motivo.left(3)) +
+                       kCR + QStringLiteral("Estorne a caixa %1 se ela constar na produção.").arg(e.numeroCaixa) + kCR +
+                       kCR + erro);
+}
+
 QString problemasAoGerar(const QString& erro) {
     return QStringLiteral("Problemas ao gerar Etiqueta Testeira! ") + kCR + erro;
 }
@@ -390,16 +399,25 @@ bool TGeraEtiquetaTesteira::DesfazGeracao(const QString& motivo) {
     if (m_desfeito)
         return false;
     m_desfeito = true;
-    try {
-        ProductionRecord(m_dataBaseNameThread).DesfazGeracao(m_etiqueta, motivo);
-        return true;
-    } catch (const std::exception& erro) {
-        mostraErro(db::DbError(QStringLiteral("Não foi possível desfazer a etiqueta %1 (%2).")
-                                   .arg(m_etiqueta.numeroCaixa, motivo.left(3)) +
-                               kCR + QStringLiteral("Estorne a caixa %1 se ela constar na produção.")
-                                         .arg(m_etiqueta.numeroCaixa) +
-                               kCR + kCR + textoErro(erro)));
-        return false;
+    // The undo needs a live session: a lost one is reset by its next statement, and
+    // while the database is away (a restart) the undo waits for it, because a box
+    // must not stay recorded without its label. The undo may run twice.
+    const auto limite = std::chrono::steady_clock::now() + kEsperaDesfazer;
+    for (;;) {
+        try {
+            ProductionRecord(m_dataBaseNameThread).DesfazGeracao(m_etiqueta, motivo);
+            return true;
+        } catch (const db::ConnectionLost&) {
+            if (std::chrono::steady_clock::now() < limite) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                continue;
+            }
+            mostraErro(erroDesfazer(m_etiqueta, motivo, db::ConnectionLost::operatorText()));
+            return false;
+        } catch (const std::exception& erro) {
+            mostraErro(erroDesfazer(m_etiqueta, motivo, textoErro(erro)));
+            return false;
+        }
     }
 }
 
