@@ -214,7 +214,7 @@ bool EtiquetaZPL::imprimeCampos(RenderJob& job, const Cabecalho& cab, bool secun
             } catch (const ImpressoraErro& erro) {
                 // Silence here would keep a box whose label never came out.
                 job.MostraMensagem(erro.message(), kFonteAviso, true);
-                desfaz(job, secundario, kFalhaImpressao);
+                desfaz(job, secundario, erro.podeSair() ? motivoEtiquetaPodeSair() : kFalhaImpressao);
             }
         }
     } catch (const std::exception& erro) {
@@ -230,10 +230,12 @@ bool EtiquetaZPL::imprimeCampos(RenderJob& job, const Cabecalho& cab, bool secun
         registraUsoLayout(base, cab.id);
     if (porArquivo) {
         bool disparaSomErro = false;
+        bool podeSair = false;
         resultado = EnviaArquivoPorta(arquivo->caminho(), e.portaImpressora, disparaSomErro,
-                                      [&job](const QString& texto, int fonte, bool som) { job.MostraMensagem(texto, fonte, som); });
+                                      [&job](const QString& texto, int fonte, bool som) { job.MostraMensagem(texto, fonte, som); },
+                                      &podeSair);
         if (!resultado)
-            desfaz(job, secundario, kFalhaImpressao);
+            desfaz(job, secundario, podeSair ? motivoEtiquetaPodeSair() : kFalhaImpressao);
     }
     if (arquivo)
         arquivo->remove();
@@ -255,7 +257,7 @@ bool EtiquetaZPL::imprimeModelo(RenderJob& job, const Cabecalho& cab, bool secun
     } catch (const ImpressoraErro& erro) {
         // A printer that is off must not leave a recorded box without its label.
         job.MostraMensagem(erro.message(), kFonteAviso, true);
-        desfaz(job, secundario, kFalhaImpressao);
+        desfaz(job, secundario, erro.podeSair() ? motivoEtiquetaPodeSair() : kFalhaImpressao);
     } catch (const std::exception& erro) {
         const QString msg = textoErro(erro);
         job.MostraMensagem(msg, kFonteAviso, true);

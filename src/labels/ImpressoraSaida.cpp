@@ -39,6 +39,7 @@ struct Resultado {
     bool abrir = true;
     bool enviar = true;
     bool fechar = true;
+    bool podeSair = false;  // the printer took bytes of the label and never confirmed it
     bool ok() const { return abrir && enviar && fechar; }
 };
 
@@ -54,6 +55,7 @@ Resultado envia(PrinterOutput& saida, const QByteArray& dados, const QString& po
     if (!saida.write(dados) || !saida.finish()) {
         qCWarning(lcPrinter, "printer port %s: cannot send: %s", qPrintable(porta), qPrintable(saida.error()));
         r.enviar = false;
+        r.podeSair = saida.unconfirmed();
     }
     if (!saida.close()) {
         qCWarning(lcPrinter, "printer port %s: cannot close: %s", qPrintable(porta), qPrintable(saida.error()));
@@ -121,6 +123,14 @@ QString juntaLinhas(const QByteArray& conteudo) {
 
 }  // namespace
 
+QString textoEtiquetaPodeSair() {
+    return QStringLiteral("A etiqueta ainda pode sair na impressora: descarte-a, a caixa não foi registrada.");
+}
+
+QString motivoEtiquetaPodeSair() {
+    return QStringLiteral("04-Falha na impressão - a etiqueta ainda pode sair na impressora e deve ser descartada");
+}
+
 RotaImpressora rotaArquivo(const QString& porta) {
     if (porta.compare(QLatin1String("GENERIC"), Qt::CaseInsensitive) == 0)
         return RotaImpressora::Spooler;
@@ -136,8 +146,10 @@ RotaImpressora rotaTexto(const QString& porta) {
 }
 
 bool EnviaArquivoPorta(const QString& arquivo, const QString& porta, bool& disparaSomErro,
-                       const MensagemOperador& mostra) {
+                       const MensagemOperador& mostra, bool* podeSair) {
     disparaSomErro = false;
+    if (podeSair)
+        *podeSair = false;
     const auto falha = [&](const QString& mensagem) {
         disparaSomErro = true;
         if (mostra)
@@ -174,8 +186,11 @@ bool EnviaArquivoPorta(const QString& arquivo, const QString& porta, bool& dispa
     const Resultado r = envia(*saida, dados, porta);
     if (!r.abrir)
         falha(msgAbrirPorta(porta));
-    if (!r.enviar)
-        falha(kMsgEnviar);
+    if (!r.enviar) {
+        if (podeSair)
+            *podeSair = r.podeSair;
+        falha(r.podeSair ? kMsgEnviar + QLatin1Char('\r') + textoEtiquetaPodeSair() : kMsgEnviar);
+    }
     if (!r.fechar)
         falha(kMsgFechar);
     return !disparaSomErro;
@@ -186,12 +201,17 @@ void EnviaTextoImpressora(const QString& texto, const QString& porta) {
         return;
     const RotaImpressora rota = rotaTexto(porta);
     bool ok;
+    bool podeSair = false;
     if (rota == RotaImpressora::Spooler) {
         ok = EnviaRawImpressora(QStringLiteral("Generic"), texto);
     } else {
         const auto saida = saidaDaRota(rota, porta, PrinterTimeouts::fromSettings());
-        ok = envia(*saida, texto.toUtf8() + kFimLinha, porta).ok();
+        const Resultado r = envia(*saida, texto.toUtf8() + kFimLinha, porta);
+        ok = r.ok();
+        podeSair = r.podeSair;
     }
+    if (!ok && podeSair)
+        throw ImpressoraErro(msgAbrirConexao(porta) + QLatin1Char('\r') + textoEtiquetaPodeSair(), true);
     if (!ok)
         throw ImpressoraErro(msgAbrirConexao(porta));
 }

@@ -15,13 +15,22 @@ using MensagemOperador = std::function<void(const QString& texto, int tamanhoFon
 // A printer output that failed where the caller has to handle it.
 class ImpressoraErro : public std::runtime_error {
 public:
-    explicit ImpressoraErro(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit ImpressoraErro(const QString& message, bool podeSair = false)
+        : std::runtime_error(message.toStdString()), m_message(message), m_podeSair(podeSair) {}
     QString message() const { return m_message; }
+    // The printer took bytes of the label and never confirmed it (frozen, not
+    // draining): the label may still come out later.
+    bool podeSair() const { return m_podeSair; }
 
 private:
     QString m_message;
+    bool m_podeSair;
 };
+
+// What the operator is told, after the failure's own text, of a label that may still
+// come out of the printer; and the motive of such a box's undo.
+QString textoEtiquetaPodeSair();
+QString motivoEtiquetaPodeSair();
 
 // Where a port name sends a label.
 enum class RotaImpressora {
@@ -46,13 +55,15 @@ RotaImpressora rotaTexto(const QString& porta);
 // fails silently; every other failure is shown through `mostra` (font 20, error
 // sound). `disparaSomErro` is the worker's flag: cleared at the start, set by any
 // failure. A file that cannot be read whole sends nothing. True when all went well
-// (an empty file sends nothing and succeeds).
+// (an empty file sends nothing and succeeds). `podeSair`, when given, tells whether a
+// failed label may still come out (its message then says so).
 bool EnviaArquivoPorta(const QString& arquivo, const QString& porta, bool& disparaSomErro,
-                       const MensagemOperador& mostra);
+                       const MensagemOperador& mostra, bool* podeSair = nullptr);
 
 // Sends a label text as UTF-8 (followed by CR LF except on the spooler route); a
 // blank text sends nothing. Throws ImpressoraErro "Problemas ao abrir conexão com a
-// porta <porta> da impressora !" on any failure.
+// porta <porta> da impressora !" on any failure; when bytes of it were taken, the text
+// goes on to say the label may still come out (podeSair).
 void EnviaTextoImpressora(const QString& texto, const QString& porta);
 
 // Submits the text's UTF-8 bytes as one raw spooler job ("Spooler Document Name").

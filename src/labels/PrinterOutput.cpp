@@ -52,7 +52,8 @@ int waitFor(int fd, short events, int timeoutMs) {
 
 // Writes everything to a non-blocking descriptor; a descriptor that takes nothing for
 // timeoutMs fails. Sockets never raise SIGPIPE.
-bool writeAll(int fd, const QByteArray& data, int timeoutMs, bool socket, QString& error, qsizetype* written = nullptr) {
+bool writeAll(int fd, const QByteArray& data, int timeoutMs, bool socket, QString& error, qsizetype* written = nullptr,
+              bool* stalled = nullptr) {
     const char* p = data.constData();
     qsizetype left = data.size();
     while (left > 0) {
@@ -73,6 +74,8 @@ bool writeAll(int fd, const QByteArray& data, int timeoutMs, bool socket, QStrin
         const int r = waitFor(fd, POLLOUT, timeoutMs);
         if (r == 0) {
             error = QStringLiteral("the printer took no data for %1 ms").arg(timeoutMs);
+            if (stalled)
+                *stalled = true;
             return false;
         }
         if (r < 0) {
@@ -116,6 +119,7 @@ public:
         struct stat st {};
         m_regular = ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode);
         m_written = 0;
+        m_sent = 0;
         // A serial line would turn LF into CR LF; printer bytes go out as they are.
         termios t{};
         m_tty = ::isatty(m_fd);
@@ -133,6 +137,7 @@ public:
         qsizetype done = 0;
         const bool ok = writeAll(m_fd, data, m_writeMs, false, m_error, &done);
         m_written += done;
+        m_sent += done;
         return ok;
     }
 
@@ -196,6 +201,8 @@ public:
     ~TcpOutput() override { close(); }
 
     bool open() override {
+        m_sent = 0;
+        m_unconfirmed = false;
         bool ok = false;
         const int port = m_port.toInt(&ok);
         if (m_host.isEmpty() || !ok || port < 1 || port > 65535) {
@@ -220,7 +227,15 @@ public:
     }
 
     bool write(const QByteArray& data) override {
-        return m_fd >= 0 && writeAll(m_fd, data, m_timeouts.writeMs, true, m_error);
+        if (m_fd < 0)
+            return false;
+        qsizetype done = 0;
+        bool stalled = false;
+        const bool ok = writeAll(m_fd, data, m_timeouts.writeMs, true, m_error, &done, &stalled);
+        m_sent += done;
+        if (stalled && m_sent > 0)
+            m_unconfirmed = true;
+        return ok;
     }
 
     bool finish() override {
@@ -236,6 +251,7 @@ public:
             const int r = waitFor(m_fd, POLLIN, remainingMs(deadline));
             if (r == 0) {
                 m_error = QStringLiteral("the printer did not end the job within %1 ms").arg(m_timeouts.writeMs);
+                m_unconfirmed = true;
                 return false;
             }
             if (r < 0) {

@@ -37,10 +37,17 @@ public:
 
     // What went wrong, for the log (system or spooler text).
     QString error() const { return m_error; }
+    // Bytes of the job the printer side has taken since open().
+    qsizetype sent() const { return m_sent; }
+    // The job failed after the printer took bytes of it and then stopped answering
+    // (frozen, not draining): neither refused nor confirmed, it may still come out.
+    bool unconfirmed() const { return m_unconfirmed; }
 
 protected:
     PrinterOutput() = default;
     QString m_error;
+    qsizetype m_sent = 0;
+    bool m_unconfirmed = false;
 };
 
 // The output a port name opens: "tcp://host:port" a raw network printer; "LPTn" the

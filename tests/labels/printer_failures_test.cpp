@@ -77,6 +77,8 @@ struct Falha {
     std::function<QString()> porta;  // set up the failing printer, give its port name
     QList<QString> mensagens;        // "{porta}" stands for the port name
     QByteArray etiqueta = kArquivo;
+    // The printer took the label and never confirmed it: it may still come out.
+    bool podeSair = false;
 };
 
 class PrinterFailures : public SpoolerSuite {
@@ -112,8 +114,11 @@ protected:
             EnviaTextoImpressora(QString::fromLatin1(f.etiqueta), p);
             ADD_FAILURE() << "no error for the label text";
         } catch (const ImpressoraErro& e) {
-            EXPECT_EQ(str(e.message()), str(abrirConexao(p)));
-            EXPECT_STREQ(e.what(), abrirConexao(p).toStdString().c_str());
+            const QString esperada = f.podeSair ? abrirConexao(p) + QStringLiteral("\r") + textoEtiquetaPodeSair()
+                                                : abrirConexao(p);
+            EXPECT_EQ(str(e.message()), str(esperada));
+            EXPECT_STREQ(e.what(), esperada.toStdString().c_str());
+            EXPECT_EQ(e.podeSair(), f.podeSair);
         }
         EXPECT_LT(relogio.elapsed(), 4000);
     }
@@ -146,6 +151,9 @@ TEST_F(PrinterFailures, PortsThatCannotBeOpened) {
 }
 
 TEST_F(PrinterFailures, NetworkPrinterThatRefusesResetsOrStopsReading) {
+    // A printer that took bytes and went silent may print them when it thaws.
+    const QString kEnviarPodeSair = kEnviar + QStringLiteral("\r") +
+                                    QStringLiteral("A etiqueta ainda pode sair na impressora: descarte-a, a caixa não foi registrada.");
     testsupport::VirtualPrinter recusa({QStringLiteral("--refuse")});
     testsupport::VirtualPrinter reset({QStringLiteral("--reset-after"), QStringLiteral("10")});
     testsupport::VirtualPrinter parada({QStringLiteral("--stop-reading")});
@@ -158,8 +166,8 @@ TEST_F(PrinterFailures, NetworkPrinterThatRefusesResetsOrStopsReading) {
         {"no answer to the connection", [&] { return semResposta.portName(); }, {abrirPorta("{porta}")}},
         {"reset during the job", [&] { return reset.portName(); }, {kEnviar}},
         {"reset during a big job", [&] { return reset.portName(); }, {kEnviar}, grande},
-        {"stops reading", [&] { return parada.portName(); }, {kEnviar}},
-        {"stops reading a big job", [&] { return parada.portName(); }, {kEnviar}, grande},
+        {"stops reading", [&] { return parada.portName(); }, {kEnviarPodeSair}, kArquivo, true},
+        {"stops reading a big job", [&] { return parada.portName(); }, {kEnviarPodeSair}, grande, true},
     };
     for (const Falha& f : casos)
         confere(f);

@@ -163,6 +163,29 @@ TEST_F(RenderWorker, PrinterOffOrCuttingTheConnectionTakesTheBoxBack) {
     }
 }
 
+// A printer that takes the label and freezes may print it when it thaws: the box is
+// taken back, and the operator and the motive row say the label must be thrown away
+// should it come out.
+TEST_F(RenderWorker, AFrozenPrinterTakesTheBoxBackAndTheLabelIsToBeDiscarded) {
+    testsupport::VirtualPrinter congelada({QStringLiteral("--stop-reading")});
+    for (double layout : {1.0, 2.0}) {
+        SCOPED_TRACE(layout);
+        SetUp();
+        const qint64 sequencia = layout == 1 ? 6500 : 6600;
+        nextBoxNumber(sequencia);
+        const QString numero = numeroDaCaixa(sequencia);
+        auto w = imprime(caixa(congelada.portName(), layout));
+        EXPECT_TRUE(w->processoTerminado());
+        EXPECT_EQ(caixas(numero), 0);
+        EXPECT_EQ(motivo(numero),
+                  QStringLiteral("04-Falha na impressão - a etiqueta ainda pode sair na impressora e deve ser descartada"));
+        ASSERT_EQ(screen->messages().size(), 1u);
+        EXPECT_TRUE(screen->messages().front().endsWith(
+            QStringLiteral("\rA etiqueta ainda pode sair na impressora: descarte-a, a caixa não foi registrada.")))
+            << screen->messages().front().toStdString();
+    }
+}
+
 TEST_F(RenderWorker, RenderingErrorsTakeTheBoxBackOnce) {
     // The inactive demo field layout: two messages, one undo.
     nextBoxNumber(7100);
