@@ -299,9 +299,15 @@ TGeraEtiquetaTesteira::Outcome TGeraEtiquetaTesteira::produzEtiqueta() {
 
 void TGeraEtiquetaTesteira::desfazNaoImpressa(const QString& erro) {
     // A box recorded for printing is never left neither printed nor undone; the undo
-    // comes before anything is shown.
-    if (m_registrado && m_etiqueta.imprimeTesteira && !m_primariaRespondida && !m_desfeito)
+    // comes before anything is shown. A numbered box an error stopped before it was
+    // recorded (the database failed under its checks) is listed as not printed too.
+    if (m_desfeito)
+        return;
+    if (m_registrado && m_etiqueta.imprimeTesteira && !m_primariaRespondida)
         DesfazGeracao(QStringLiteral("03-") + erro);
+    else if (!m_registrado && m_etiqueta.geraLoteEntrada && !m_etiqueta.numeroCaixa.isEmpty() &&
+             m_etiqueta.numeroCaixa.toUpper() != QLatin1String("ISENTO"))
+        DesfazGeracao(QStringLiteral("05-") + problemasAoGerar(erro));
 }
 
 void TGeraEtiquetaTesteira::numeraCaixa() {
