@@ -304,6 +304,13 @@ void Cenario::provoca() {
             m_cluster.stop();
             m_cluster.start();
         }
+        if (m_falha == QLatin1String("insert-fail")) {
+            // The failing inserts end with the boxes: the last box of each station
+            // shows whether it is still alive, not whether it met the k-th insert.
+            while (m_feitas < total)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            m_base->exec(QStringLiteral("DROP TRIGGER soak_falha ON kaldo_pcp.lote_entrada"));
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "[soak] the fault %s failed: %s\n", qPrintable(m_falha), e.what());
     }
