@@ -112,8 +112,9 @@ public:
     void IniciaBarraProgresso(const TEtiqueta&) override {}
     void AvancaBarraProgresso(const TEtiqueta&) override {}
     void MostraContagem(const TEtiqueta&) override {}
-    void MostraMensagem(const QString&, int, bool) override {
+    void MostraMensagem(const QString& m, int, bool) override {
         ++mensagens;
+        std::fprintf(stderr, "[soak] message: %s\n", qPrintable(QString(m).replace(QLatin1Char('\r'), QLatin1Char(' '))));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     void ReabreRastreabilidade(const TEtiqueta&) override {}

@@ -193,6 +193,7 @@ private:
             situacao = q.fieldByName(QStringLiteral("situacao")).asString();
             produzida = q.fieldByName(QStringLiteral("quantidade_produzida")).asFloat();
         } catch (const db::DbError& erro) {
+            semConexao(erro);
             falha(erro.message(), 12);
             return;
         }
