@@ -289,8 +289,14 @@ TEST_F(ConnectionLoss, AResetSessionGetsItsKeyListsBackBeforeTheNextStatement) {
     LimpaClausulaIn(0);
     InsereClausulaIn(0, QStringLiteral("D"));
     QString seenByListener;
-    const int id = module->Database1.addSessionListener([&](Database&) {
+    // The reset session proved the role password before the listeners ran: the
+    // station's rows are there for them.
+    bool gateBeforeListener = false;
+    QString boxesSeenByListener;
+    const int id = module->Database1.addSessionListener([&](Database& d) {
         seenByListener = value(QStringLiteral("SELECT string_agg(CAST(numero AS text), ',' ORDER BY numero) FROM kaldo.clausula_in WHERE chave = 9"));
+        gateBeforeListener = d.estacaoHabilitada();
+        boxesSeenByListener = value(QStringLiteral("SELECT CAST(sign(count(*)) AS text) FROM kaldo_pcp.lote_entrada"));
     });
     const auto lists = [] {
         return value(QStringLiteral("SELECT string_agg(chave || '=' || coalesce(CAST(numero AS text), caracter), ',' ORDER BY chave, numero)"
@@ -301,6 +307,8 @@ TEST_F(ConnectionLoss, AResetSessionGetsItsKeyListsBackBeforeTheNextStatement) {
     tdb->terminateBackendOf(host);
     EXPECT_EQ(lists(), QStringLiteral("0=D,9=2001,9=2011"));
     EXPECT_EQ(seenByListener, QStringLiteral("2001,2011"));
+    EXPECT_TRUE(gateBeforeListener);
+    EXPECT_EQ(boxesSeenByListener, QStringLiteral("1"));
 
     // A key cleared and written again is replayed as it is now, not as it was.
     LimpaClausulaIn(9);
