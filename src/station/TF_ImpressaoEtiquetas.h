@@ -628,7 +628,7 @@ private:
         double ordem = 0;
         QString item;
         QString lote;
-        double parametroLote = 0;
+        station::LoteCaixa loteCaixa;
     };
     void ligaSessao();
     void desligaSessao();

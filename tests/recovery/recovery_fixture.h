@@ -110,9 +110,11 @@ protected:
         const bool ok = ui::guarded(screen.get(), [&] {
             screen->Edit2Exit();
             screen->AbreDetalhesProduto(screen->ordemAtual(), screen->itemAtual(), produto);
-            screen->Label22->setText(screen->Q_DetalhesProduto.fieldByName(QStringLiteral("numero_lote")).asString());
-            screen->ctx.parametro_lote =
-                screen->Q_DetalhesProduto.fieldByName(QStringLiteral("id_parametro_lote")).asFloat();
+            const QString lote = screen->Q_DetalhesProduto.fieldByName(QStringLiteral("numero_lote")).asString();
+            screen->Label22->setText(lote);
+            screen->loteDaCaixa.defineNumero(lote);
+            screen->loteDaCaixa.defineParametro(
+                screen->Q_DetalhesProduto.fieldByName(QStringLiteral("id_parametro_lote")).asFloat());
         });
         screen->AdrockSpinEdit1->setValue(4);
         screen->AdrockDateTimeEdit1->setDate(QDate(2024, 3, 10));
