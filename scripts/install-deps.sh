@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xauth xvfb x11-apps netpbm
   zbar-tools  # tests read the barcodes of label pictures back
+  qt6-httpserver-dev qt6-websockets-dev chromium  # the floor view, and its page test in a headless browser
 )
 
 # --- the virtual printer's label pictures: Node with npm, and the npm renderer at the

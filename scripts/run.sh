@@ -40,6 +40,7 @@ chmod 700 "$RUN_DIR"
 SIM_PID=""
 XVFB_PID=""
 HOST_PID=""
+FLOOR_PID=""
 # The scales of ESTACAO-SERIAL (plantdb/demo/100_parametro_balanca.sql), in the order
 # the simulator reports them: generic, Toledo, Lider, LibraTek, Digitron.
 SCALE_ITEMS=(1011 1012 1013 1014 1015)
@@ -51,6 +52,7 @@ cleanup() {
   # A child that was killed reports a failure: that must not cut the clean-up short.
   set +e
   [ -n "$HOST_PID" ] && kill "$HOST_PID" 2>/dev/null && wait "$HOST_PID" 2>/dev/null
+  [ -n "$FLOOR_PID" ] && kill "$FLOOR_PID" 2>/dev/null && wait "$FLOOR_PID" 2>/dev/null
   [ -n "$SIM_PID" ] && kill "$SIM_PID" 2>/dev/null && wait "$SIM_PID" 2>/dev/null
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
   # A cluster the user stopped meanwhile stays stopped.
@@ -145,6 +147,39 @@ else
   [ -n "$PRINTER_PORT" ] || { cat "$RUN_DIR/printer.err" >&2 || true; die "the virtual printer did not start"; }
   log "virtual label printer on tcp://127.0.0.1:$PRINTER_PORT; labels and their pictures land in"
   log "    $PRINTER_DIR   (job-NNNNNN.zpl, job-NNNNNN-1.png, index.txt)"
+fi
+
+# --- the supervisor's floor view, read-only, as the KALDO_VIEWER role: on
+#     127.0.0.1:8088, or a free port when that one is taken
+FLOOR_BIN=$KALDO_BUILD_DIR/apps/floor-view/floor-view
+if [ ! -x "$FLOOR_BIN" ]; then
+  log "note: no floor view in $KALDO_BUILD_DIR/apps/floor-view"
+else
+  VIEWER_PASSWORD=$(sed -n 's/^KALDO_DEMO_PASSWORD=//p' "$KALDO_SETTINGS")
+  ( umask 077; printf '*:*:kaldo_demo:KALDO_VIEWER:%s\n' "$(printf '%s' "$VIEWER_PASSWORD" | sed 's/[\\:]/\\&/g')" > "$RUN_DIR/pgpass-viewer" )
+  unset VIEWER_PASSWORD
+  floor_start() {  # ADDRESS:PORT; sets FLOOR_URL, or leaves it empty
+    FLOOR_URL=""
+    PGPASSFILE="$RUN_DIR/pgpass-viewer" "$FLOOR_BIN" --listen "$1" --db "dbname=kaldo_demo" \
+      >"$RUN_DIR/floor.out" 2>"$RUN_DIR/floor.err" &
+    FLOOR_PID=$!
+    for _ in $(seq 100); do
+      FLOOR_URL=$(sed -n '1s/^floor-view: listening on \(http:[^ ]*\)$/\1/p' "$RUN_DIR/floor.out" 2>/dev/null || true)
+      [ -n "$FLOOR_URL" ] && return 0
+      kill -0 "$FLOOR_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$FLOOR_PID" 2>/dev/null || true
+    wait "$FLOOR_PID" 2>/dev/null || true
+    FLOOR_PID=""
+  }
+  floor_start 127.0.0.1:8088
+  [ -n "$FLOOR_URL" ] || floor_start 127.0.0.1:0
+  if [ -n "$FLOOR_URL" ]; then
+    log "floor view (supervisor's page, read-only): $FLOOR_URL   JSON: ${FLOOR_URL}api/lines"
+  else
+    log "note: the floor view did not start: $(tail -n 2 "$RUN_DIR/floor.err" 2>/dev/null)"
+  fi
 fi
 
 # --- the screen

@@ -16,6 +16,8 @@ BenchStation::BenchStation(db::TDataModule_Library& module, const Options& o) : 
     copy = std::make_unique<testsupport::TestDatabase>(o.templateName);
     if (!o.clock.isEmpty())
         copy->pinClock(o.clock);
+    // A long run has no keys: the demo's idle time must not stop the station mid-measure.
+    copy->exec(QStringLiteral("UPDATE kaldo_pcp.parametros SET utiliza_controle_paradas = 0"));
     if (o.prepare)
         o.prepare(*copy);
     m_conn = copy->connect(o.user, testsupport::setting(QStringLiteral("KALDO_DEMO_PASSWORD")));

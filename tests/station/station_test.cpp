@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -284,6 +285,11 @@ TEST_F(StationTest, ReversalButtonsFollowRights) {
 }
 
 TEST_F(StationTest, FunctionKeysReachTheirActions) {
+    // Keys only: no stoppage is recorded by F12 here.
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.parametros SET utiliza_controle_paradas = 0 WHERE codigo_empresa = 1"));
+    auto religa = qScopeGuard([] {
+        tdb->exec(QStringLiteral("UPDATE kaldo_pcp.parametros SET utiliza_controle_paradas = 1 WHERE codigo_empresa = 1"));
+    });
     ui::ScriptedDialogs dialogs;
     auto* s = abre();
     QApplication::setActiveWindow(s);

@@ -1,0 +1,2 @@
+-- The floor view of the demo plant logs in with the demo password.
+ALTER ROLE "KALDO_VIEWER" PASSWORD :'demo_password';
