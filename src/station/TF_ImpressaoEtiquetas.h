@@ -83,6 +83,9 @@ class Lamp;
 class ScaleConnections;
 class TelaEtiquetas;
 }
+namespace correcoes {
+struct EstacaoEstorno;
+}
 namespace labels {
 class LabelRenderer;
 class LabelValidator;
@@ -350,6 +353,7 @@ public:
     void B_TaraClick();
     void B_LoteClick();
     void B_EstornoClick();
+    correcoes::EstacaoEstorno estacaoEstorno();  // what the reversal commands work through
     void b_EstornaUltimaEtiquetaClick();
     void B_SegundaViaClick();
     void B_UltimaEtiquetaClick();
