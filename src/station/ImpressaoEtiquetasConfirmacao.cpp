@@ -92,26 +92,15 @@ void TF_ImpressaoEtiquetas::finalizaConfirmacao() {
 void TF_ImpressaoEtiquetas::refazOrdemProduto() {
     // The operator's pick is kept while the refreshed list still holds it: a reopened
     // list starts on its first row, which may be another order.
-    const double ordem = ordemAtual();
-    const QString item = itemAtual().trimmed();
-    ReabreOrdemProducao(ctx.codigo_produto_new);
-    if (Q_OrdemProducao.active() && !Q_OrdemProducao.isEmpty()) {
-        if (ordem > 0) {
-            const int primeira = Q_OrdemProducao.recNo();
-            bool achou = false;
-            for (int i = 0; i < Q_OrdemProducao.recordCount() && !achou; ++i) {
-                Q_OrdemProducao.moveTo(i);
-                achou = ordemAtual() == ordem && itemAtual().trimmed() == item;
-            }
-            if (!achou)
-                Q_OrdemProducao.moveTo(primeira);
-        }
+    ordemSelecionada.refaz(ctx.codigo_produto_new, linha(QStringLiteral("PERMITE_SELECIONAR_OP")).toDouble());
+    preencheOrdens();
+    if (!ordemSelecionada.vazia()) {
         QSignalBlocker bloqueio(cmbPrioridadeOP);
-        cmbPrioridadeOP->setCurrentIndex(Q_OrdemProducao.recNo());
+        cmbPrioridadeOP->setCurrentIndex(ordemSelecionada.atual());
         ctx.id_item_tabela_pcp_new = itemAtual();
     }
     // The pick is back: pallets follow it only if the refreshed list lost it.
-    ItemOrdemAlterado();
+    ordemSelecionada.anunciaItem();
     const double idOrdem = ordemAtual();
     AbreDetalhesProduto(idOrdem > 0 ? idOrdem : 0, ctx.id_item_tabela_pcp_new, ctx.codigo_produto_new);
 }
@@ -158,7 +147,7 @@ bool TF_ImpressaoEtiquetas::validaConfirmacao() {
     }
 
     // 5.4 order
-    if (ctx.vIdTabelaPcP <= 0)
+    if (ordemSelecionada.idTabelaPcp() <= 0)
         return falha(QStringLiteral("Ordem de Produção inválida!\nVerifique se a OP existe e foi iniciada pelo "
                                     "controle de Produção"),
                      18, true);
@@ -257,7 +246,7 @@ bool TF_ImpressaoEtiquetas::confirmaValidada() {
         throw;
     }
     // A confirmation from the keyboard closes a reached item as the automatic one does.
-    if (ctx.Origem != QLatin1String("T") && ctx.generica == 0 && !m_quantidadeVerificada)
+    if (ctx.Origem != QLatin1String("T") && ordemSelecionada.generica() == 0 && !m_quantidadeVerificada)
         VerificaQuantidadeProduzida();
 
     // 5.12.2
@@ -318,7 +307,7 @@ bool TF_ImpressaoEtiquetas::confirmaValidada() {
     }
 
     // 5.12.5 a full pallet is closed and labelled; the box goes onto the pallet read now
-    if (numeroCampo(Q_OrdemProducao, QStringLiteral("imprime_etiqueta_pallet")) == 1 && !PalletAntesDaCaixa()) {
+    if (ordemSelecionada.item().imprimeEtiquetaPallet && !PalletAntesDaCaixa()) {
         saidaAntecipada();
         return false;
     }

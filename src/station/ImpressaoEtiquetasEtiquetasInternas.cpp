@@ -29,10 +29,7 @@ bool TF_ImpressaoEtiquetas::VerificaEtiquetasInternas(bool forcar) {
     // 1.-2. the window for the current item, with the labels read so far
     abreEtiquetasLidas();
     auto janela = std::make_unique<TF_ImpressaoEtiquetaConferencia>(qEtq, this);
-    janela->vIdItemTabelaPCP =
-        Q_OrdemProducao.active() && !Q_OrdemProducao.isEmpty()
-            ? Q_OrdemProducao.fieldByName(QStringLiteral("id_item_tabela_pcp")).asFloat()
-            : 0;
+    janela->vIdItemTabelaPCP = ordemSelecionada.item().idItemTabelaPcp;
     for (const TEtiquetaInterna& e : ctx.etiquetaInterna) {
         qEtq.append();
         qEtq.fieldByName(QStringLiteral("CODBAR_ETIQUETA")).setAsString(e.CODIGO_BARRA);

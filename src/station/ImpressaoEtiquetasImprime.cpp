@@ -161,7 +161,7 @@ void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCai
         d.idLocalProducao = qint32(m_login->idLocalProducao());
     d.idiomaTela = ctx.idioma;
     d.idiomaItem = ctx.idioma_padrao;
-    d.ordemGenerica = ctx.generica == 0;
+    d.ordemGenerica = ordemSelecionada.generica() == 0;
     d.utilizaRendimento = ctx.utiliza_rendimento.toDouble() == 1;
     d.utilizaControlePC = ctx.utilizaControlePC;
     d.reclassifica = ctx.reclassifica;
@@ -188,7 +188,7 @@ void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCai
     d.tipoReclassificacao = tipoParametro(QStringLiteral("RECLASSIFICACAO"));
 
     // the pallet of the item
-    const bool itemComPallet = numero(coluna(Q_OrdemProducao, QStringLiteral("imprime_etiqueta_pallet"))) == 1;
+    const bool itemComPallet = ordemSelecionada.item().imprimeEtiquetaPallet;
     if (itemComPallet && palletDoItem.idPallet() > 0)
         d.idPallet = palletDoItem.idPallet();
 

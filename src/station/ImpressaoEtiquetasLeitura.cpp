@@ -355,14 +355,13 @@ void TF_ImpressaoEtiquetas::edtEtiquetaExit() {
     }
 
     // 5. the order of the label is the one worked on
-    if (!Q_OrdemProducao.active() || Q_OrdemProducao.isEmpty() ||
-        !Q_OrdemProducao.locate(QStringLiteral("id_tabela_pcp"), ordem)) {
+    if (!ordemSelecionada.localiza(ordem)) {
         naoLocalizada();
         return;
     }
     {
         QSignalBlocker bloqueio(cmbPrioridadeOP);
-        cmbPrioridadeOP->setCurrentIndex(Q_OrdemProducao.recNo());
+        cmbPrioridadeOP->setCurrentIndex(ordemSelecionada.atual());
     }
     edtEtiqueta->clear();
 }

@@ -138,7 +138,7 @@ void TF_ImpressaoEtiquetas::ConfirmaPesagemEstavel() {
     const bool automatica = CheckBox2->isChecked();
     if (automatica)
         b_Liga->setChecked(false);
-    const bool verifica = ctx.Origem != QLatin1String("T") && ctx.generica == 0;
+    const bool verifica = ctx.Origem != QLatin1String("T") && ordemSelecionada.generica() == 0;
     if (verifica)
         VerificaQuantidadeProduzida();
     if (automatica) {

@@ -53,9 +53,9 @@ void TF_ImpressaoEtiquetas::limpaListaOrdens() {
     cmbPrioridadeOP->setEnabled(false);
     db::LimpaClausulaIn(9);
     ReabreOrdemProducao(ctx.codigo_produto_new);  // empty: the list was just cleared
-    ItemOrdemAlterado();
-    if (!Q_OrdemProducao.isEmpty())
-        ctx.id_item_tabela_pcp_new = Q_OrdemProducao.fieldByName(QStringLiteral("id_item_tabela_pcp")).asString();
+    ordemSelecionada.anunciaItem();
+    if (!ordemSelecionada.vazia())
+        ctx.id_item_tabela_pcp_new = ordemSelecionada.itemAtual();
 }
 
 void TF_ImpressaoEtiquetas::ajustaEntradaAposTroca() {

@@ -29,25 +29,6 @@
 using db::ParamType;
 
 void TF_ImpressaoEtiquetas::montaQueriesOrdem() {
-    Q_OrdemProducaoDefault.setSql(station::sql::ordemProducaoDefault());
-    Q_OrdemProducaoDefault.paramByName(QStringLiteral("codigo_empresa")).setType(ParamType::Real);
-    Q_OrdemProducaoDefault.paramByName(QStringLiteral("id_linha_producao")).setType(ParamType::Real);
-    Q_OrdemProducaoDefault.paramByName(QStringLiteral("codigo_produto")).setType(ParamType::Text);
-    Q_OrdemProducaoDefault.paramByName(QStringLiteral("id_processo")).setType(ParamType::Real);
-    Q_OrdemProducaoDefault.paramByName(QStringLiteral("data")).setType(ParamType::Date);
-
-    Q_Prioridade_OP.setSql(station::sql::prioridadeOP());
-    Q_Prioridade_OP.paramByName(QStringLiteral("codigo_produto")).setType(ParamType::Text);
-    Q_Prioridade_OP.paramByName(QStringLiteral("id_linha_producao")).setType(ParamType::Real);
-    Q_Prioridade_OP.paramByName(QStringLiteral("id_processo")).setType(ParamType::Real);
-
-    Q_OrdemProducao.setSql(station::sql::ordemProducao());
-    Q_OrdemProducao.paramByName(QStringLiteral("codigo_produto")).setType(ParamType::Text);
-    Q_OrdemProducao.paramByName(QStringLiteral("permite_selecionar_op")).setType(ParamType::Real);
-
-    Q_CodigoBarra.setSql(station::sql::codigoBarra());
-    Q_CodigoBarra.paramByName(QStringLiteral("CODIGO_BARRA")).setType(ParamType::Text);
-
     Q_DetalhesProduto.setSql(station::sql::detalhesProduto());
     Q_DetalhesProduto.paramByName(QStringLiteral("ORDEM_PRODUCAO")).setType(ParamType::Real);
     Q_DetalhesProduto.paramByName(QStringLiteral("ID_ITEM_TABELA_PCP")).setType(ParamType::Real);
@@ -76,9 +57,8 @@ void TF_ImpressaoEtiquetas::ligaEventosOrdem() {
     });
     connectGuarded(cmbPrioridadeOP, &QComboBox::activated, this, [this](int i) {
         emit operacaoIniciada(QStringLiteral("cmbPrioridadeOPClick"));
-        if (!Q_OrdemProducao.active() || i < 0 || i >= Q_OrdemProducao.recordCount())
+        if (!ordemSelecionada.seleciona(i))
             return;
-        Q_OrdemProducao.moveTo(i);
         cmbPrioridadeOPClick();
         cmbPrioridadeOPCloseUp();
     });
@@ -93,28 +73,24 @@ void TF_ImpressaoEtiquetas::ligaEventosOrdem() {
     TimerLeitorUSB->setObjectName(QStringLiteral("TimerLeitorUSB"));
     TimerLeitorUSB->setInterval(200);
 
-    Q_OrdemProducao.onChange = [this] {
-        if (Q_OrdemProducao.active() && !Q_OrdemProducao.isEmpty())
+    ordemSelecionada.aoMoverLinha = [this] {
+        if (!ordemSelecionada.vazia())
             ui::guarded(this, [this] { Q_OrdemProducaoAfterScroll(); });
         else
             btnEtqPallet->setVisible(false);
+    };
+    // The selection settled on an item: the workflows that follow the item hear of it.
+    ordemSelecionada.aoMudarItem = [this](const station::ItemOrdem& item, bool sempre) {
+        ItemOrdemAlterado(item, sempre);
     };
     montaGrade();
 }
 
 // ---------------------------------------------------------------------------- current order
 
-double TF_ImpressaoEtiquetas::ordemAtual() const {
-    if (!Q_OrdemProducao.active() || Q_OrdemProducao.isEmpty())
-        return 0;
-    return Q_OrdemProducao.fieldByName(QStringLiteral("id_tabela_pcp")).asFloat();
-}
+double TF_ImpressaoEtiquetas::ordemAtual() const { return ordemSelecionada.ordemAtual(); }
 
-QString TF_ImpressaoEtiquetas::itemAtual() const {
-    if (!Q_OrdemProducao.active() || Q_OrdemProducao.isEmpty())
-        return {};
-    return Q_OrdemProducao.fieldByName(QStringLiteral("id_item_tabela_pcp")).asString();
-}
+QString TF_ImpressaoEtiquetas::itemAtual() const { return ordemSelecionada.itemAtual(); }
 
 void TF_ImpressaoEtiquetas::MensagemEstacao(const QString& texto, int tamanhoFonte) {
     if (F_ImpressaoEtiquetasMensagem)
@@ -124,31 +100,20 @@ void TF_ImpressaoEtiquetas::MensagemEstacao(const QString& texto, int tamanhoFon
 void TF_ImpressaoEtiquetas::preencheOrdens() {
     QSignalBlocker bloqueio(cmbPrioridadeOP);
     cmbPrioridadeOP->clear();
-    if (!Q_OrdemProducao.active() || Q_OrdemProducao.isEmpty())
-        return;
-    // One entry a row: the index of the selector is the row of the query.
-    const int atual = Q_OrdemProducao.recNo();
-    Q_OrdemProducao.disableControls();
-    for (Q_OrdemProducao.first(); !Q_OrdemProducao.eof(); Q_OrdemProducao.next())
-        cmbPrioridadeOP->addItem(Q_OrdemProducao.fieldByName(QStringLiteral("descricao")).asString(),
-                                 Q_OrdemProducao.fieldByName(QStringLiteral("id_tabela_pcp")).asFloat());
-    Q_OrdemProducao.moveTo(atual);
-    Q_OrdemProducao.enableControls();
+    // One entry a row: the index of the selector is the row of the list.
+    for (const station::ItemOrdem& item : ordemSelecionada.itens())
+        cmbPrioridadeOP->addItem(item.descricao, item.idTabelaPcp);
     cmbPrioridadeOP->setCurrentIndex(-1);
 }
 
 void TF_ImpressaoEtiquetas::ReabreOrdemProducao(const QString& codigoProduto) {
-    Q_OrdemProducao.close();
-    Q_OrdemProducao.paramByName(QStringLiteral("codigo_produto")).setAsString(codigoProduto);
-    Q_OrdemProducao.paramByName(QStringLiteral("permite_selecionar_op"))
-        .setAsFloat(linha(QStringLiteral("PERMITE_SELECIONAR_OP")).toDouble());
-    Q_OrdemProducao.open();
+    ordemSelecionada.reabre(codigoProduto, linha(QStringLiteral("PERMITE_SELECIONAR_OP")).toDouble());
     preencheOrdens();
 }
 
 void TF_ImpressaoEtiquetas::AbreOrdemProducao() {
     ReabreOrdemProducao(ctx.codigo_produto_new);
-    ItemOrdemAlterado();
+    ordemSelecionada.anunciaItem();
 }
 
 void TF_ImpressaoEtiquetas::AbreDetalhesProduto(double ordemProducao, const QString& idItem,
@@ -169,86 +134,46 @@ void TF_ImpressaoEtiquetas::AbreDetalhesProduto(double ordemProducao, const QStr
 
 // ---------------------------------------------------------------------------- order lookup
 
-namespace {
-bool semLinhas(const db::Query& q) { return !q.active() || q.isEmpty(); }
-bool temOrdem(const db::Query& q) {
-    return !semLinhas(q) && !q.fieldByName(QStringLiteral("id_tabela_pcp")).asString().trimmed().isEmpty();
-}
-}  // namespace
-
 void TF_ImpressaoEtiquetas::LocalizaOrdemProducao(const QString& codigoProduto) {
     // 1. the order shown now, and what this lookup was asked for
-    const QVariant lembrada = semLinhas(Q_OrdemProducao)
-                                  ? QVariant()
-                                  : Q_OrdemProducao.fieldByName(QStringLiteral("id_tabela_pcp")).value();
-    ctx.vIdTabelaPcP = -1;
+    const double lembrada = ordemSelecionada.ordemAtual();
+    const bool temLembrada = !ordemSelecionada.vazia();
+    ordemSelecionada.iniciaBusca();
     const QString produtoPedido = ctx.codigo_produto_new;
     const QString itemPedido = ctx.id_item_tabela_pcp_new;
 
-    // 2. parameters of the scheduling query
-    Q_Prioridade_OP.close();
-    Q_OrdemProducaoDefault.close();
-    const double idLinha = linha(QStringLiteral("ID_LINHA_PRODUCAO")).toDouble();
-    const double processo =
+    // 2./3. what the scheduling query is asked, the production day by the day-start hour
+    station::OrdemSelecionada::Consulta c;
+    c.codigoProduto = codigoProduto;
+    c.comProduto = !Edit2->text().trimmed().isEmpty() && !codigoProduto.isEmpty();
+    c.codigoEmpresa = empresaLinha();
+    c.idLinhaProducao = linha(QStringLiteral("ID_LINHA_PRODUCAO")).toDouble();
+    c.idProcesso =
         (!pnlProcesso->isHidden() && m_login) ? m_login->processo(QStringLiteral("ID_PROCESSO")).toDouble() : 0;
-    const bool comProduto = !Edit2->text().trimmed().isEmpty() && !codigoProduto.isEmpty();
-    Q_OrdemProducaoDefault.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresaLinha());
-    Q_OrdemProducaoDefault.paramByName(QStringLiteral("codigo_produto"))
-        .setAsString(comProduto ? codigoProduto : QStringLiteral("0"));
-    Q_OrdemProducaoDefault.paramByName(QStringLiteral("id_linha_producao")).setAsFloat(idLinha);
-    Q_OrdemProducaoDefault.paramByName(QStringLiteral("id_processo")).setAsFloat(processo);
-
-    // 3. production day by the day-start hour
     AbreParametros(empresaLinha());
-    Q_OrdemProducaoDefault.paramByName(QStringLiteral("data")).setAsDate(diaProducao());
+    c.dia = diaProducao();
+    c.industrializados = linha(QStringLiteral("TIPO_PROCESSO")).toString() == QLatin1String("I");
 
     // 4./5. the scheduling query, else the orders of the product by priority; lines of
     // processed goods always take the latter
-    auto copia = [this](const db::Query& q) {
-        ctx.generica = q.fieldByName(QStringLiteral("generica")).asFloat();
-        ctx.vIdTabelaPcP = q.fieldByName(QStringLiteral("id_tabela_pcp")).asFloat();
-        ctx.data_etiqueta_informada_op = !q.fieldByName(QStringLiteral("data_etiqueta")).isNull();
-    };
-    Q_OrdemProducaoDefault.open();
-    db::Query* fonte = &Q_Prioridade_OP;
-    if (temOrdem(Q_OrdemProducaoDefault) && linha(QStringLiteral("TIPO_PROCESSO")).toString() != QLatin1String("I")) {
-        fonte = &Q_OrdemProducaoDefault;
-        copia(Q_OrdemProducaoDefault);
-    } else {
-        Q_Prioridade_OP.paramByName(QStringLiteral("id_linha_producao")).setAsFloat(idLinha);
-        Q_Prioridade_OP.paramByName(QStringLiteral("codigo_produto")).setAsString(codigoProduto);
-        Q_Prioridade_OP.paramByName(QStringLiteral("id_processo")).setAsFloat(processo);
-        Q_Prioridade_OP.open();
-        if (temOrdem(Q_Prioridade_OP)) {
-            copia(Q_Prioridade_OP);
-        } else if (LocalizaProximaOrdem()) {
-            // The entry restarted with the barcode's product and looked its order up.
-            return;
-        }
-    }
+    const auto fonte = ordemSelecionada.localizaOrdem(c);
+    if (fonte == station::OrdemSelecionada::Fonte::Nenhuma && LocalizaProximaOrdem())
+        return;  // the entry restarted with the barcode's product and looked its order up
 
     // 6. the candidate list, only when the product or the item changed
     if ((!ctx.codigo_produto_new.isEmpty() && ctx.codigo_produto_new != ctx.codigo_produto_old) ||
         ctx.id_item_tabela_pcp_new != ctx.id_item_tabela_pcp_old) {
-        db::LimpaClausulaIn(9);
-        if (fonte->active()) {
-            fonte->disableControls();
-            for (fonte->first(); !fonte->eof(); fonte->next())
-                db::InsereClausulaIn(9, fonte->fieldByName(QStringLiteral("id_tabela_pcp")).asFloat());
-            fonte->first();
-            fonte->enableControls();
-        }
+        ordemSelecionada.preencheCandidatos(fonte);
         ReabreOrdemProducao(ctx.codigo_produto_new);
-        if (!Q_OrdemProducao.isEmpty())
-            ctx.id_item_tabela_pcp_new = Q_OrdemProducao.fieldByName(QStringLiteral("id_item_tabela_pcp")).asString();
+        if (!ordemSelecionada.vazia())
+            ctx.id_item_tabela_pcp_new = ordemSelecionada.itemAtual();
         // Only a list rebuilt to the end is trusted by the next lookup.
         ctx.codigo_produto_old = produtoPedido;
         ctx.id_item_tabela_pcp_old = itemPedido;
-        if (!(cmbPrioridadeOP->isEnabled() && lembrada.isValid() &&
-              Q_OrdemProducao.locate(QStringLiteral("id_tabela_pcp"), lembrada)))
-            Q_OrdemProducao.first();
+        if (!(cmbPrioridadeOP->isEnabled() && temLembrada && ordemSelecionada.localiza(lembrada)))
+            ordemSelecionada.primeira();
         // Pallets follow the item settled on, not the first row of the list being rebuilt.
-        ItemOrdemAlterado();
+        ordemSelecionada.anunciaItem();
     }
 
     // 7. state of the order worked on
@@ -288,7 +213,7 @@ void TF_ImpressaoEtiquetas::LocalizaOrdemProducao(const QString& codigoProduto) 
     // 8. the selector shows the order; the line decides whether the operator may pick
     {
         QSignalBlocker bloqueio(cmbPrioridadeOP);
-        cmbPrioridadeOP->setCurrentIndex(semLinhas(Q_OrdemProducao) ? -1 : Q_OrdemProducao.recNo());
+        cmbPrioridadeOP->setCurrentIndex(ordemSelecionada.atual());
     }
     cmbPrioridadeOP->setEnabled(linha(QStringLiteral("PERMITE_SELECIONAR_OP")).toDouble() == 1);
 
@@ -297,14 +222,14 @@ void TF_ImpressaoEtiquetas::LocalizaOrdemProducao(const QString& codigoProduto) 
     CarregaLotesAbateOP(ordemAtual());
 
     // 10. nothing anywhere
-    if (semLinhas(Q_OrdemProducaoDefault) && semLinhas(Q_OrdemProducao) && semLinhas(Q_Prioridade_OP)) {
+    if (ordemSelecionada.nadaEncontrado()) {
         MensagemEstacao(QStringLiteral("Não existe Ordem de Produção ativa para o Produto ") + codigoProduto +
                             QStringLiteral("!"),
                         13);
         Habilita_Desabilita_Botoes(false);
         ctx.codigoProtudoEtiquetaInterna.clear();
-    } else if (!semLinhas(Q_OrdemProducao) && cmbPrioridadeOP->currentIndex() < 0) {
-        Q_OrdemProducao.first();
+    } else if (!ordemSelecionada.vazia() && cmbPrioridadeOP->currentIndex() < 0) {
+        ordemSelecionada.primeira();
         QSignalBlocker bloqueio(cmbPrioridadeOP);
         cmbPrioridadeOP->setCurrentIndex(0);
     }
@@ -312,35 +237,18 @@ void TF_ImpressaoEtiquetas::LocalizaOrdemProducao(const QString& codigoProduto) 
 
 bool TF_ImpressaoEtiquetas::LocalizaProximaOrdem() {
     // 1. the typed text may be a barcode
-    const QString texto = Edit2->text().trimmed();
-    Q_CodigoBarra.close();
-    Q_CodigoBarra.paramByName(QStringLiteral("CODIGO_BARRA")).setAsString(texto);
-    Q_CodigoBarra.open();
-    const QString produto =
-        Q_CodigoBarra.isEmpty() ? texto : Q_CodigoBarra.fieldByName(QStringLiteral("codigo_produto")).asString();
+    const QString produto = ordemSelecionada.produtoDoCodigo(Edit2->text().trimmed());
 
-    // 2. orders of the line for that product
+    // 2./3. orders of the line for that product
     const double processo =
         (!pnlProcesso->isHidden() && m_login) ? m_login->processo(QStringLiteral("ID_PROCESSO")).toDouble() : 0;
-    Q_Prioridade_OP.close();
-    Q_Prioridade_OP.paramByName(QStringLiteral("id_linha_producao"))
-        .setAsFloat(linha(QStringLiteral("ID_LINHA_PRODUCAO")).toDouble());
-    Q_Prioridade_OP.paramByName(QStringLiteral("codigo_produto")).setAsString(produto);
-    Q_Prioridade_OP.paramByName(QStringLiteral("id_processo")).setAsFloat(processo);
-    Q_Prioridade_OP.open();
-
-    // 3. found
-    if (temOrdem(Q_Prioridade_OP)) {
-        ctx.generica = Q_Prioridade_OP.fieldByName(QStringLiteral("generica")).asFloat();
-        ctx.vIdTabelaPcP = Q_Prioridade_OP.fieldByName(QStringLiteral("id_tabela_pcp")).asFloat();
-        ctx.data_etiqueta_informada_op = !Q_Prioridade_OP.fieldByName(QStringLiteral("data_etiqueta")).isNull();
+    if (ordemSelecionada.prioridade(produto, linha(QStringLiteral("ID_LINHA_PRODUCAO")).toDouble(), processo)) {
         if (ctx.replicar != 0) {
             // Replicating: the product of the other order is shown, the entry goes on.
             double ordem = Q_DetalhesProduto.paramByName(QStringLiteral("ORDEM_PRODUCAO")).value().toDouble();
-            if (!semLinhas(Q_OrdemProducao))
+            if (!ordemSelecionada.vazia())
                 ordem = ordemAtual();
-            AbreDetalhesProduto(ordem, Q_Prioridade_OP.fieldByName(QStringLiteral("id_item_tabela_pcp")).asString(),
-                                produto);
+            AbreDetalhesProduto(ordem, ordemSelecionada.idItemPrioridade(), produto);
             if (!Q_DetalhesProduto.isEmpty()) {
                 const QString descricao = Q_DetalhesProduto.fieldByName(QStringLiteral("DESCRICAO")).asString();
                 Label5->setText(descricao);
@@ -389,13 +297,9 @@ void TF_ImpressaoEtiquetas::cmbPrioridadeOPClick() {
 void TF_ImpressaoEtiquetas::cmbPrioridadeOPCloseUp() {
     if (!pnlProcesso->isHidden())
         atualizarGridProdutosProcessos();
-    ItemOrdemAlterado(true);
-}
-
-void TF_ImpressaoEtiquetas::ItemOrdemAlterado(bool sempre) {
-    ItemOrdemAlterado(station::ItemOrdem::daLinha(Q_OrdemProducao), sempre);
+    ordemSelecionada.anunciaItem(true);
 }
 
 void TF_ImpressaoEtiquetas::Q_OrdemProducaoAfterScroll() {
-    btnEtqPallet->setVisible(Q_OrdemProducao.fieldByName(QStringLiteral("imprime_etiqueta_pallet")).asFloat() == 1);
+    btnEtqPallet->setVisible(ordemSelecionada.item().imprimeEtiquetaPallet);
 }

@@ -277,8 +277,7 @@ bool TF_ImpressaoEtiquetas::carregaProduto() {
             F_ImpressaoEtiquetasMensagem &&
             F_ImpressaoEtiquetasMensagem->Mostra(
                 QStringLiteral("Produto Inexistente nesta Ordem de Produção! Deseja substituí-la?"), false, 13, true);
-        Q_Prioridade_OP.close();
-        Q_OrdemProducaoDefault.close();
+        ordemSelecionada.fechaBusca();
         if (substitui)
             LocalizaProximaOrdem();
         else
@@ -332,10 +331,10 @@ void TF_ImpressaoEtiquetas::concluiEntrada(bool comProduto) {
     ReabreGRF();
 
     // 18. the selector shows the order worked on
-    if (Q_OrdemProducao.active() && !Q_OrdemProducao.isEmpty() && cmbPrioridadeOP->currentIndex() < 0) {
+    if (!ordemSelecionada.vazia() && cmbPrioridadeOP->currentIndex() < 0) {
         {
             QSignalBlocker bloqueio(cmbPrioridadeOP);
-            cmbPrioridadeOP->setCurrentIndex(Q_OrdemProducao.recNo());
+            cmbPrioridadeOP->setCurrentIndex(ordemSelecionada.atual());
         }
         Atualiza_Tara();
         AtualizaPesoPadrao();
@@ -429,7 +428,7 @@ void TF_ImpressaoEtiquetas::AjustaDataImpressao() {
     }
     bool habilita = false;
     if (tendal || linha(QStringLiteral("PERMITE_ALT_DT_IMPRES_SD_PRD")).toDouble() != 0)
-        habilita = !ctx.data_etiqueta_informada_op && ctx.permite_alterar_data_impressa && !ctx.DataProducaoDataAbate &&
+        habilita = !ordemSelecionada.dataEtiquetaInformada() && ctx.permite_alterar_data_impressa && !ctx.DataProducaoDataAbate &&
                    !ctx.leituraEtiquetaPorcionado;
     Checkbox_Data->setEnabled(habilita);
     Checkbox_Data->setChecked(habilita);

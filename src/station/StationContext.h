@@ -51,7 +51,6 @@ struct StationContext {
     bool leituraEtiquetaPorcionado = false;
     bool vUtilizaPrePesagem = false;
     bool vAumomatizarLeituraPreEtiquetaSaidaProducao = false;
-    double generica = 1;
     double idioma = 0;
     bool parametrizado = false;
     bool AbortaProcesso = true;
@@ -66,8 +65,6 @@ struct StationContext {
     QString numero_caixa;
 
     // --- current order and product (order selection and product entry)
-    double vIdTabelaPcP = 0;      // order of the last lookup; -1 while a lookup runs
-    bool data_etiqueta_informada_op = false;
     QString codigo_produto_new, codigo_produto_old;
     QString id_item_tabela_pcp_new, id_item_tabela_pcp_old;
     bool v_imprime_data_abate_reprocesso = false;

@@ -238,7 +238,7 @@ void TF_ImpressaoEtiquetas::FormShow() {
     }
     ctx.codigoEAN13Lido.clear();
     ctx.codigoEAN13LidoOld.clear();
-    ctx.generica = 1;
+    ordemSelecionada.defineGenerica(1);
     modo.defineMultiplasEtiquetas(false);
     ctx.utilizaControlePC = ctx.DataProducaoDataAbate = false;
     ctx.verifica_tara = false;

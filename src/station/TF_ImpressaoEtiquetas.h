@@ -1,7 +1,17 @@
 #pragma once
 
 // The station screen "Saída da Produção": where the operator works a whole shift.
-// One class, its methods spread over files named after the workflow they serve:
+// The screen keeps the widgets, the keys, the messages and the wiring (widget, call,
+// result, widget); what a workflow knows lives in its collaborator, a plain class that
+// owns its queries and state and hands the others values (station/Valores.h):
+//   OrdemSelecionada   order lookup, key list 9, the item picked; tells the others when
+//                      the selection settled on an item
+//   LoteDaCaixa        the production lot of the box and its lot parameter
+//   Pesagem            the tare of the box (packaging, crate, rail, container), weight checks
+//   PalletDoItem       the pallets of the item: open, book, close, F6, take-back
+//   ModoEstacao        production, weighing on or off and why, reversal, second copy
+//   PedidoEtiqueta     the label request of a box from those values (holds nothing)
+// The screen's methods are spread over files named after the workflow they serve:
 //   TF_ImpressaoEtiquetas.cpp        creation, show, close, destroy, resize
 //   ImpressaoEtiquetasTela.cpp       the controls and their layout
 //   ImpressaoEtiquetasProducao.cpp   production start, button states, function keys
@@ -9,21 +19,31 @@
 //   ImpressaoEtiquetasPesagem.cpp    weighing-mode switches, frame helpers
 //   ImpressaoEtiquetasBalancas.cpp   scale list and selector, connections, status light
 //   ImpressaoEtiquetasLinha.cpp      line and process chosen, the screen lock
-//   ImpressaoEtiquetasOrdem.cpp      order lookup, the order selector
+//   ImpressaoEtiquetasOrdem.cpp      order lookup and the order selector (OrdemSelecionada)
 //   ImpressaoEtiquetasGrade.cpp      product-progress grid of lines worked in stages
 //   ImpressaoEtiquetasPesquisa.cpp   product lookup dialog
+//   ImpressaoEtiquetasProduto.cpp    the product entry (Edit2Exit) and its refusals
+//   ImpressaoEtiquetasLeitura.cpp    keyboard-wedge and serial readers, order labels, GTIN
+//   ImpressaoEtiquetasRecipiente.cpp industrial containers and rods
+//   ImpressaoEtiquetasEtiquetasInternas.cpp  internal labels of the box
+//   ImpressaoEtiquetasLotes.cpp      the lot of the box (LoteDaCaixa), the operator's lot
+//   ImpressaoEtiquetasLotesAbate.cpp slaughter lots of the box, piece traceability
 //   ImpressaoEtiquetasLeituraBalanca.cpp  scale readings: packets, network frames, the
 //                                    scale file, the weights shown, the stable weight
-//   ImpressaoEtiquetasTara.cpp       tare of the box, standard weight
+//   ImpressaoEtiquetasTara.cpp       tare of the box (Pesagem), standard weight
 //   ImpressaoEtiquetasPecas.cpp      the pieces field
 //   ImpressaoEtiquetasConfirmacao.cpp  the print confirmation and the re-arm for the next box
-//   ImpressaoEtiquetasImprime.cpp    the label request of a box, its layouts; TelaEtiquetas.cpp
-//                                    the screen side of the label workers
-//   ...Lotes.cpp, ...Produto.cpp, ...Saldo.cpp,
-//   ...Parada.cpp                    routines of the later workflows
-// Statement texts of order selection: OrdemProducaoSql.cpp; of the balance: SaldoProducaoSql.cpp.
-// The login side of the context is read through acesso::LoginContext only.
-// Its state lives in `ctx` (StationContext), which every workflow shares.
+//   ImpressaoEtiquetasImprime.cpp    the label request of a box (PedidoEtiqueta) and the
+//                                    screen links of its worker; TelaEtiquetas.cpp the
+//                                    screen side of the label workers
+//   ImpressaoEtiquetasPallet.cpp     the pallet panel, F4, F6, the pallet label (PalletDoItem)
+//   ImpressaoEtiquetasSaldo.cpp      label list, production balance, shelves
+//   ImpressaoEtiquetasGRF.cpp        label graphics of the order
+//   ImpressaoEtiquetasParada.cpp, ImpressaoEtiquetasCorrecoes.cpp  stoppages; the
+//                                    correction buttons (their workflows: src/corrections)
+// Statement texts: OrdemProducaoSql.cpp, ProdutoSql.cpp, LoteSql.cpp, PesagemSql.cpp,
+// SaldoProducaoSql.cpp. The login side of the context is read through
+// acesso::LoginContext only. What no collaborator owns yet lives in `ctx` (StationContext).
 
 #include "access/LoginContext.h"
 #include "access/StationScreenView.h"
@@ -32,6 +52,7 @@
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "station/LoteDaCaixa.h"
 #include "station/ModoEstacao.h"
+#include "station/OrdemSelecionada.h"
 #include "station/PalletDoItem.h"
 #include "station/Pesagem.h"
 #include "station/StationContext.h"
@@ -103,6 +124,7 @@ public:
     StationContext ctx;
 
     // ------------------------------------------------------------------ collaborators
+    station::OrdemSelecionada ordemSelecionada;  // the orders of the product, the item picked
     station::LoteDaCaixa loteDaCaixa;     // the production lot of the box
     station::PalletDoItem palletDoItem;   // the pallets of the item
     station::Pesagem pesagem;             // the tare of the box and the weight checks
@@ -114,10 +136,6 @@ public:
     // ------------------------------------------------------------------ queries
     db::Query Q_Parametros;               // production parameters of the line's company
     db::Query Q_ParametroNumeroEtiqueta;  // label numbering flags
-    db::Query Q_OrdemProducao;            // order selector: candidates of key list 9
-    db::Query Q_OrdemProducaoDefault;     // scheduling of the line
-    db::Query Q_Prioridade_OP;            // orders of the line for one product
-    db::Query Q_CodigoBarra;              // product of a barcode
     db::Query Q_SaldoProducao;            // product-progress grid
     db::Query Q_DetalhesProduto;          // product details (product entry workflow)
     db::Query Q_BuscaLote;                // lot lookups (lot workflow)
@@ -147,7 +165,7 @@ public:
     QComboBox* DBLookupComboBox2 = nullptr;  // line: the login's Q_Linha
     QFrame* pnlProcesso = nullptr;
     QComboBox* cmbProcessoDetalhe = nullptr; // process: the login's Q_Processo
-    QComboBox* cmbPrioridadeOP = nullptr;    // order: Q_OrdemProducao
+    QComboBox* cmbPrioridadeOP = nullptr;    // order: the rows of ordemSelecionada
     QFrame* pnlEtiqueta = nullptr;
     QLineEdit* edtEtiqueta = nullptr;        // order label, "Etiqueta O.P(F7)"
 
@@ -312,11 +330,11 @@ public:
     void cmbPrioridadeOPClick();
     void cmbPrioridadeOPCloseUp();
     void Q_OrdemProducaoAfterScroll();
-    // Reopens Q_OrdemProducao for a product from key list 9 and refills the selector.
+    // Reopens the order list for a product from key list 9 and refills the selector.
     void ReabreOrdemProducao(const QString& codigoProduto);
     // Reopens Q_DetalhesProduto for an order, item, product and origin.
     void AbreDetalhesProduto(double ordemProducao, const QString& idItem, const QString& codigoProduto);
-    double ordemAtual() const;           // order id of the current row of Q_OrdemProducao, 0 without
+    double ordemAtual() const;           // order id of the item picked, 0 without
     QString itemAtual() const;           // its item id as text, empty without
     // Message in the station message window with OK alone.
     void MensagemEstacao(const QString& texto, int tamanhoFonte);
@@ -475,7 +493,6 @@ public:
     // The order selection settled on an item; sempre: reload the panel for it even
     // when it is the item the panel shows.
     void ItemOrdemAlterado(const station::ItemOrdem& item, bool sempre = false);
-    void ItemOrdemAlterado(bool sempre = false);  // the current item of the selector
     void mostraPalletAberto();
     // Opens a pallet for the item, or returns the one another station opened meanwhile.
     double AbrePallet(const QString& codigoProduto, double codigoAlmoxarifado, double idItemTabelaPcp);
@@ -553,7 +570,7 @@ private:
     void ligaEventos();
     void preencheLinhas();
     void preencheProcessos();
-    void preencheOrdens();             // selector from Q_OrdemProducao
+    void preencheOrdens();             // selector from the order list
     void preencheGrade();              // grid panels from Q_SaldoProducao
     void montaGrade();
     void montaQueriesOrdem();

@@ -3,6 +3,7 @@
 #include "db/DataModule.h"
 #include "station/LoteDaCaixa.h"
 #include "station/ModoEstacao.h"
+#include "station/OrdemSelecionada.h"
 #include "station/PalletDoItem.h"
 #include "station/Pesagem.h"
 #include "station/PedidoEtiqueta.h"
@@ -368,4 +369,52 @@ TEST(ModoEstacaoTest, WeighingStopsAndGoesOnThroughNamedSteps) {
     EXPECT_TRUE(modo.segundaVia());  // a second copy ends with its label, not with production
     modo.encerraSegundaVia();
     EXPECT_FALSE(modo.segundaVia());
+}
+
+// ---------------------------------------------------------------------------- OrdemSelecionada
+
+TEST_F(ColaboradoresTest, OrdemSelecionadaListsTheOrdersOfAProductAndKeepsThePickWhenReadAgain) {
+    station::OrdemSelecionada ordem;
+    QList<station::ItemOrdem> anunciados;
+    ordem.aoMudarItem = [&](const station::ItemOrdem& i, bool) { anunciados.append(i); };
+
+    ASSERT_TRUE(ordem.prioridade(QStringLiteral("1002"), 1, 0));
+    EXPECT_GT(ordem.idTabelaPcp(), 0);
+    ordem.preencheCandidatos(station::OrdemSelecionada::Fonte::Prioridade);
+    ordem.reabre(QStringLiteral("1002"), 1);
+    ASSERT_GE(ordem.linhas(), 2);
+    EXPECT_EQ(ordem.atual(), 0);
+    const QList<station::ItemOrdem> itens = ordem.itens();
+    ASSERT_EQ(itens.size(), ordem.linhas());
+    for (const station::ItemOrdem& i : itens)
+        EXPECT_EQ(i.codigoProduto, QStringLiteral("1002"));
+    EXPECT_EQ(ordem.atual(), 0);  // listing moved nothing
+
+    // The operator picks the last row; the list read again keeps it, and nobody hears
+    // of a first row on the way.
+    ASSERT_TRUE(ordem.seleciona(ordem.linhas() - 1));
+    const station::ItemOrdem escolhido = ordem.item();
+    EXPECT_EQ(escolhido.idTabelaPcp, itens.last().idTabelaPcp);
+    ordem.refaz(QStringLiteral("1002"), 1);
+    EXPECT_EQ(ordem.item(), escolhido);
+    EXPECT_TRUE(anunciados.isEmpty());
+    ordem.anunciaItem();
+    ASSERT_EQ(anunciados.size(), 1);
+    EXPECT_EQ(anunciados.first(), escolhido);
+    EXPECT_EQ(ordem.ordemAtual(), escolhido.idTabelaPcp);
+}
+
+TEST_F(ColaboradoresTest, OrdemSelecionadaFindsNothingForAProductWithoutOrders) {
+    station::OrdemSelecionada ordem;
+    EXPECT_EQ(ordem.produtoDoCodigo(QStringLiteral("7891000014417")), QStringLiteral("1441"));  // a GTIN-13
+    EXPECT_EQ(ordem.produtoDoCodigo(QStringLiteral("9999")), QStringLiteral("9999"));
+    EXPECT_FALSE(ordem.prioridade(QStringLiteral("9999"), 1, 0));
+    ordem.preencheCandidatos(station::OrdemSelecionada::Fonte::Nenhuma);
+    ordem.reabre(QStringLiteral("9999"), 1);
+    EXPECT_TRUE(ordem.vazia());
+    EXPECT_TRUE(ordem.nadaEncontrado());
+    EXPECT_FALSE(ordem.seleciona(0));
+    EXPECT_FALSE(ordem.item().valido());
+    EXPECT_EQ(ordem.ordemAtual(), 0);
+    EXPECT_TRUE(ordem.itemAtual().isEmpty());
 }

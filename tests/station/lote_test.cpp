@@ -213,7 +213,7 @@ TEST_F(LoteTest, LotWindowChangesTheLotOnlyWhenConfirmed) {
 
     // Definitive with no order found yet: the lot changes, the item cannot.
     s = abre(1);
-    s->Q_OrdemProducao.close();
+    s->ordemSelecionada.fecha();
     dialogs.clear();
     dialogs.run([&](QDialog* d) {
         auto* w = janela(d);

@@ -137,9 +137,9 @@ TEST_F(OrdemTest, DayStartChoosesTheProgrammingDay) {
         ui::ScriptedDialogs dialogs;
         auto* s = abre(1);
         entra(QStringLiteral("1002"));
-        EXPECT_EQ(s->ctx.vIdTabelaPcP, c.ordem) << c.agora;
-        EXPECT_EQ(s->ctx.generica, 0);
-        EXPECT_EQ(s->Q_OrdemProducaoDefault.fieldByName(QStringLiteral("ordem")).asInteger(), 1);
+        EXPECT_EQ(s->ordemSelecionada.idTabelaPcp(), c.ordem) << c.agora;
+        EXPECT_EQ(s->ordemSelecionada.generica(), 0);
+        EXPECT_EQ(s->ordemSelecionada.consultaProgramacao().fieldByName(QStringLiteral("ordem")).asInteger(), 1);
         EXPECT_EQ(dialogs.count(), 0);
         screen.reset();
     }
@@ -163,7 +163,7 @@ TEST_F(OrdemTest, SelectorFollowsTheLineAndKeepsThePick) {
     // The operator picks 2011; the same product again keeps it.
     s->cmbPrioridadeOP->setCurrentIndex(1);
     emit s->cmbPrioridadeOP->activated(1);
-    EXPECT_EQ(s->Q_OrdemProducao.fieldByName(QStringLiteral("id_tabela_pcp")).asFloat(), 2011);
+    EXPECT_EQ(s->ordemSelecionada.consultaLista().fieldByName(QStringLiteral("id_tabela_pcp")).asFloat(), 2011);
     EXPECT_EQ(s->Q_DetalhesProduto.fieldByName(QStringLiteral("id_item_tabela_pcp")).asFloat(), 201101);
     entra(QStringLiteral("1001"));
     EXPECT_EQ(ordemSelecionada(), 2011);
@@ -172,11 +172,11 @@ TEST_F(OrdemTest, SelectorFollowsTheLineAndKeepsThePick) {
     // Re-choosing the same line keeps the list; another line empties it.
     station::ultimaLinhaSelecionada() = QStringLiteral("Desossa Bovina");
     ASSERT_TRUE(ui::guarded(s, [&] { s->DBLookupComboBox2CloseUp(); }));
-    EXPECT_EQ(s->Q_OrdemProducao.recordCount(), 2);
+    EXPECT_EQ(s->ordemSelecionada.linhas(), 2);
     EXPECT_FALSE(s->Edit2->isEnabled());  // waits for production start again
     ASSERT_TRUE(login->SelecionaLinha(3));
     ASSERT_TRUE(ui::guarded(s, [&] { s->DBLookupComboBox2CloseUp(); }));
-    EXPECT_TRUE(s->Q_OrdemProducao.isEmpty());
+    EXPECT_TRUE(s->ordemSelecionada.consultaLista().isEmpty());
     EXPECT_EQ(s->cmbPrioridadeOP->currentIndex(), -1);
     EXPECT_FALSE(s->cmbPrioridadeOP->isEnabled());
     EXPECT_EQ(station::ultimaLinhaSelecionada(), QStringLiteral("Miúdos"));
@@ -198,8 +198,8 @@ TEST_F(OrdemTest, LookupSourcesAndFallback) {
     s->Edit2->clear();
     ASSERT_TRUE(ui::guarded(s, [&] { s->LocalizaOrdemProducao(QStringLiteral("1001")); }));
     std::set<QString> itens;
-    for (s->Q_OrdemProducaoDefault.first(); !s->Q_OrdemProducaoDefault.eof(); s->Q_OrdemProducaoDefault.next())
-        itens.insert(s->Q_OrdemProducaoDefault.fieldByName(QStringLiteral("id_item_tabela_pcp")).asString());
+    for (s->ordemSelecionada.consultaProgramacao().first(); !s->ordemSelecionada.consultaProgramacao().eof(); s->ordemSelecionada.consultaProgramacao().next())
+        itens.insert(s->ordemSelecionada.consultaProgramacao().fieldByName(QStringLiteral("id_item_tabela_pcp")).asString());
     EXPECT_TRUE(itens.count(QStringLiteral("200102")) && itens.count(QStringLiteral("201401")) &&
                 itens.count(QStringLiteral("201201")));
     EXPECT_FALSE(itens.count(QStringLiteral("200103")) || itens.count(QStringLiteral("200104")));  // closed, left out
@@ -207,8 +207,8 @@ TEST_F(OrdemTest, LookupSourcesAndFallback) {
 
     // A generic order (no programming date) is found and marked generic.
     entra(QStringLiteral("1005"));
-    EXPECT_EQ(s->ctx.vIdTabelaPcP, 2012);
-    EXPECT_EQ(s->ctx.generica, 1);
+    EXPECT_EQ(s->ordemSelecionada.idTabelaPcp(), 2012);
+    EXPECT_EQ(s->ordemSelecionada.generica(), 1);
     EXPECT_EQ(ordensNoSeletor(), QStringList{QStringLiteral("2012")});
 
     // A GTIN typed into the field is translated and the entry restarts with the product.
@@ -224,11 +224,11 @@ TEST_F(OrdemTest, LookupSourcesAndFallback) {
     // line the order of the day comes first.
     s = abre(6);
     entra(QStringLiteral("6001"));
-    EXPECT_EQ(s->ctx.vIdTabelaPcP, 2006);
+    EXPECT_EQ(s->ordemSelecionada.idTabelaPcp(), 2006);
     screen.reset();
     s = abre(1);
     entra(QStringLiteral("1002"));
-    EXPECT_EQ(s->ctx.vIdTabelaPcP, 2014);
+    EXPECT_EQ(s->ordemSelecionada.idTabelaPcp(), 2014);
 }
 
 TEST_F(OrdemTest, NoOrderAnywhereIsToldAndButtonsGoIdle) {

@@ -172,7 +172,7 @@ TEST_F(ProdutoEntradaTest, ProductOutsideTheOrderAsksToReplaceIt) {
     EXPECT_TRUE(s->Label5->text().isEmpty());
     EXPECT_EQ(s->AdrockSpinEdit1->value(), 0);
     EXPECT_FALSE(s->CheckBox5->isEnabled());
-    EXPECT_FALSE(s->Q_Prioridade_OP.active());
+    EXPECT_FALSE(s->ordemSelecionada.consultaPrioridade().active());
 }
 
 TEST_F(ProdutoEntradaTest, PiecesProposalKeptOnReentryOfTheSameProduct) {

@@ -260,7 +260,7 @@ TEST_F(StationScaleTest, StableWeightActionFollowsAutomaticWeighing) {
         s->rotinaBalanca->estado().ligou = 0;
         s->CheckBox2->setChecked(c.automatica);
         s->ctx.Origem = QString::fromLatin1(c.origem);
-        s->ctx.generica = c.generica;
+        s->ordemSelecionada.defineGenerica(c.generica);
         s->ctx.parametrizado = c.parametrizado;
         s->verificacoes = 0;
         acoes.clear();

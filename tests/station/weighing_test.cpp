@@ -361,14 +361,14 @@ TEST_F(WeighingTest, ConfirmationKeepsTheOperatorsOrder) {
     ui::ScriptedDialogs dialogs;
     auto* s = abre(1);
     carrega(QStringLiteral("1002"));
-    const int linhas = s->Q_OrdemProducao.recordCount();
+    const int linhas = s->ordemSelecionada.linhas();
     ASSERT_GE(linhas, 2);
-    s->Q_OrdemProducao.moveTo(linhas - 1);
+    s->ordemSelecionada.seleciona(linhas - 1);
     const double ordem = s->ordemAtual();
     const QString item = s->itemAtual();
-    s->Q_OrdemProducao.moveTo(0);
+    s->ordemSelecionada.seleciona(0);
     const double primeira = s->ordemAtual();
-    s->Q_OrdemProducao.moveTo(linhas - 1);
+    s->ordemSelecionada.seleciona(linhas - 1);
     ASSERT_NE(ordem, primeira);
     pesagem("11.000", "10.200");
     confirma();
