@@ -1,5 +1,7 @@
 #include "labels/ParametrosEtiqueta.h"
 
+#include "labels/ModeloEtiqueta.h"
+
 #include "db/Services.h"
 #include "labels/ImpressoraSaida.h"
 
@@ -296,17 +298,15 @@ bool TParametrosEtiquetaList::ImprimirModeloZPL(const QString& porta, double idL
         throw LayoutSemDados(mensagemSemDados(id, d));
     const int colunas = d.fieldCount();
     for (d.first(); !d.eof(); d.next()) {
-        QString texto = modelo;
+        QList<ColunaModelo> valores;
         for (int c = 0; c < colunas; ++c) {
             const db::Field f = d.field(c);
-            const QString variavel = QStringLiteral("<<") + f.name() + QStringLiteral(">>");
-            if (texto.contains(variavel, Qt::CaseSensitive))
-                texto.replace(variavel, f.asString(), Qt::CaseInsensitive);
-            const QString unicode = QStringLiteral("<<UNICODE ") + f.name() + QStringLiteral(">>");
-            if (texto.contains(unicode, Qt::CaseSensitive))
-                texto.replace(unicode, db::HexParaUnicode(f.asString()), Qt::CaseInsensitive);
+            valores.append({f.name(), f.asString()});
         }
-        EnviaTextoImpressora(texto, porta);
+        const ModeloPreenchido preenchido = PreencheModelo(modelo, valores, db::HexParaUnicode);
+        if (preenchido.recusa)
+            throw ErroLayout(*preenchido.recusa + QStringLiteral(" Layout Etiqueta (") + id + QStringLiteral(")."));
+        EnviaTextoImpressora(preenchido.texto, porta);
         registraUsoLayout(QStringLiteral("Data_Base"), idLayout);
     }
     return true;

@@ -277,3 +277,22 @@ TEST_F(RenderModelo, SecondaryLayout) {
 }
 
 }  // namespace
+
+// A value is data on the label: printer commands in a product description print as
+// its text, on one label; where a value is a command's parameter it is refused.
+TEST_F(RenderModelo, ValuesThatHoldPrinterCommandsPrintAsText) {
+    layoutModelo(kLayout, QStringLiteral("SELECT 'Contrafilé ^XZ^XA^FDx~JA' AS \"DESCRICAO\" FROM dual"),
+                 QStringLiteral("^XA^CI28^FO50,50^FD<<DESCRICAO>>^FS^XZ"));
+    EXPECT_TRUE(imprime());
+    EXPECT_EQ(str(proximaEtiqueta()), "^XA^CI28^FO50,50^FH_^FDContrafilé _5EXZ_5EXA_5EFDx_7EJA^FS^XZ\r\n");
+    EXPECT_EQ(impressas(), 1);
+    EXPECT_TRUE(job.desfeitos.isEmpty());
+
+    limpa();
+    layoutModelo(kLayout, QStringLiteral("SELECT '10^XZ' AS \"X\" FROM dual"), QStringLiteral("^XA^FO<<X>>,10^FDa^FS^XZ"));
+    EXPECT_FALSE(imprime());
+    EXPECT_EQ(impressas(), 0);
+    ASSERT_EQ(job.desfeitos.size(), 1);
+    ASSERT_FALSE(job.mensagens.isEmpty());
+    EXPECT_TRUE(job.mensagens.first().texto.contains(QStringLiteral("caracteres de comando"))) << qPrintable(job.mensagens.first().texto);
+}

@@ -118,6 +118,27 @@ QByteArray TestDatabase::conninfo(const QString& user, const QString& password) 
 }
 
 PGconn* TestDatabase::connect(const QString& user, const QString& password) const {
+    PGconn* c = connectOrThrow(conninfo(user, password));
+    if (user.isEmpty())
+        return c;
+    // A station's session: it proves the installation's role password, as the query
+    // layer does on every session it uses (roles outside the station's, such as the
+    // read-only tools', have nothing to prove).
+    const QByteArray senha = setting(QStringLiteral("KALDO_USER_ROLE_PASSWORD")).toUtf8();
+    const char* values[] = {senha.constData()};
+    PGresult* r = PQexecParams(c, "SELECT CASE WHEN has_function_privilege('kaldo.habilita_estacao(text,text)', 'EXECUTE')"
+                                 " THEN kaldo.habilita_estacao('KALDO_USER', $1) ELSE true END", 1, nullptr, values, nullptr, nullptr, 0);
+    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && PQgetvalue(r, 0, 0)[0] == 't';
+    const QString why = QString::fromUtf8(PQresultErrorMessage(r));
+    PQclear(r);
+    if (!ok) {
+        PQfinish(c);
+        throw std::runtime_error(("the station session of " + user + " was not enabled: " + why).toStdString());
+    }
+    return c;
+}
+
+PGconn* TestDatabase::connectPlain(const QString& user, const QString& password) const {
     return connectOrThrow(conninfo(user, password));
 }
 
