@@ -21,6 +21,9 @@ ALTER TABLE kaldo_pcp.lote_entrada
   ADD COLUMN IF NOT EXISTS usuario_estorno            varchar(128),
   ADD COLUMN IF NOT EXISTS data_estorno               timestamp(0);
 
+-- The station origin of an order (its items and lot parameters carry one too).
+ALTER TABLE kaldo_pcp.tabela_pcp ADD COLUMN IF NOT EXISTS origem varchar(1);
+
 -- Motives an operator picks.
 CREATE TABLE IF NOT EXISTS kaldo_pcp.motivo_estorno_producao (
   id_motivo_estorno_producao  numeric PRIMARY KEY

@@ -16,7 +16,7 @@ std::optional<CaixaEstorno> buscaCaixa(db::Database& banco, const QString& numer
         QStringLiteral("       l.id_item_pedido_lote, l.id_pallet, nvl(l.segunda_via, 0) segunda_via, nvl(l.estorno, 0) estorno,"),
         QStringLiteral("       l.reprocessamento, l.numero_caixa,"),
         QStringLiteral("       nvl(i.id_layout_exp, m.id_layout_exp) id_layout_exp, i.id_layout_exp_secundario, i.id_idioma,"),
-        QStringLiteral("       nvl(t.origem, pl.origem) origem, p.codigo_produto, i.qtd_minima_pecas qtde_min_pecas,"),
+        QStringLiteral("       nvl(t.origem, nvl(i.origem, pl.origem)) origem, p.codigo_produto, i.qtd_minima_pecas qtde_min_pecas,"),
         QStringLiteral("       i.qtd_maxima_pecas qtde_max_pecas, nvl(l.expedido, 0) expedido,"),
         QStringLiteral("       nvl(CASE WHEN i.id_layout_exp IS NOT NULL THEN li.ativo ELSE lm.ativo END, 1) ativo,"),
         QStringLiteral("       CASE WHEN EXISTS (SELECT 1 FROM kaldo_pcp.producao_automatica pa"),

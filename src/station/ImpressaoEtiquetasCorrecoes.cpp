@@ -36,7 +36,7 @@ correcoes::EstacaoEstorno TF_ImpressaoEtiquetas::estacaoEstorno() {
     e.idMotivoEstorno = Q_Parametros.active() && !Q_Parametros.isEmpty()
                             ? Q_Parametros.fieldByName(QStringLiteral("id_motivo_estorno")).value()
                             : QVariant();
-    e.itemImprimePallet = palletDoItem.item().imprimeEtiquetaPallet;
+    e.itemImprimePallet = ordemSelecionada.item().imprimeEtiquetaPallet;
     e.esteiraAutomatizada = linha(QStringLiteral("UTILIZA_ESTEIRA_AUTOMATIZADA")).toDouble() == 1;
     e.detalhe.nomeTerminal = ctx.nomeTerminal;
     e.detalhe.limiteTempoEstorno = Q_Parametros.active() && !Q_Parametros.isEmpty()
