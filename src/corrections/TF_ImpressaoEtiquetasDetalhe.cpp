@@ -182,7 +182,9 @@ void TF_ImpressaoEtiquetasDetalhe::montaQueries() {
         QStringLiteral("       l.tipo_movimento, l.especie_movimento, i.id_idioma, l.usuario_criacao, nvl(l.cancelado, 0) cancelado,"),
         QStringLiteral("       l.id_linha_producao, l.id_lote_anterior, l.id_tabela_pcp, l.id_lote_entrada,"),
         QStringLiteral("       0 pesagem_gerada_processo_autom,"),
-        QStringLiteral("       l.data_etiqueta, round((sysdate() - l.data_etiqueta) * 86400) limite_segundos_etiqueta,"),
+        QStringLiteral("       l.data_etiqueta, "),
+        QStringLiteral("       round(CAST(extract(epoch FROM CAST(sysdate() AS timestamp) - CAST(l.data_etiqueta AS timestamp))"
+                       " AS numeric)) limite_segundos_etiqueta,"),
     };
     Q_Etiqueta.setSql(colunas + QStringList{
         QStringLiteral("       pa.mensagem_erro, pa.id_pre_etiqueta"),
@@ -235,6 +237,9 @@ void TF_ImpressaoEtiquetasDetalhe::FormShow() {
         B_ConfigScanner->setVisible(false);
     } else {
         devices::AbrePortaLeitor(ComPortLeitor, DataPacketLeitor, parametroPeriferico);
+        // This window's readings end at carriage return and line feed, whatever the scale's reader uses.
+        DataPacketLeitor->setStartString(QString());
+        DataPacketLeitor->setStopString(QStringLiteral("\r\n"));
         B_ConfigScanner->setVisible(true);
     }
     atualizaLuz();
@@ -539,14 +544,14 @@ void TF_ImpressaoEtiquetasDetalhe::DataPacketLeitorPacket(const QString& pacote)
     Edit1->clear();
     Edit4->clear();
     limpaDetalhes();
-    DadosEntrada = pacote.trimmed();
+    // NULs some readers send between characters are no part of the reading (nor of its length).
+    DadosEntrada = QString(pacote).remove(QChar(0)).trimmed();
     LocalizaParametros(QString(), int(DadosEntrada.size()));
     if (Q_ParametoCodigoBarras.isEmpty())
         return;  // no layout for a reading of this length
     const bool serial = parametroPeriferico.TipoLeitor == QLatin1String("S");
     if (serial)
         ComPortLeitor->setDiscardNull(true);
-    DadosEntrada.remove(QChar(0));
     DecodificaLeitura();
     if (serial) {
         if (ComPortLeitor->connected())
