@@ -9,6 +9,7 @@
 #include "station/TF_ImpressaoEtiquetas.h"
 #include "support/Pty.h"
 #include "support/TestDatabase.h"
+#include "support/VirtualPrinter.h"
 #include "ui/common/Guard.h"
 #include "ui/common/ScriptedDialogs.h"
 
@@ -17,7 +18,10 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -69,12 +73,14 @@ protected:
         tdb->pinClock(QString());
     }
 
-    TF_ImpressaoEtiquetas* abre() {
+    TF_ImpressaoEtiquetas* abre(const QString& impressora = {}) {
         login = std::make_unique<TF_ImpressaoEtiquetasLogin>();
         login->FormShow();
         EXPECT_TRUE(login->SelecionaLinha(1));
         login->v_origem = login->linha(QStringLiteral("TIPO_PROCESSO")).toString();
         login->ReabreDireitosUsuarioEstorno();
+        if (!impressora.isEmpty())
+            login->ComboBox1->setEditText(impressora);
         screen = std::make_unique<TF_ImpressaoEtiquetas>(login.get());
         login->F_ImpressaoEtiquetas = screen.get();
         login->AdaptaTelaEstacao();
@@ -88,15 +94,17 @@ protected:
     }
 
     // A box of this terminal for order 2001 (deboning), labelled `segundos` ago.
-    static QString criaCaixa(qint64 id, int segundos = 0) {
+    static QString criaCaixa(qint64 id, int segundos = 0, int item = 200101, int produto = 1001) {
         tdb->exec(QStringLiteral(
                       "INSERT INTO kaldo_pcp.lote_entrada (id_lote_entrada, numero_caixa, nome_terminal, id_tabela_pcp,"
                       " id_item_tabela_pcp, sequencial_produto, producao, peso, tara_total, quantidade, data_etiqueta,"
                       " data_producao, usuario_criacao)"
-                      " VALUES (%1, lpad('%1', 12, '0'), 'ESTACAO-SERIAL', 2001, 200101, 1001, 1, 20, 0.8, 8,"
+                      " VALUES (%1, lpad('%1', 12, '0'), 'ESTACAO-SERIAL', 2001, %3, %4, 1, 20, 0.8, 8,"
                       " sysdate() - %2 / 86400.0, sysdate(), 'SUPERVISOR')")
                       .arg(id)
-                      .arg(segundos));
+                      .arg(segundos)
+                      .arg(item)
+                      .arg(produto));
         return QStringLiteral("%1").arg(id, 12, 10, QLatin1Char('0'));
     }
     static QString estorno(const QString& numero) {
@@ -255,27 +263,50 @@ TEST_F(EstornoTelaTest, RefusalsBeforeAnythingIsWritten) {
     EXPECT_TRUE(s->B_Estorno->isEnabled());
 }
 
-TEST_F(EstornoTelaTest, ClosedPalletAsksFirst) {
-    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.item_tabela_pcp SET imprime_etiqueta_pallet = 1 WHERE id_item_tabela_pcp = 200101;"
-                             "INSERT INTO kaldo_pcp.pallet (id_pallet, situacao, id_item_tabela_pcp) VALUES (99001, 'C', 200101)"));
-    const QString a = criaCaixa(990000006), b = criaCaixa(990000007);
+TEST_F(EstornoTelaTest, ClosedPalletAsksFirstAndYesPrintsItsNewLabel) {
+    testsupport::VirtualPrinter impressora;
+    tdb->exec(QStringLiteral("INSERT INTO kaldo_pcp.pallet (id_pallet, situacao, id_item_tabela_pcp, sequencial_produto, origem,"
+                             " tipo, codigo_almoxarifado, data_abertura) VALUES (99001, 'C', 200102, 1002, 'P', 'N', 10, sysdate())"));
+    const QString a = criaCaixa(990000006, 0, 200102, 1002), b = criaCaixa(990000007, 0, 200102, 1002);
     tdb->exec(QStringLiteral("UPDATE kaldo_pcp.lote_entrada SET id_pallet = 99001 WHERE id_lote_entrada IN (990000006, 990000007)"));
-    auto* s = abre();
-    // The order's item with its pallet switch, as the order selection gives it.
-    ASSERT_TRUE(ui::guarded(s, [&] { s->ReabreOrdemProducao(QStringLiteral("1001")); }));
+    auto* s = abre(impressora.portName());
+    // The product whose item labels pallets, entered as the operator does.
+    s->Edit2->setText(QStringLiteral("1002"));
+    ASSERT_TRUE(ui::guarded(s, [&] { s->Edit2Exit(); }));
+    ASSERT_TRUE(s->ordemSelecionada.item().imprimeEtiquetaPallet);
+    labels::waitForAllWorkers();
+    const int antes = impressora.jobCount();
+    const QString pergunta = QStringLiteral("Atenção! Essa etiqueta pertence ao Pallet 99001 já finalizado, caso confirme a "
+                                            "operação uma nova Etiqueta de Pallet será impressa!");
 
     ui::ScriptedDialogs nao;
     nao.accept(digita(a, QStringLiteral("1")));
     nao.answer(QMessageBox::No);
     ui::guarded(s, [&] { s->B_EstornoClick(); });
-    if (s->ordemSelecionada.item().imprimeEtiquetaPallet) {
-        EXPECT_TRUE(nao.anyContains(QStringLiteral("Atenção! Essa etiqueta pertence ao Pallet 99001 já finalizado, caso "
-                                                   "confirme a operação uma nova Etiqueta de Pallet será impressa!")));
-        EXPECT_EQ(estorno(a), QStringLiteral("0|1|-"));
-    } else {
-        GTEST_SKIP() << "the order selection offered no item with pallets";
-    }
-    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.item_tabela_pcp SET imprime_etiqueta_pallet = 0 WHERE id_item_tabela_pcp = 200101"));
+    EXPECT_TRUE(nao.anyContains(pergunta)) << mostrados(nao);
+    EXPECT_EQ(estorno(a), QStringLiteral("0|1|-"));
+
+    ui::ScriptedDialogs sim;
+    sim.accept(digita(a, QStringLiteral("1")));
+    sim.answer(QMessageBox::Yes);
+    sim.accept();  // the outcome
+    ui::guarded(s, [&] { s->B_EstornoClick(); });
+    EXPECT_TRUE(sim.anyContains(pergunta));
+    EXPECT_EQ(estorno(a), QStringLiteral("1|0|1"));
+    labels::waitForAllWorkers();
+    QElapsedTimer t;
+    t.start();
+    while (impressora.jobCount() < antes + 1 && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(300);
+    ASSERT_EQ(impressora.jobCount(), antes + 1) << mostrados(sim);
+    QFile job(impressora.folder() + QStringLiteral("/job-%1.zpl").arg(antes + 1, 6, 10, QLatin1Char('0')));
+    ASSERT_TRUE(job.open(QIODevice::ReadOnly));
+    const QString zpl = QString::fromUtf8(job.readAll());
+    EXPECT_TRUE(zpl.contains(QStringLiteral("^FDPALLET "))) << zpl.toStdString();
+    // The pallet now counts the one box left.
+    EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT count(*) FROM kaldo_pcp.lote_entrada WHERE id_pallet = 99001 AND producao = 1")),
+              QStringLiteral("1"));
     Q_UNUSED(b);
 }
 
