@@ -460,3 +460,83 @@ TEST_F(EstornoTelaTest, LastBoxRefusals) {
 }
 
 }  // namespace
+
+namespace {
+
+// A reading decoded by the 12-character layout: with the company printing its plant
+// code the box number is the whole reading; without, its first nine characters.
+TEST_F(EstornoTelaTest, BarcodeDecodedWithAndWithoutThePlantCode) {
+    const QString numero = criaCaixa(990000300);
+    const struct {
+        int imprimeEmpresa;
+        QString leitura;
+        bool encontra;
+    } casos[] = {
+        {1, numero, true},
+        {0, numero, false},  // nine characters name no box
+    };
+    for (const auto& c : casos) {
+        tdb->exec(QStringLiteral("UPDATE kaldo_pcp.parametro_numero_etiqueta SET imprime_empresa = %1 WHERE codigo_empresa = 1")
+                      .arg(c.imprimeEmpresa));
+        correcoes::ContextoDetalhe contexto;
+        contexto.nomeTerminal = QStringLiteral("ESTACAO-SERIAL");
+        TF_ImpressaoEtiquetasDetalhe j(contexto);
+        j.origemChamada = QStringLiteral("ESTORNO_PRODUCAO");
+        j.empresaLinha = 1;
+        ui::ScriptedDialogs dialogs;
+        dialogs.accept();
+        ASSERT_TRUE(ui::guarded(&j, [&] { j.DataPacketLeitorPacket(c.leitura + QStringLiteral("\r\n")); }));
+        EXPECT_EQ(j.Edit1->text(), c.encontra ? numero : QString()) << c.imprimeEmpresa;
+        EXPECT_EQ(j.okHabilitado(), c.encontra);
+        EXPECT_EQ(dialogs.anyContains(QStringLiteral("Número de Etiqueta inexistente !")), !c.encontra);
+        // A reading whose length has no layout does nothing at all.
+        ui::ScriptedDialogs nada;
+        ASSERT_TRUE(ui::guarded(&j, [&] { j.DataPacketLeitorPacket(QStringLiteral("1234567")); }));
+        EXPECT_EQ(nada.count(), 0);
+    }
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.parametro_numero_etiqueta SET imprime_empresa = 1 WHERE codigo_empresa = 1"));
+}
+
+// The last box of a closed order: the window's closed-order message, and the box is
+// reversed all the same (the window is not shown in this command).
+TEST_F(EstornoTelaTest, LastBoxOfAClosedOrderIsStillReversed) {
+    const QString numero = criaCaixa(990000400, 1);
+    auto* s = abre();
+    s->BuscaResumoProducao(db::UsuarioBanco(), 2001);
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.tabela_pcp SET situacao = 'E' WHERE id_tabela_pcp = 2001"));
+    ui::ScriptedDialogs dialogs;
+    dialogs.answer(QMessageBox::Yes);
+    dialogs.accept();
+    ui::guarded(s, [&] { s->b_EstornaUltimaEtiquetaClick(); });
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.tabela_pcp SET situacao = 'A' WHERE id_tabela_pcp = 2001"));
+    EXPECT_TRUE(dialogs.anyContains(QStringLiteral("A Ordem de Produção 2001 já foi encerrada."))) << mostrados(dialogs);
+    EXPECT_EQ(estorno(numero), QStringLiteral("1|0|1"));
+    EXPECT_EQ(dialogs.unexpected(), 0);
+}
+
+// A database failure in the reversal reaches the error dialog, leaves every row as it
+// was and the screen back in production.
+TEST_F(EstornoTelaTest, FailureReachesTheErrorDialogAndWritesNothing) {
+    const QString numero = criaCaixa(990000500);
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.item_prateleira SET id_lote_entrada = 990000500 WHERE id_item_prateleira ="
+                             " (SELECT min(id_item_prateleira) FROM kaldo_pcp.item_prateleira WHERE id_lote_entrada IS NULL);"
+                             "CREATE OR REPLACE FUNCTION public.falha_estorno() RETURNS trigger LANGUAGE plpgsql AS $$"
+                             " BEGIN IF NEW.estorno = 1 THEN RAISE EXCEPTION 'falha simulada'; END IF; RETURN NEW; END $$;"
+                             "CREATE TRIGGER falha_estorno BEFORE UPDATE ON kaldo_pcp.lote_entrada FOR EACH ROW"
+                             " EXECUTE FUNCTION public.falha_estorno();"));
+    auto* s = abre();
+    ui::ScriptedDialogs dialogs;
+    dialogs.accept(digita(numero, QStringLiteral("1")));
+    dialogs.accept();
+    ui::guarded(s, [&] { s->B_EstornoClick(); });
+    tdb->exec(QStringLiteral("DROP TRIGGER falha_estorno ON kaldo_pcp.lote_entrada"));
+    EXPECT_TRUE(dialogs.anyContains(QStringLiteral("falha simulada"))) << mostrados(dialogs);
+    EXPECT_FALSE(dialogs.anyContains(QStringLiteral("realizado com sucesso")));
+    EXPECT_EQ(estorno(numero), QStringLiteral("0|1|-"));
+    EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT count(*) FROM kaldo_pcp.item_prateleira WHERE id_lote_entrada = 990000500")),
+              QStringLiteral("1"));
+    EXPECT_FALSE(s->modo.estorno());
+    EXPECT_TRUE(s->B_Estorno->isEnabled());
+}
+
+}  // namespace
