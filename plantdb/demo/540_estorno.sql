@@ -25,3 +25,5 @@ ON CONFLICT (id_item_parametro_codigo_barras) DO NOTHING;
 UPDATE kaldo_pcp.parametro_usuario_estorno SET forma_leitura = 'A'
  WHERE codigo_empresa = 1 AND usuario = 'SUPERVISOR';
 UPDATE kaldo.config_kaldo SET utiliza_wf_producao = 'N';
+-- Two minutes to take the last box back with Alt+F11.
+UPDATE kaldo_pcp.parametros SET limite_tempo_estorno_etiqueta = 120 WHERE codigo_empresa = 1;
