@@ -169,6 +169,9 @@ void TF_ImpressaoEtiquetasDetalhe::montaTela() {
                        static_cast<QWidget*>(CheckBox1), static_cast<QWidget*>(CheckBox2),
                        static_cast<QWidget*>(CheckBox3)})
         w->installEventFilter(this);
+    // From the label straight to the motive, then OK.
+    setTabOrder(Edit1, edtMotivoEstorno);
+    setTabOrder(edtMotivoEstorno, Edit3);
     atualizaLuz();
 }
 
