@@ -44,8 +44,9 @@ BEGIN
   ON CONFLICT (pid) DO UPDATE SET inicio = excluded.inicio, role = excluded.role;
   RETURN true;
 END $$;
-REVOKE ALL ON FUNCTION kaldo.habilita_estacao(text, text) FROM PUBLIC;
-GRANT EXECUTE ON FUNCTION kaldo.habilita_estacao(text, text) TO "KALDO_USER";
+-- Any login may knock: the role password is what opens, and a read-only tool's
+-- session that knows it still has only the rights of its role.
+GRANT EXECUTE ON FUNCTION kaldo.habilita_estacao(text, text) TO PUBLIC;
 REVOKE ALL ON FUNCTION kaldo.define_senha_role(text, text) FROM PUBLIC, "KALDO_USER";
 
 -- Read-only tools (the floor view, the label tool) log in with roles of their own,

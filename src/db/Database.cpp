@@ -138,8 +138,7 @@ void Database::habilitaEstacao() {
     if (senha.isEmpty())
         return;
     const char* values[] = {senha.constData()};
-    PGresult* r = PQexecParams(m_conn, "SELECT CASE WHEN has_function_privilege('kaldo.habilita_estacao(text,text)', 'EXECUTE')"
-                               " THEN kaldo.habilita_estacao('KALDO_USER', $1) END", 1, nullptr, values,
+    PGresult* r = PQexecParams(m_conn, "SELECT kaldo.habilita_estacao('KALDO_USER', $1)", 1, nullptr, values,
                                nullptr, nullptr, 0);
     m_estacaoHabilitada = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && PQgetvalue(r, 0, 0)[0] == 't';
     PQclear(r);

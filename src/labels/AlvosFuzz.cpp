@@ -2,6 +2,7 @@
 
 #include "devices/EntradasFuzz.h"
 #include "devices/RotinaBalancaFuzz.h"
+#include "labels/HostStatus.h"
 #include "labels/ModeloEtiqueta.h"
 
 #include <QByteArray>
@@ -46,6 +47,18 @@ int exercitaModelo(const uint8_t* dados, size_t tamanho) {
     return 0;
 }
 
+int exercitaEstadoImpressora(const uint8_t* dados, size_t tamanho) {
+    // Whatever comes back from a port parses to a status or to nothing.
+    const QByteArray bytes(reinterpret_cast<const char*>(dados), qsizetype(tamanho));
+    (void)HostStatus::complete(bytes);
+    if (const auto status = HostStatus::parse(bytes)) {
+        // Anything parsed is one of the printer's states or ready.
+        exige(status->ready() == status->notReadyText().isEmpty());
+        exige(status->formatsInBuffer >= 0 && status->labelsRemaining >= 0 && status->labelLengthDots >= 0);
+    }
+    return 0;
+}
+
 const AlvoFuzz* alvosFuzz(size_t& quantidade) {
     static const AlvoFuzz alvos[] = {
         {"balanca", devices::exercitaDecodificadores},
@@ -55,6 +68,7 @@ const AlvoFuzz* alvosFuzz(size_t& quantidade) {
         {"configuracao", devices::exercitaConfiguracao},
         {"parametros_sql", devices::exercitaParametrosSql},
         {"modelo", exercitaModelo},
+        {"estado_impressora", exercitaEstadoImpressora},
     };
     quantidade = sizeof alvos / sizeof alvos[0];
     return alvos;

@@ -296,7 +296,10 @@ bool TParametrosEtiquetaList::ImprimirModeloZPL(const QString& porta, double idL
     // A box whose statement finds nothing has no label: the same as for a field layout.
     if (d.isEmpty())
         throw LayoutSemDados(mensagemSemDados(id, d));
+    // Every row is rendered before anything is sent: the labels of a box go out as
+    // one job, so a printer that refuses one of them has printed none.
     const int colunas = d.fieldCount();
+    QStringList etiquetas;
     for (d.first(); !d.eof(); d.next()) {
         QList<ColunaModelo> valores;
         for (int c = 0; c < colunas; ++c) {
@@ -306,9 +309,15 @@ bool TParametrosEtiquetaList::ImprimirModeloZPL(const QString& porta, double idL
         const ModeloPreenchido preenchido = PreencheModelo(modelo, valores, db::HexParaUnicode);
         if (preenchido.recusa)
             throw ErroLayout(*preenchido.recusa + QStringLiteral(" Layout Etiqueta (") + id + QStringLiteral(")."));
-        EnviaTextoImpressora(preenchido.texto, porta);
-        registraUsoLayout(QStringLiteral("Data_Base"), idLayout);
+        etiquetas << preenchido.texto;
     }
+    // Labels that print nothing are no labels.
+    const QString job = etiquetas.join(QStringLiteral("\r\n"));
+    if (job.trimmed().isEmpty())
+        throw LayoutSemDados(mensagemSemDados(id, d));
+    EnviaTextoImpressora(job, porta);
+    for (qsizetype i = 0; i < etiquetas.size(); ++i)
+        registraUsoLayout(QStringLiteral("Data_Base"), idLayout);
     return true;
 }
 

@@ -122,12 +122,16 @@ PGconn* TestDatabase::connect(const QString& user, const QString& password) cons
     if (user.isEmpty())
         return c;
     // A station's session: it proves the installation's role password, as the query
-    // layer does on every session it uses (roles outside the station's, such as the
-    // read-only tools', have nothing to prove).
+    // layer does on every session it uses.
     const QByteArray senha = setting(QStringLiteral("KALDO_USER_ROLE_PASSWORD")).toUtf8();
     const char* values[] = {senha.constData()};
-    PGresult* r = PQexecParams(c, "SELECT CASE WHEN has_function_privilege('kaldo.habilita_estacao(text,text)', 'EXECUTE')"
-                                 " THEN kaldo.habilita_estacao('KALDO_USER', $1) ELSE true END", 1, nullptr, values, nullptr, nullptr, 0);
+    // Roles outside the station's (the read-only tools') have nothing to prove.
+    PGresult* membro = PQexec(c, "SELECT pg_has_role('KALDO_USER', 'MEMBER')");
+    const bool daEstacao = PQresultStatus(membro) == PGRES_TUPLES_OK && PQgetvalue(membro, 0, 0)[0] == 't';
+    PQclear(membro);
+    if (!daEstacao)
+        return c;
+    PGresult* r = PQexecParams(c, "SELECT kaldo.habilita_estacao('KALDO_USER', $1)", 1, nullptr, values, nullptr, nullptr, 0);
     const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && PQgetvalue(r, 0, 0)[0] == 't';
     const QString why = QString::fromUtf8(PQresultErrorMessage(r));
     PQclear(r);
