@@ -46,9 +46,10 @@ correcoes::EstacaoEstorno TF_ImpressaoEtiquetas::estacaoEstorno() {
     e.detalhe.esteiraAutomatizada = e.esteiraAutomatizada;
     e.detalhe.estacaoEmCorrecao = true;
     e.ultimaCaixa = [this] {
-        if (!Q_Resumo.active() || Q_Resumo.isEmpty())
+        db::Query& resumo = producaoTerminal.resumo();
+        if (!resumo.active() || resumo.isEmpty())
             return QString();
-        return Q_Resumo.fieldByName(QStringLiteral("NUMERO_CAIXA")).asString();
+        return resumo.fieldByName(QStringLiteral("NUMERO_CAIXA")).asString();
     };
     e.preparar = [this] {
         if (m_devices->balancaAberta() || m_devices->conexaoAtiva())

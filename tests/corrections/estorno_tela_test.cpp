@@ -404,7 +404,7 @@ TEST_F(EstornoTelaTest, LastBoxWithinTheTimeLimit) {
         const QString numero = criaCaixa(++id, c.segundos);
         auto* s = abre();
         s->BuscaResumoProducao(db::UsuarioBanco(), 2001);
-        ASSERT_EQ(s->Q_Resumo.fieldByName(QStringLiteral("NUMERO_CAIXA")).asString(), numero);
+        ASSERT_EQ(s->producaoTerminal.resumo().fieldByName(QStringLiteral("NUMERO_CAIXA")).asString(), numero);
         ui::ScriptedDialogs dialogs;
         dialogs.answer(QMessageBox::Yes);  // "Deseja estornar a última pesagem?"
         dialogs.answer(QMessageBox::Ok);   // the time-limit warning when it comes
