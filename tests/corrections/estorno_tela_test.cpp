@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
@@ -537,6 +538,58 @@ TEST_F(EstornoTelaTest, FailureReachesTheErrorDialogAndWritesNothing) {
               QStringLiteral("1"));
     EXPECT_FALSE(s->modo.estorno());
     EXPECT_TRUE(s->B_Estorno->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+// On an automated line the window reads a pre-label: its box is reversed and the
+// pre-label row is freed with the motive as its message; a pre-label without a box
+// names its last occurrence and leaves OK off.
+TEST_F(EstornoTelaTest, PreLabelOfAnAutomatedLine) {
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.linha_producao SET utiliza_esteira_automatizada = 1 WHERE id_linha_producao = 1"));
+    auto volta = qScopeGuard([] {
+        tdb->exec(QStringLiteral("UPDATE kaldo_pcp.linha_producao SET utiliza_esteira_automatizada = 0 WHERE id_linha_producao = 1"));
+    });
+    const QString numero = criaCaixa(990000600);
+    tdb->exec(QStringLiteral("INSERT INTO kaldo_pcp.producao_automatica (id_producao_automatica, id_pre_etiqueta, id_lote_entrada)"
+                             " VALUES (990000600, 7700600, 990000600), (990000601, 7700601, NULL);"
+                             "UPDATE kaldo_pcp.producao_automatica SET mensagem_erro = 'BALANCA SEM PESO'"
+                             " WHERE id_producao_automatica = 990000601"));
+    auto* s = abre();
+    auto lePre = [](const QString& pre, const QString& motivo, bool* painel, bool* ok) {
+        return [=](QDialog* d) {
+            auto* j = qobject_cast<TF_ImpressaoEtiquetasDetalhe*>(d);
+            *painel = !j->pnlPreEtiqueta->isHidden();
+            j->AdrockRadioButton2->click();
+            j->CheckBox3->click();
+            j->Edit4->setText(pre);
+            ui::guarded(j, [&] { j->Edit1Exit(); });
+            *ok = j->okHabilitado();
+            j->edtMotivoEstorno->setText(motivo);
+            if (*ok)
+                ui::guarded(j, [&] { j->SpeedButton2Click(); });
+        };
+    };
+    bool painel = false, ok = false;
+    ui::ScriptedDialogs semCaixa;
+    semCaixa.reject(lePre(QStringLiteral("7700601"), QStringLiteral("3"), &painel, &ok));
+    semCaixa.accept();
+    ui::guarded(s, [&] { s->B_EstornoClick(); });
+    EXPECT_TRUE(painel);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(semCaixa.anyContains(QStringLiteral("Última ocorrência: BALANCA SEM PESO"))) << mostrados(semCaixa);
+
+    ui::ScriptedDialogs dialogs;
+    dialogs.accept(lePre(QStringLiteral("7700600"), QStringLiteral("3"), &painel, &ok));
+    dialogs.accept();
+    ui::guarded(s, [&] { s->B_EstornoClick(); });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(estorno(numero), QStringLiteral("1|0|3")) << mostrados(dialogs);
+    EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT mensagem_erro || '#' || coalesce(id_lote_entrada::text, 'livre')"
+                                         "  FROM kaldo_pcp.producao_automatica WHERE id_producao_automatica = 990000600")),
+              QStringLiteral("REGISTRO ESTORNADO - < ETIQUETA DANIFICADA > #livre"));
 }
 
 }  // namespace
