@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Runs the label station against the demo plant with a simulated serial scale.
 #
-#   scripts/run.sh [--offscreen] [--no-build] [-- <kaldo-station options>]
+#   scripts/run.sh [--offscreen] [--no-build] [--user OPERADOR|SUPERVISOR|CONSULTA] [-- <kaldo-station options>]
 #
 # Installs what is missing, builds, starts the private database cluster, starts the
 # scale simulator (the generic scale and one scale of each brand, each on its own
 # pseudo-terminal) and points the scales of the demo terminal ESTACAO-SERIAL at it,
-# then starts kaldo-station as the demo operator OPERADOR. Without a
+# then starts kaldo-station as the demo operator OPERADOR (or --user). Without a
 # display (no DISPLAY / WAYLAND_DISPLAY) a virtual X server is started; --offscreen
 # runs without any screen at all (a smoke run).
 source "$(dirname "$0")/lib.sh"
@@ -18,6 +18,12 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --offscreen) OFFSCREEN=1 ;;
     --no-build) BUILD=0 ;;
+    --user)
+      shift
+      case "${1:-}" in
+        OPERADOR|SUPERVISOR|CONSULTA) RUN_USER=$1 ;;
+        *) die "--user takes one of the demo operators: OPERADOR, SUPERVISOR, CONSULTA" ;;
+      esac ;;
     -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     --) shift; HOST_ARGS=("$@"); break ;;
     *) die "unknown option $1 (see --help)" ;;
@@ -223,11 +229,12 @@ fi
 DEMO_PASSWORD=$(sed -n 's/^KALDO_DEMO_PASSWORD=//p' "$KALDO_SETTINGS")
 [ -n "$DEMO_PASSWORD" ] || die "no KALDO_DEMO_PASSWORD in $KALDO_SETTINGS"
 log "demo operators: OPERADOR, SUPERVISOR, CONSULTA; demo password: $DEMO_PASSWORD"
-log "the station opens as OPERADOR on terminal ESTACAO-SERIAL (database kaldo_demo)"
+RUN_USER=${RUN_USER:-OPERADOR}
+log "the station opens as $RUN_USER on terminal ESTACAO-SERIAL (database kaldo_demo)"
 
 # The password reaches libpq through a private password file, never the command line.
 PASSFILE=$RUN_DIR/pgpass
-( umask 077; printf '*:*:kaldo_demo:OPERADOR:%s\n' "$(printf '%s' "$DEMO_PASSWORD" | sed 's/[\\:]/\\&/g')" > "$PASSFILE" )
+( umask 077; printf '*:*:kaldo_demo:%s:%s\n' "$RUN_USER" "$(printf '%s' "$DEMO_PASSWORD" | sed 's/[\\:]/\\&/g')" > "$PASSFILE" )
 chmod 600 "$PASSFILE"
 unset DEMO_PASSWORD
 
@@ -239,7 +246,7 @@ fi
 export ClientName=ESTACAO-SERIAL
 export PGPASSFILE=$PASSFILE
 # In the background and waited for, so that Ctrl-C or a TERM still cleans up.
-"$HOST_BIN" --db "dbname=kaldo_demo user=OPERADOR" "${HOST_ARGS[@]}" &
+"$HOST_BIN" --db "dbname=kaldo_demo user=$RUN_USER" "${HOST_ARGS[@]}" &
 HOST_PID=$!
 set +e
 wait "$HOST_PID"

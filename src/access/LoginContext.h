@@ -50,6 +50,7 @@ public:
     virtual QString usuario() const = 0;                  // user proven by the password
     virtual double codigoUsuario() const = 0;
     virtual QString tipoPermissaoEstorno() const = 0;     // "T", "U" or empty
+    virtual QString formaLeitura() const { return {}; }   // reversal reading: "L", "M", other, empty
     virtual bool usandoLocalProducao() const = 0;         // production booked per place
     virtual double idLocalProducao() const = 0;           // -1 without a place
 

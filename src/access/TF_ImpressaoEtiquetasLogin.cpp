@@ -318,6 +318,12 @@ QString TF_ImpressaoEtiquetasLogin::tipoPermissaoEstorno() const {
     return Q_DireitosUsuarioEstorno.fieldByName(QStringLiteral("TIPO_PERMISSAO_ESTORNO")).asString().trimmed();
 }
 
+QString TF_ImpressaoEtiquetasLogin::formaLeitura() const {
+    if (!Q_DireitosUsuarioEstorno.active() || Q_DireitosUsuarioEstorno.isEmpty())
+        return {};
+    return Q_DireitosUsuarioEstorno.fieldByName(QStringLiteral("FORMA_LEITURA")).asString().trimmed();
+}
+
 double TF_ImpressaoEtiquetasLogin::EmpresaLinha() const {
     const QVariant v = valorLinha(QStringLiteral("CODIGO_EMPRESA"));
     return v.isNull() ? double(db::EmpresaAtual()) : v.toDouble();

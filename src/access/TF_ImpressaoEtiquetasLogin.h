@@ -104,6 +104,7 @@ public:
     QString usuario() const override { return current_user; }
     double codigoUsuario() const override { return codigo_user; }
     QString tipoPermissaoEstorno() const override;
+    QString formaLeitura() const override;
     bool usandoLocalProducao() const override { return UsandoLocalProducao; }
     double idLocalProducao() const override { return ID_Local_Producao; }
     QString arquivoBalanca() const override { return arquivo_balanca; }

@@ -25,6 +25,7 @@ public:
         Confirmacao,       // a confirmation ended: ready for the next box
         MultiplasEtiquetas,// the quantity window requests the labels
         Fechamento,        // the screen closes
+        Estorno,           // a reversal owns the screen
     };
 
     bool producao() const { return m_producao; }

@@ -106,6 +106,9 @@ class Lamp;
 class ScaleConnections;
 class TelaEtiquetas;
 }
+namespace correcoes {
+struct EstacaoEstorno;
+}
 namespace labels {
 class LabelRenderer;
 class LabelValidator;
@@ -375,6 +378,7 @@ public:
     void B_TaraClick();
     void B_LoteClick();
     void B_EstornoClick();
+    correcoes::EstacaoEstorno estacaoEstorno();  // what the reversal commands work through
     void b_EstornaUltimaEtiquetaClick();
     void B_SegundaViaClick();
     void B_UltimaEtiquetaClick();

@@ -313,6 +313,9 @@ TEST_F(StationTest, FunctionKeysReachTheirActions) {
     EXPECT_EQ(tecla(Qt::Key_F6), QStringList{QStringLiteral("b_reabrirpalletClick")});
     EXPECT_EQ(tecla(Qt::Key_F11, Qt::AltModifier), QStringList{QStringLiteral("b_EstornaUltimaEtiquetaClick")});
     EXPECT_EQ(tecla(Qt::Key_F11), QStringList{QStringLiteral("B_EstornoClick")});
+    // F11 opened (and the script closed) the label window: the screen is active again.
+    QApplication::setActiveWindow(s);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s));
 
     // F12 stops production unless a lot field has the focus.
     s->pnlParar->setVisible(true);

@@ -1,0 +1,595 @@
+// Reversal from the station screen as the demo supervisor on line 1 (deboning): the
+// label window answered by script, the label typed or read on a pseudo-terminal reader,
+// the outcome, the last box of the station with its time limit. Clock pinned.
+#include "access/TF_ImpressaoEtiquetasLogin.h"
+#include "corrections/TF_ImpressaoEtiquetasDetalhe.h"
+#include "db/DataModule.h"
+#include "db/Services.h"
+#include "labels/TGeraEtiquetaTesteira.h"
+#include "station/TF_ImpressaoEtiquetas.h"
+#include "support/Pty.h"
+#include "support/TestDatabase.h"
+#include "support/VirtualPrinter.h"
+#include "ui/common/Guard.h"
+#include "ui/common/ScriptedDialogs.h"
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QComboBox>
+#include <QScopeGuard>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+using correcoes::TF_ImpressaoEtiquetasDetalhe;
+
+class EstornoTelaTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        tdb = std::make_unique<testsupport::TestDatabase>();
+        module = std::make_unique<db::TDataModule_Library>();
+        qputenv("ClientName", "ESTACAO-SERIAL");
+        host = tdb->connect(QStringLiteral("SUPERVISOR"), testsupport::setting(QStringLiteral("KALDO_DEMO_PASSWORD")));
+        module->Database1.adopt(host);
+    }
+    static void TearDownTestSuite() {
+        labels::waitForAllWorkers();
+        module.reset();
+        if (host)
+            PQfinish(host);
+        tdb.reset();
+    }
+    void SetUp() override {
+        tdb->pinClock(QStringLiteral("2024-03-10 12:00:00"));
+        tdb->exec(QStringLiteral("UPDATE kaldo.config_kaldo SET utiliza_wf_producao = 'N';"
+                                 "UPDATE kaldo_pcp.parametro_usuario_estorno SET forma_leitura = 'A' WHERE usuario = 'SUPERVISOR';"
+                                 "UPDATE kaldo_pcp.parametro_balanca SET tipo_leitor = 'U', porta_leitor = NULL"
+                                 " WHERE estacao = 'ESTACAO-SERIAL';"
+                                 "UPDATE kaldo_pcp.parametros SET limite_tempo_estorno_etiqueta = 5, id_motivo_estorno = 1;"
+                                 // Boxes of earlier tests are no longer the station's newest.
+                                 "UPDATE kaldo_pcp.lote_entrada SET producao = 0 WHERE id_lote_entrada >= 990000000"));
+    }
+    static std::string mostrados(const ui::ScriptedDialogs& d) {
+        std::string r;
+        for (int i = 0; i < d.count(); ++i)
+            r += d.at(i).className.toStdString() + ": " + d.at(i).texts.join(QLatin1Char('/')).toStdString() + "\n";
+        return r;
+    }
+    void TearDown() override {
+        labels::waitForAllWorkers();
+        screen.reset();
+        login.reset();
+        tdb->pinClock(QString());
+    }
+
+    TF_ImpressaoEtiquetas* abre(const QString& impressora = {}) {
+        login = std::make_unique<TF_ImpressaoEtiquetasLogin>();
+        login->FormShow();
+        EXPECT_TRUE(login->SelecionaLinha(1));
+        login->v_origem = login->linha(QStringLiteral("TIPO_PROCESSO")).toString();
+        login->ReabreDireitosUsuarioEstorno();
+        if (!impressora.isEmpty())
+            login->ComboBox1->setEditText(impressora);
+        screen = std::make_unique<TF_ImpressaoEtiquetas>(login.get());
+        login->F_ImpressaoEtiquetas = screen.get();
+        login->AdaptaTelaEstacao();
+        screen->resize(1600, 900);
+        screen->show();
+        TF_ImpressaoEtiquetas* s = screen.get();
+        EXPECT_TRUE(ui::guarded(s, [s] { s->B_ProducaoClick(); }));
+        // The buttons as a product entry leaves them.
+        s->Habilita_Desabilita_Botoes(true);
+        return s;
+    }
+
+    // A box of this terminal for order 2001 (deboning), labelled `segundos` ago.
+    static QString criaCaixa(qint64 id, int segundos = 0, int item = 200101, int produto = 1001) {
+        tdb->exec(QStringLiteral(
+                      "INSERT INTO kaldo_pcp.lote_entrada (id_lote_entrada, numero_caixa, nome_terminal, id_tabela_pcp,"
+                      " id_item_tabela_pcp, sequencial_produto, producao, peso, tara_total, quantidade, data_etiqueta,"
+                      " data_producao, usuario_criacao)"
+                      " VALUES (%1, lpad('%1', 12, '0'), 'ESTACAO-SERIAL', 2001, %3, %4, 1, 20, 0.8, 8,"
+                      " sysdate() - %2 / 86400.0, sysdate(), 'SUPERVISOR')")
+                      .arg(id)
+                      .arg(segundos)
+                      .arg(item)
+                      .arg(produto));
+        return QStringLiteral("%1").arg(id, 12, 10, QLatin1Char('0'));
+    }
+    static QString estorno(const QString& numero) {
+        return tdb->scalar(QStringLiteral("SELECT estorno || '|' || producao || '|' || coalesce(id_motivo_estorno::text, '-')"
+                                          "  FROM kaldo_pcp.lote_entrada WHERE numero_caixa = '%1'")
+                               .arg(numero));
+    }
+    // The window typed in as the operator does: label, leave the field, motive, OK.
+    static ui::ScriptedDialogs::Action digita(const QString& numero, const QString& motivo, bool* okHabilitado = nullptr) {
+        return [=](QDialog* d) {
+            auto* j = qobject_cast<TF_ImpressaoEtiquetasDetalhe*>(d);
+            ASSERT_NE(j, nullptr);
+            j->AdrockRadioButton2->click();
+            j->Edit1->setText(numero);
+            ui::guarded(j, [&] { j->Edit1Exit(); });
+            if (okHabilitado)
+                *okHabilitado = j->okHabilitado();
+            j->edtMotivoEstorno->setText(motivo);
+            if (j->okHabilitado())
+                ui::guarded(j, [&] { j->SpeedButton2Click(); });
+        };
+    }
+
+    static std::unique_ptr<testsupport::TestDatabase> tdb;
+    static std::unique_ptr<db::TDataModule_Library> module;
+    static PGconn* host;
+    std::unique_ptr<TF_ImpressaoEtiquetasLogin> login;
+    std::unique_ptr<TF_ImpressaoEtiquetas> screen;
+};
+std::unique_ptr<testsupport::TestDatabase> EstornoTelaTest::tdb;
+std::unique_ptr<db::TDataModule_Library> EstornoTelaTest::module;
+PGconn* EstornoTelaTest::host = nullptr;
+
+TEST_F(EstornoTelaTest, TypedLabelIsReversedAndTheScreenIsBackInProduction) {
+    const QString numero = criaCaixa(990000001);
+    auto* s = abre();
+    ASSERT_TRUE(s->B_Estorno->isEnabled());
+    ui::ScriptedDialogs dialogs;
+    QString titulo;
+    bool emEstorno = false;
+    dialogs.accept([&](QDialog* d) {
+        titulo = d->windowTitle();
+        emEstorno = s->modo.estorno() && !s->B_Estorno->isEnabled();
+        digita(numero, QStringLiteral("2"))(d);
+    });
+    dialogs.accept();  // the outcome
+    ui::guarded(s, [&] { s->B_EstornoClick(); });
+    EXPECT_EQ(titulo, QStringLiteral("Estorno de Etiqueta"));
+    EXPECT_TRUE(emEstorno);
+    EXPECT_EQ(estorno(numero), QStringLiteral("1|0|2"));
+    ASSERT_EQ(dialogs.count(), 2) << mostrados(dialogs);
+    EXPECT_TRUE(dialogs.at(1).contains(QStringLiteral("Estorno de Etiqueta realizado com sucesso!")));
+    EXPECT_EQ(dialogs.unexpected(), 0);
+    // Back in production, the product field locked until the next entry.
+    EXPECT_FALSE(s->modo.estorno());
+    EXPECT_TRUE(s->modo.producao());
+    EXPECT_TRUE(s->B_Estorno->isEnabled());
+    EXPECT_FALSE(s->Edit2->isEnabled());
+    EXPECT_TRUE(s->BitBtn3->isEnabled()) << "a deboning line keeps its confirmation";
+
+    // The same label again: the record is still there, reversed.
+    ui::ScriptedDialogs outra;
+    outra.accept(digita(numero, QStringLiteral("2")));
+    outra.accept();
+    ui::guarded(s, [&] { s->B_EstornoClick(); });
+    EXPECT_TRUE(outra.anyContains(QStringLiteral("A Etiqueta ") + numero + QStringLiteral(" já passou pelo Estorno!")))
+        << mostrados(outra);
+    EXPECT_EQ(estorno(numero), QStringLiteral("1|0|2"));
+
+    // A number that does not exist leaves OK off in the window.
+    ui::ScriptedDialogs inexistente;
+    bool ok = true;
+    inexistente.reject([&](QDialog* d) { digita(QStringLiteral("123456789012"), QStringLiteral("2"), &ok)(d); });
+    inexistente.accept();
+    ui::guarded(s, [&] { s->B_EstornoClick(); });
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(inexistente.anyContains(QStringLiteral("Número de Etiqueta inexistente ou já expedida!")))
+        << mostrados(inexistente);
+}
+
+TEST_F(EstornoTelaTest, WorkflowOnTellsTheRequestWentForApproval) {
+    tdb->exec(QStringLiteral("UPDATE kaldo.config_kaldo SET utiliza_wf_producao = '1'"));
+    const QString numero = criaCaixa(990000002);
+    auto* s = abre();
+    ui::ScriptedDialogs dialogs;
+    dialogs.accept(digita(numero, QStringLiteral("3")));
+    dialogs.accept();
+    ui::guarded(s, [&] { s->B_EstornoClick(); });
+    EXPECT_TRUE(dialogs.anyContains(QStringLiteral("Estorno encaminhado para aprovação!")));
+    EXPECT_EQ(estorno(numero), QStringLiteral("0|1|-"));
+    EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT count(*) FROM kaldo_pcp.solicitacao_estorno_producao s"
+                                         " JOIN kaldo_pcp.lote_entrada l USING (id_lote_entrada) WHERE l.numero_caixa = '%1'")
+                              .arg(numero)),
+              QStringLiteral("1"));
+}
+
+TEST_F(EstornoTelaTest, MotiveChecksKeepTheWindowOpen) {
+    const QString numero = criaCaixa(990000003);
+    auto* s = abre();
+    ui::ScriptedDialogs dialogs;
+    dialogs.reject([&](QDialog* d) {
+        auto* j = qobject_cast<TF_ImpressaoEtiquetasDetalhe*>(d);
+        j->AdrockRadioButton2->click();
+        j->Edit1->setText(numero);
+        ui::guarded(j, [&] { j->Edit1Exit(); });
+        EXPECT_TRUE(j->okHabilitado());
+        EXPECT_EQ(j->lblDetNumeroSerie->text(), numero);
+        j->SpeedButton2Click();  // no motive
+        j->edtMotivoEstorno->setText(QStringLiteral("77"));
+        j->SpeedButton2Click();  // unknown motive
+        EXPECT_TRUE(j->isVisible());
+    });
+    dialogs.accept();
+    dialogs.accept();
+    ui::guarded(s, [&] { s->B_EstornoClick(); });
+    ASSERT_EQ(dialogs.count(), 3) << mostrados(dialogs);
+    EXPECT_TRUE(dialogs.at(1).contains(QStringLiteral("É necessário informar o motivo do Estorno!")));
+    EXPECT_TRUE(dialogs.at(2).contains(QStringLiteral("O Motivo de Estorno informado(77) não foi encontrado!")));
+    EXPECT_EQ(estorno(numero), QStringLiteral("0|1|-"));
+    EXPECT_FALSE(s->modo.estorno());
+}
+
+TEST_F(EstornoTelaTest, RefusalsBeforeAnythingIsWritten) {
+    const QString outraOrigem = criaCaixa(990000004);
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.tabela_pcp SET origem = NULL WHERE id_tabela_pcp = 2001;"
+                             "UPDATE kaldo_pcp.item_tabela_pcp SET origem = 'M' WHERE id_item_tabela_pcp = 200101"));
+    auto* s = abre();
+    struct Caso {
+        QString numero;
+        QString texto;
+    };
+    const Caso casos[] = {
+        {outraOrigem, QStringLiteral("A Etiqueta ") + outraOrigem + QStringLiteral(" deverá ser estornada pelo Miúdos!")},
+    };
+    for (const Caso& c : casos) {
+        ui::ScriptedDialogs dialogs;
+        dialogs.accept(digita(c.numero, QStringLiteral("1")));
+        dialogs.accept();
+        ui::guarded(s, [&] { s->B_EstornoClick(); });
+        EXPECT_TRUE(dialogs.anyContains(c.texto)) << c.texto.toStdString();
+        EXPECT_EQ(estorno(c.numero), QStringLiteral("0|1|-"));
+    }
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.item_tabela_pcp SET origem = 'P' WHERE id_item_tabela_pcp = 200101"));
+
+    // Blocked box: the warning and a silent stop, screen back in production.
+    const QString bloqueada = criaCaixa(990000005);
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.lote_entrada SET bloqueado = 1 WHERE id_lote_entrada = 990000005"));
+    ui::ScriptedDialogs dialogs;
+    dialogs.accept(digita(bloqueada, QStringLiteral("1")));
+    dialogs.answer(QMessageBox::Ok);
+    ui::guarded(s, [&] { s->B_EstornoClick(); });
+    EXPECT_TRUE(dialogs.anyContains(QStringLiteral("A Etiqueda informada [") + bloqueada +
+                                    QStringLiteral("] encontra-se BLOQUEADA! Não é possível efetuar o estorno!")));
+    EXPECT_EQ(estorno(bloqueada), QStringLiteral("0|1|-"));
+    EXPECT_FALSE(s->modo.estorno());
+    EXPECT_TRUE(s->B_Estorno->isEnabled());
+}
+
+TEST_F(EstornoTelaTest, ClosedPalletAsksFirstAndYesPrintsItsNewLabel) {
+    testsupport::VirtualPrinter impressora;
+    tdb->exec(QStringLiteral("INSERT INTO kaldo_pcp.pallet (id_pallet, situacao, id_item_tabela_pcp, sequencial_produto, origem,"
+                             " tipo, codigo_almoxarifado, data_abertura) VALUES (99001, 'C', 200102, 1002, 'P', 'N', 10, sysdate())"));
+    const QString a = criaCaixa(990000006, 0, 200102, 1002), b = criaCaixa(990000007, 0, 200102, 1002);
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.lote_entrada SET id_pallet = 99001 WHERE id_lote_entrada IN (990000006, 990000007)"));
+    auto* s = abre(impressora.portName());
+    // The product whose item labels pallets, entered as the operator does.
+    s->Edit2->setText(QStringLiteral("1002"));
+    ASSERT_TRUE(ui::guarded(s, [&] { s->Edit2Exit(); }));
+    ASSERT_TRUE(s->ordemSelecionada.item().imprimeEtiquetaPallet);
+    labels::waitForAllWorkers();
+    const int antes = impressora.jobCount();
+    const QString pergunta = QStringLiteral("Atenção! Essa etiqueta pertence ao Pallet 99001 já finalizado, caso confirme a "
+                                            "operação uma nova Etiqueta de Pallet será impressa!");
+
+    ui::ScriptedDialogs nao;
+    nao.accept(digita(a, QStringLiteral("1")));
+    nao.answer(QMessageBox::No);
+    ui::guarded(s, [&] { s->B_EstornoClick(); });
+    EXPECT_TRUE(nao.anyContains(pergunta)) << mostrados(nao);
+    EXPECT_EQ(estorno(a), QStringLiteral("0|1|-"));
+
+    ui::ScriptedDialogs sim;
+    sim.accept(digita(a, QStringLiteral("1")));
+    sim.answer(QMessageBox::Yes);
+    sim.accept();  // the outcome
+    ui::guarded(s, [&] { s->B_EstornoClick(); });
+    EXPECT_TRUE(sim.anyContains(pergunta));
+    EXPECT_EQ(estorno(a), QStringLiteral("1|0|1"));
+    labels::waitForAllWorkers();
+    QElapsedTimer t;
+    t.start();
+    while (impressora.jobCount() < antes + 1 && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(300);
+    ASSERT_EQ(impressora.jobCount(), antes + 1) << mostrados(sim);
+    QFile job(impressora.folder() + QStringLiteral("/job-%1.zpl").arg(antes + 1, 6, 10, QLatin1Char('0')));
+    ASSERT_TRUE(job.open(QIODevice::ReadOnly));
+    const QString zpl = QString::fromUtf8(job.readAll());
+    EXPECT_TRUE(zpl.contains(QStringLiteral("^FDPALLET "))) << zpl.toStdString();
+    // The pallet now counts the one box left.
+    EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT count(*) FROM kaldo_pcp.lote_entrada WHERE id_pallet = 99001 AND producao = 1")),
+              QStringLiteral("1"));
+    Q_UNUSED(b);
+}
+
+// Reading modes of the window by FORMA_LEITURA, on a station without a serial reader
+// (always typing) and with one on a pseudo-terminal.
+TEST_F(EstornoTelaTest, ReadingModesByTheOperatorsSetting) {
+    testsupport::Pty leitor;
+    const struct {
+        const char* forma;
+        bool serial;
+        bool leitorHabilitado, leitorMarcado, manualHabilitado, manualMarcado;
+    } casos[] = {
+        {"L", true, true, true, false, false},  {"M", true, false, false, true, true},
+        {"A", true, true, true, true, false},   {"L", false, false, false, true, true},
+        {"M", false, false, false, true, true}, {"A", false, false, false, true, true},
+    };
+    for (const auto& c : casos) {
+        tdb->exec(QStringLiteral("UPDATE kaldo_pcp.parametro_usuario_estorno SET forma_leitura = '%1' WHERE usuario = 'SUPERVISOR';"
+                                 "UPDATE kaldo_pcp.parametro_balanca SET tipo_leitor = '%2', porta_leitor = %3"
+                                 " WHERE estacao = 'ESTACAO-SERIAL'")
+                      .arg(QLatin1String(c.forma), c.serial ? QStringLiteral("S") : QStringLiteral("U"),
+                           c.serial ? QStringLiteral("'%1'").arg(leitor.slavePath()) : QStringLiteral("NULL")));
+        auto* s = abre();
+        ui::ScriptedDialogs dialogs;
+        bool lh = false, lm = false, mh = false, mm = false, configura = false;
+        dialogs.reject([&](QDialog* d) {
+            auto* j = qobject_cast<TF_ImpressaoEtiquetasDetalhe*>(d);
+            lh = j->AdrockRadioButton1->isEnabled();
+            lm = j->AdrockRadioButton1->isChecked();
+            mh = j->AdrockRadioButton2->isEnabled();
+            mm = j->AdrockRadioButton2->isChecked();
+            configura = !j->B_ConfigScanner->isHidden();
+        });
+        ui::guarded(s, [&] { s->B_EstornoClick(); });
+        const std::string nome = std::string(c.forma) + (c.serial ? " serial" : " sem leitor");
+        EXPECT_EQ(lh, c.leitorHabilitado) << nome;
+        EXPECT_EQ(lm, c.leitorMarcado) << nome;
+        EXPECT_EQ(mh, c.manualHabilitado) << nome;
+        EXPECT_EQ(mm, c.manualMarcado) << nome;
+        EXPECT_EQ(configura, c.serial) << nome;
+        screen.reset();
+        login.reset();
+    }
+}
+
+// The serial reader: a 12-character reading (box number and plant code) fills the
+// window; NULs are dropped; a reading of a length without layout does nothing.
+TEST_F(EstornoTelaTest, SerialReaderReadingDecodedThroughTheBarcodeLayout) {
+    testsupport::Pty leitor;
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.parametro_balanca SET tipo_leitor = 'S', porta_leitor = '%1'"
+                             " WHERE estacao = 'ESTACAO-SERIAL'")
+                  .arg(leitor.slavePath()));
+    const QString numero = criaCaixa(990000008);
+    auto* s = abre();
+    ui::ScriptedDialogs dialogs;
+    QString lido, curto;
+    bool ok = false;
+    dialogs.accept([&](QDialog* d) {
+        auto* j = qobject_cast<TF_ImpressaoEtiquetasDetalhe*>(d);
+        auto espera = [&](auto pronto) {
+            QElapsedTimer t;
+            t.start();
+            while (!pronto() && t.elapsed() < 3000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        };
+        leitor.write(QByteArray("12345\r\n"));
+        espera([] { return false; });
+        curto = j->Edit1->text();
+        QByteArray leitura = numero.toLatin1();
+        leitura.insert(3, '\0');
+        leitor.write(leitura + "\r\n");
+        espera([&] { return !j->Edit1->text().isEmpty(); });
+        lido = j->Edit1->text();
+        ok = j->okHabilitado();
+        j->edtMotivoEstorno->setText(QStringLiteral("1"));
+        if (ok)
+            j->SpeedButton2Click();
+    });
+    dialogs.accept();
+    ui::guarded(s, [&] { s->B_EstornoClick(); });
+    EXPECT_TRUE(curto.isEmpty());
+    EXPECT_EQ(lido, numero) << mostrados(dialogs);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(estorno(numero), QStringLiteral("1|0|1"));
+}
+
+// Alt+F11: the station's newest box, within the time limit of the parameters (5 s).
+TEST_F(EstornoTelaTest, LastBoxWithinTheTimeLimit) {
+    const struct {
+        int segundos;
+        bool estorna;
+    } casos[] = {{4, true}, {5, true}, {6, false}};
+    qint64 id = 990000100;
+    for (const auto& c : casos) {
+        const QString numero = criaCaixa(++id, c.segundos);
+        auto* s = abre();
+        s->BuscaResumoProducao(db::UsuarioBanco(), 2001);
+        ASSERT_EQ(s->producaoTerminal.resumo().fieldByName(QStringLiteral("NUMERO_CAIXA")).asString(), numero);
+        ui::ScriptedDialogs dialogs;
+        dialogs.answer(QMessageBox::Yes);  // "Deseja estornar a última pesagem?"
+        dialogs.answer(QMessageBox::Ok);   // the time-limit warning when it comes
+        ASSERT_TRUE(s->b_EstornaUltimaEtiqueta->isEnabled());
+        ui::guarded(s, [&] { s->b_EstornaUltimaEtiquetaClick(); });
+        EXPECT_EQ(estorno(numero), c.estorna ? QStringLiteral("1|0|1") : QStringLiteral("0|1|-")) << c.segundos;
+        EXPECT_EQ(dialogs.anyContains(QStringLiteral("A mesma ultrapassou o limite de 5 segundos parametrizados.")),
+                  !c.estorna)
+            << c.segundos;
+        EXPECT_FALSE(s->modo.estorno());
+        tdb->exec(QStringLiteral("UPDATE kaldo_pcp.lote_entrada SET producao = 0 WHERE id_lote_entrada = %1").arg(id));
+        screen.reset();
+        login.reset();
+    }
+}
+
+TEST_F(EstornoTelaTest, LastBoxRefusals) {
+    auto* s = abre();
+    // No label of this station for the order.
+    s->BuscaResumoProducao(db::UsuarioBanco(), 987654);
+    ui::ScriptedDialogs vazio;
+    vazio.answer(QMessageBox::Yes);
+    vazio.answer(QMessageBox::Ok);
+    ui::guarded(s, [&] { s->b_EstornaUltimaEtiquetaClick(); });
+    EXPECT_TRUE(vazio.anyContains(QStringLiteral("Não foi encontrada a última etiqueta para esta Estação de Trabalho")));
+    EXPECT_FALSE(s->modo.estorno());
+
+    // A box from a pre-label must go through the general reversal.
+    const QString numero = criaCaixa(990000200, 1);
+    tdb->exec(QStringLiteral("INSERT INTO kaldo_pcp.producao_automatica (id_producao_automatica, id_pre_etiqueta, id_lote_entrada)"
+                             " VALUES (990000200, 44, 990000200)"));
+    s->BuscaResumoProducao(db::UsuarioBanco(), 2001);
+    ui::ScriptedDialogs pre;
+    pre.answer(QMessageBox::Yes);
+    pre.accept();
+    ui::guarded(s, [&] { s->b_EstornaUltimaEtiquetaClick(); });
+    EXPECT_TRUE(pre.anyContains(QStringLiteral("Última etiqueta gerada através da Pré-Etiqueta"))) << mostrados(pre);
+    EXPECT_EQ(estorno(numero), QStringLiteral("0|1|-"));
+
+    // No motive in the parameters.
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.parametros SET id_motivo_estorno = NULL"));
+    screen.reset();
+    login.reset();
+    s = abre();
+    ui::ScriptedDialogs semMotivo;
+    semMotivo.answer(QMessageBox::Yes);
+    semMotivo.answer(QMessageBox::Ok);
+    ui::guarded(s, [&] { s->b_EstornaUltimaEtiquetaClick(); });
+    EXPECT_TRUE(semMotivo.anyContains(
+        QStringLiteral("ATENÇÃO: É necessário configurar nos parâmetros da produção o motivo do estorno!")));
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.producao_automatica SET id_lote_entrada = NULL WHERE id_producao_automatica = 990000200;"
+                             "UPDATE kaldo_pcp.lote_entrada SET producao = 0 WHERE id_lote_entrada = 990000200"));
+}
+
+}  // namespace
+
+namespace {
+
+// A reading decoded by the 12-character layout: with the company printing its plant
+// code the box number is the whole reading; without, its first nine characters.
+TEST_F(EstornoTelaTest, BarcodeDecodedWithAndWithoutThePlantCode) {
+    const QString numero = criaCaixa(990000300);
+    const struct {
+        int imprimeEmpresa;
+        QString leitura;
+        bool encontra;
+    } casos[] = {
+        {1, numero, true},
+        {0, numero, false},  // nine characters name no box
+    };
+    for (const auto& c : casos) {
+        tdb->exec(QStringLiteral("UPDATE kaldo_pcp.parametro_numero_etiqueta SET imprime_empresa = %1 WHERE codigo_empresa = 1")
+                      .arg(c.imprimeEmpresa));
+        correcoes::ContextoDetalhe contexto;
+        contexto.nomeTerminal = QStringLiteral("ESTACAO-SERIAL");
+        TF_ImpressaoEtiquetasDetalhe j(contexto);
+        j.origemChamada = QStringLiteral("ESTORNO_PRODUCAO");
+        j.empresaLinha = 1;
+        ui::ScriptedDialogs dialogs;
+        dialogs.accept();
+        ASSERT_TRUE(ui::guarded(&j, [&] { j.DataPacketLeitorPacket(c.leitura + QStringLiteral("\r\n")); }));
+        EXPECT_EQ(j.Edit1->text(), c.encontra ? numero : QString()) << c.imprimeEmpresa;
+        EXPECT_EQ(j.okHabilitado(), c.encontra);
+        EXPECT_EQ(dialogs.anyContains(QStringLiteral("Número de Etiqueta inexistente !")), !c.encontra);
+        // A reading whose length has no layout does nothing at all.
+        ui::ScriptedDialogs nada;
+        ASSERT_TRUE(ui::guarded(&j, [&] { j.DataPacketLeitorPacket(QStringLiteral("1234567")); }));
+        EXPECT_EQ(nada.count(), 0);
+    }
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.parametro_numero_etiqueta SET imprime_empresa = 1 WHERE codigo_empresa = 1"));
+}
+
+// The last box of a closed order: the window's closed-order message, and the box is
+// reversed all the same (the window is not shown in this command).
+TEST_F(EstornoTelaTest, LastBoxOfAClosedOrderIsStillReversed) {
+    const QString numero = criaCaixa(990000400, 1);
+    auto* s = abre();
+    s->BuscaResumoProducao(db::UsuarioBanco(), 2001);
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.tabela_pcp SET situacao = 'E' WHERE id_tabela_pcp = 2001"));
+    ui::ScriptedDialogs dialogs;
+    dialogs.answer(QMessageBox::Yes);
+    dialogs.accept();
+    ui::guarded(s, [&] { s->b_EstornaUltimaEtiquetaClick(); });
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.tabela_pcp SET situacao = 'A' WHERE id_tabela_pcp = 2001"));
+    EXPECT_TRUE(dialogs.anyContains(QStringLiteral("A Ordem de Produção 2001 já foi encerrada."))) << mostrados(dialogs);
+    EXPECT_EQ(estorno(numero), QStringLiteral("1|0|1"));
+    EXPECT_EQ(dialogs.unexpected(), 0);
+}
+
+// A database failure in the reversal reaches the error dialog, leaves every row as it
+// was and the screen back in production.
+TEST_F(EstornoTelaTest, FailureReachesTheErrorDialogAndWritesNothing) {
+    const QString numero = criaCaixa(990000500);
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.item_prateleira SET id_lote_entrada = 990000500 WHERE id_item_prateleira ="
+                             " (SELECT min(id_item_prateleira) FROM kaldo_pcp.item_prateleira WHERE id_lote_entrada IS NULL);"
+                             "CREATE OR REPLACE FUNCTION public.falha_estorno() RETURNS trigger LANGUAGE plpgsql AS $$"
+                             " BEGIN IF NEW.estorno = 1 THEN RAISE EXCEPTION 'falha simulada'; END IF; RETURN NEW; END $$;"
+                             "CREATE TRIGGER falha_estorno BEFORE UPDATE ON kaldo_pcp.lote_entrada FOR EACH ROW"
+                             " EXECUTE FUNCTION public.falha_estorno();"));
+    auto* s = abre();
+    ui::ScriptedDialogs dialogs;
+    dialogs.accept(digita(numero, QStringLiteral("1")));
+    dialogs.accept();
+    ui::guarded(s, [&] { s->B_EstornoClick(); });
+    tdb->exec(QStringLiteral("DROP TRIGGER falha_estorno ON kaldo_pcp.lote_entrada"));
+    EXPECT_TRUE(dialogs.anyContains(QStringLiteral("falha simulada"))) << mostrados(dialogs);
+    EXPECT_FALSE(dialogs.anyContains(QStringLiteral("realizado com sucesso")));
+    EXPECT_EQ(estorno(numero), QStringLiteral("0|1|-"));
+    EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT count(*) FROM kaldo_pcp.item_prateleira WHERE id_lote_entrada = 990000500")),
+              QStringLiteral("1"));
+    EXPECT_FALSE(s->modo.estorno());
+    EXPECT_TRUE(s->B_Estorno->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+// On an automated line the window reads a pre-label: its box is reversed and the
+// pre-label row is freed with the motive as its message; a pre-label without a box
+// names its last occurrence and leaves OK off.
+TEST_F(EstornoTelaTest, PreLabelOfAnAutomatedLine) {
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.linha_producao SET utiliza_esteira_automatizada = 1 WHERE id_linha_producao = 1"));
+    auto volta = qScopeGuard([] {
+        tdb->exec(QStringLiteral("UPDATE kaldo_pcp.linha_producao SET utiliza_esteira_automatizada = 0 WHERE id_linha_producao = 1"));
+    });
+    const QString numero = criaCaixa(990000600);
+    tdb->exec(QStringLiteral("INSERT INTO kaldo_pcp.producao_automatica (id_producao_automatica, id_pre_etiqueta, id_lote_entrada)"
+                             " VALUES (990000600, 7700600, 990000600), (990000601, 7700601, NULL);"
+                             "UPDATE kaldo_pcp.producao_automatica SET mensagem_erro = 'BALANCA SEM PESO'"
+                             " WHERE id_producao_automatica = 990000601"));
+    auto* s = abre();
+    auto lePre = [](const QString& pre, const QString& motivo, bool* painel, bool* ok) {
+        return [=](QDialog* d) {
+            auto* j = qobject_cast<TF_ImpressaoEtiquetasDetalhe*>(d);
+            *painel = !j->pnlPreEtiqueta->isHidden();
+            j->AdrockRadioButton2->click();
+            j->CheckBox3->click();
+            j->Edit4->setText(pre);
+            ui::guarded(j, [&] { j->Edit1Exit(); });
+            *ok = j->okHabilitado();
+            j->edtMotivoEstorno->setText(motivo);
+            if (*ok)
+                ui::guarded(j, [&] { j->SpeedButton2Click(); });
+        };
+    };
+    bool painel = false, ok = false;
+    ui::ScriptedDialogs semCaixa;
+    semCaixa.reject(lePre(QStringLiteral("7700601"), QStringLiteral("3"), &painel, &ok));
+    semCaixa.accept();
+    ui::guarded(s, [&] { s->B_EstornoClick(); });
+    EXPECT_TRUE(painel);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(semCaixa.anyContains(QStringLiteral("Última ocorrência: BALANCA SEM PESO"))) << mostrados(semCaixa);
+
+    ui::ScriptedDialogs dialogs;
+    dialogs.accept(lePre(QStringLiteral("7700600"), QStringLiteral("3"), &painel, &ok));
+    dialogs.accept();
+    ui::guarded(s, [&] { s->B_EstornoClick(); });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(estorno(numero), QStringLiteral("1|0|3")) << mostrados(dialogs);
+    EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT mensagem_erro || '#' || coalesce(id_lote_entrada::text, 'livre')"
+                                         "  FROM kaldo_pcp.producao_automatica WHERE id_producao_automatica = 990000600")),
+              QStringLiteral("REGISTRO ESTORNADO - < ETIQUETA DANIFICADA > #livre"));
+}
+
+}  // namespace
