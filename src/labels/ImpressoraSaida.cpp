@@ -51,19 +51,20 @@ Resultado envia(PrinterOutput& saida, const QByteArray& dados, const QString& po
     if (!saida.open()) {
         qCWarning(lcPrinter, "printer port %s: cannot open: %s", qPrintable(porta), qPrintable(saida.error()));
         r.abrir = false;
-        r.falha = {saida.fault(), saida.printerState()};
+        r.falha = {saida.fault(), saida.printerState(), saida.labelMayComeOut()};
         return r;
     }
     if (!saida.write(dados) || !saida.finish()) {
         qCWarning(lcPrinter, "printer port %s: cannot send: %s", qPrintable(porta), qPrintable(saida.error()));
         r.enviar = false;
-        r.falha = {saida.fault(), saida.printerState()};
+        r.falha = {saida.fault(), saida.printerState(), saida.labelMayComeOut()};
     }
     if (!saida.close()) {
         qCWarning(lcPrinter, "printer port %s: cannot close: %s", qPrintable(porta), qPrintable(saida.error()));
         r.fechar = false;
         if (r.falha.tipo == PrinterFault::None)
-            r.falha = {saida.fault() == PrinterFault::None ? PrinterFault::Failed : saida.fault(), saida.printerState()};
+            r.falha = {saida.fault() == PrinterFault::None ? PrinterFault::Failed : saida.fault(), saida.printerState(),
+                       saida.labelMayComeOut()};
     }
     return r;
 }
@@ -129,7 +130,8 @@ QByteArray juntaLinhas(QByteArray conteudo) {
 
 QString FalhaImpressao::motivo() const {
     if (tipo == PrinterFault::NotReady && !estado.isEmpty())
-        return QStringLiteral("04-") + estado;
+        return QStringLiteral("04-") + estado +
+               (podeSair() ? QStringLiteral(" - a etiqueta ainda pode sair na impressora e deve ser descartada") : QString());
     if (podeSair())
         return QStringLiteral("04-Falha na impressão - a etiqueta ainda pode sair na impressora e deve ser descartada");
     return QStringLiteral("04-Falha na impressão");
@@ -211,7 +213,8 @@ bool EnviaArquivoPorta(const QString& arquivo, const QString& porta, bool& dispa
     if (detalhe)
         *detalhe = r.falha;
     if (r.naoPronta()) {
-        falha(mensagemImpressoraNaoPronta(porta, r.falha.estado));
+        falha(mensagemImpressoraNaoPronta(porta, r.falha.estado) +
+              (r.falha.podeSair() ? QLatin1Char('\r') + textoEtiquetaPodeSair() : QString()));
         return false;
     }
     if (!r.abrir)
@@ -235,7 +238,9 @@ void EnviaTextoImpressora(const QString& texto, const QString& porta) {
     const auto saida = saidaDaRota(rota, porta, PrinterTimeouts::fromSettings());
     const Resultado r = envia(*saida, dadosTextoPorta(texto), porta);
     if (r.naoPronta())
-        throw ImpressoraErro(mensagemImpressoraNaoPronta(porta, r.falha.estado), r.falha);
+        throw ImpressoraErro(mensagemImpressoraNaoPronta(porta, r.falha.estado) +
+                                 (r.falha.podeSair() ? QLatin1Char('\r') + textoEtiquetaPodeSair() : QString()),
+                             r.falha);
     if (r.falha.podeSair())
         throw ImpressoraErro(msgAbrirConexao(porta) + QLatin1Char('\r') + textoEtiquetaPodeSair(), r.falha);
     if (!r.ok())

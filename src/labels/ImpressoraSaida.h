@@ -19,9 +19,11 @@ using MensagemOperador = std::function<void(const QString& texto, int tamanhoFon
 struct FalhaImpressao {
     PrinterFault tipo = PrinterFault::None;
     QString estado;  // the printer's state text with PrinterFault::NotReady
+    bool saiuSemResposta = false;  // the label's bytes were sent and the printer went silent
     // The printer took bytes of the label and never confirmed them (frozen, not
-    // draining): the label may still come out later and must be discarded.
-    bool podeSair() const { return tipo == PrinterFault::Unconfirmed; }
+    // draining, or silent after the label): the label may still come out later and
+    // must be discarded.
+    bool podeSair() const { return tipo == PrinterFault::Unconfirmed || saiuSemResposta; }
     // The undo motive: "04-" + the printer's state for a printer not ready; for a
     // label that may still come out, "04-Falha na impressão" saying it must be
     // discarded; else "04-Falha na impressão".

@@ -277,6 +277,8 @@ private:
             return true;
         case tcplink::Reply::NoAnswer:
             printerStatusBoard().notReady(m_portName, estadoimpressora::naoResponde());
+            // A printer that does not answer may not read the cancel before the label.
+            m_labelMayComeOut = m_sent;
             return notReady(estadoimpressora::naoResponde(), m_sent);
         case tcplink::Reply::Broken:
             m_fault = PrinterFault::Reset;

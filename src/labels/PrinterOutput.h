@@ -58,12 +58,16 @@ public:
     PrinterFault fault() const { return m_fault; }
     // The printer's state text with PrinterFault::NotReady.
     QString printerState() const { return m_printerState; }
+    // The printer stopped answering with the label's bytes already sent: it may still
+    // print them when it comes back, whatever was sent to cancel them.
+    bool labelMayComeOut() const { return m_labelMayComeOut; }
 
 protected:
     PrinterOutput() = default;
     QString m_error;
     PrinterFault m_fault = PrinterFault::None;
     QString m_printerState;
+    bool m_labelMayComeOut = false;
 };
 
 // The output a port name opens: "tcp://host:port" a raw network printer; "LPTn" the
