@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace labels {
 
@@ -18,7 +20,6 @@ namespace {
 constexpr int kFonteAviso = 20;
 constexpr int kFonteErroLayout = 9;
 const QString kCR = QStringLiteral("\r");
-const QString kFalhaImpressao = QStringLiteral("04-Falha na impressão");
 
 QString textoErro(const std::exception& e) {
     if (auto* l = dynamic_cast<const ErroLayout*>(&e))
@@ -91,6 +92,20 @@ QString textoUnicode(db::Query& q) {
     return texto;
 }
 
+// Messages of one rendering, shown in order once the box has been dealt with.
+class Avisos {
+public:
+    void add(const QString& texto, int fonte) { m_itens.push_back({texto, fonte}); }
+    void mostra(RenderJob& job) {
+        for (const auto& [texto, fonte] : m_itens)
+            job.MostraMensagem(texto, fonte, true);
+        m_itens.clear();
+    }
+
+private:
+    std::vector<std::pair<QString, int>> m_itens;
+};
+
 CampoLayout campoDe(const db::Query& q) {
     CampoLayout c;
     c.ordemRegistro = q.fieldByName(QStringLiteral("ORDEM_REGISTRO")).asString();
@@ -139,9 +154,10 @@ bool EtiquetaZPL::ImprimirLayout(RenderJob& job, bool secundario) {
     q.open();
     if (q.isEmpty()) {
         const QString msg = QStringLiteral("Verifique a existência do Layout Informado(") + cab.idTexto + QStringLiteral(")!");
-        job.MostraMensagem(msg, kFonteAviso, true);
-        // The box was recorded for this label: it must not stay without one.
+        // The box was recorded for this label: it must not stay without one, not even
+        // while the operator reads the message.
         desfaz(job, secundario, QStringLiteral("03-") + msg);
+        job.MostraMensagem(msg, kFonteAviso, true);
         core::silentStop();
     }
     cab.idLayout = q.fieldByName(QStringLiteral("ID_LAYOUT_EXP")).asString();
@@ -160,12 +176,15 @@ bool EtiquetaZPL::imprimeCampos(RenderJob& job, const Cabecalho& cab, bool secun
     std::optional<ArquivoEtiqueta> arquivo;
     bool resultado = false;
     bool porArquivo = false;
+    // Messages wait until the box is undone: an operator reading one must never keep
+    // an unprinted box counted anywhere.
+    Avisos avisos;
     try {
         arquivo = ArquivoEtiqueta::reserva(e.numeroCaixa, relogio);
         if (!cab.ativo) {
-            job.MostraMensagem(QStringLiteral("O Layout Informado(") + cab.idTexto +
-                                   QStringLiteral(") encontra-se inativo! Por favor, verifique!"),
-                               kFonteAviso, true);
+            avisos.add(QStringLiteral("O Layout Informado(") + cab.idTexto +
+                           QStringLiteral(") encontra-se inativo! Por favor, verifique!"),
+                       kFonteAviso);
             throw ErroLayout(QStringLiteral("Operation aborted"));
         }
 
@@ -199,22 +218,32 @@ bool EtiquetaZPL::imprimeCampos(RenderJob& job, const Cabecalho& cab, bool secun
         parametros.vincula(etiqueta);
         etiqueta.open();
 
-        if (etiqueta.isEmpty()) {
+        // A label with nothing to print is no label: refused like one without data.
+        QStringList linhas;
+        QString texto;
+        bool vazia = etiqueta.isEmpty();
+        if (!vazia && !gerado.unicode()) {
+            linhas = linhasDosRegistros(etiqueta);
+            vazia = linhas.join(QString()).trimmed().isEmpty();
+        } else if (!vazia) {
+            texto = textoUnicode(etiqueta);
+            vazia = texto.trimmed().isEmpty();
+        }
+        if (vazia) {
             const QString msg = mensagemSemDados(cab.idTexto, etiqueta);
             desfaz(job, secundario, QStringLiteral("02-") + msg);
-            job.MostraMensagem(msg, kFonteAviso, true);
+            avisos.add(msg, kFonteAviso);
         } else if (!gerado.unicode()) {
-            arquivo->grava(linhasDosRegistros(etiqueta));
+            arquivo->grava(linhas);
             porArquivo = true;
         } else {
-            const QString texto = textoUnicode(etiqueta);
             try {
                 EnviaTextoImpressora(texto, e.portaImpressora);
                 resultado = true;
             } catch (const ImpressoraErro& erro) {
                 // Silence here would keep a box whose label never came out.
-                job.MostraMensagem(erro.message(), kFonteAviso, true);
-                desfaz(job, secundario, kFalhaImpressao);
+                desfaz(job, secundario, erro.falha().motivo());
+                avisos.add(erro.message(), kFonteAviso);
             }
         }
     } catch (const std::exception& erro) {
@@ -222,22 +251,25 @@ bool EtiquetaZPL::imprimeCampos(RenderJob& job, const Cabecalho& cab, bool secun
         const QString msg = QStringLiteral("Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !") + kCR +
                             cab.idLayout + QStringLiteral(" - ") + cab.descricao + QStringLiteral("!") + kCR + kCR +
                             textoErro(erro);
-        job.MostraMensagem(msg, kFonteErroLayout, true);
         desfaz(job, secundario, QStringLiteral("03-") + msg);
+        avisos.add(msg, kFonteErroLayout);
     }
 
     if (cab.id != 0)
         registraUsoLayout(base, cab.id);
     if (porArquivo) {
         bool disparaSomErro = false;
+        FalhaImpressao falha;
         resultado = EnviaArquivoPorta(arquivo->caminho(), e.portaImpressora, disparaSomErro,
-                                      [&job](const QString& texto, int fonte, bool som) { job.MostraMensagem(texto, fonte, som); });
+                                      [&avisos](const QString& texto, int fonte, bool) { avisos.add(texto, fonte); },
+                                      &falha);
         if (!resultado)
-            desfaz(job, secundario, kFalhaImpressao);
+            desfaz(job, secundario, falha.motivo());
     }
     if (arquivo)
         arquivo->remove();
     job.setImpressaodll(false);
+    avisos.mostra(job);
     return resultado;
 }
 
@@ -254,12 +286,12 @@ bool EtiquetaZPL::imprimeModelo(RenderJob& job, const Cabecalho& cab, bool secun
         job.MostraMensagem(erro.message(), kFonteAviso, true);
     } catch (const ImpressoraErro& erro) {
         // A printer that is off must not leave a recorded box without its label.
+        desfaz(job, secundario, erro.falha().motivo());
         job.MostraMensagem(erro.message(), kFonteAviso, true);
-        desfaz(job, secundario, kFalhaImpressao);
     } catch (const std::exception& erro) {
         const QString msg = textoErro(erro);
-        job.MostraMensagem(msg, kFonteAviso, true);
         desfaz(job, secundario, QStringLiteral("03-") + msg);
+        job.MostraMensagem(msg, kFonteAviso, true);
     }
     return false;
 }
