@@ -204,7 +204,7 @@ void TF_ImpressaoEtiquetas::B_LoteClick() {
         q.paramByName(QStringLiteral("username")).setAsString(liberacao.Username);
         q.open();
         if (q.isEmpty())
-            recusa(liberacao.Username);
+            recusa(usuario);  // the refusal names the operator who asked, not the releasing user
     }
 
     // 3. the window, with weighing suspended

@@ -292,7 +292,7 @@ TEST_F(LoteTest, RightToChangeTheLotAndSupervisorRelease) {
     };
     const Caso casos[] = {
         {"SUPERVISOR", true, true, nullptr},
-        {"CONSULTA", true, false, "CONSULTA"},  // proven, but without the right
+        {"CONSULTA", true, false, "OPERADOR"},  // proven, but without the right: the operator is refused
         {"SUPERVISOR", false, false, nullptr},  // the release fails: nothing more is said
     };
     for (const auto& c : casos) {
