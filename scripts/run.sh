@@ -26,7 +26,8 @@ while [ $# -gt 0 ]; do
 done
 
 "$KALDO_ROOT/scripts/install-deps.sh"
-[ "$BUILD" = 1 ] && "$KALDO_ROOT/scripts/build.sh"
+# Only what this run starts; ./scripts/test.sh builds the tests, benchmarks and fuzz targets.
+[ "$BUILD" = 1 ] && "$KALDO_ROOT/scripts/build.sh" --target kaldo-station scale-sim printer-sim printer-sim-ctl floor-view
 "$KALDO_ROOT/scripts/db.sh" start
 # shellcheck disable=SC1090
 source "$KALDO_PG_DIR/env"
