@@ -1,5 +1,7 @@
 #include "labels/EtiquetaZPL.h"
 
+#include "labels/ModeloEtiqueta.h"
+
 #include "core/SilentStop.h"
 #include "db/Query.h"
 #include "db/Services.h"
@@ -38,45 +40,68 @@ void desfaz(RenderJob& job, bool secundario, const QString& motivo) {
         job.DesfazGeracao(motivo);
 }
 
-// Blanks and control characters off both ends.
-QString apara(const QString& s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b).unicode() <= ' ')
-        ++b;
-    while (e > b && s.at(e - 1).unicode() <= ' ')
-        --e;
-    return s.mid(b, e - b);
-}
-
 // Columns of one record share their name up to the first "_".
 QString registroDaColuna(const QString& nome) {
     const qsizetype i = nome.indexOf(QLatin1Char('_'));
     return i < 0 ? nome : nome.left(i);
 }
 
-// One text line a record of every row, in row order.
-QStringList linhasDosRegistros(db::Query& q) {
-    QStringList linhas;
+// Blanks and control characters off both ends of a line and of what marks it.
+void apara(QString& s, QVector<bool>& marca) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && s.at(b).unicode() <= ' ')
+        ++b;
+    while (e > b && s.at(e - 1).unicode() <= ' ')
+        --e;
+    s = s.mid(b, e - b);
+    marca = marca.mid(b, e - b);
+}
+
+// One text line a record of every row, in row order. A value of the data statement is
+// data on the label: printer commands in it are escaped (or the label refused, with
+// ErroLayout), as in templates; deValor says which columns hold such values.
+QStringList linhasDosRegistros(db::Query& q, const QVector<bool>& deValor) {
     const int n = q.fieldCount();
     QStringList registros;
     for (int c = 0; c < n; ++c)
         registros << registroDaColuna(q.field(c).name());
+    QString tudo;
+    QVector<bool> marcas;
+    int linhas = 0;
+    auto fecha = [&](QString& linha, QVector<bool>& marca) {
+        apara(linha, marca);
+        if (linhas++ > 0) {
+            tudo += QLatin1Char('\n');
+            marcas << false;
+        }
+        tudo += linha;
+        marcas += marca;
+    };
     for (q.first(); !q.eof(); q.next()) {
         QString pendente;
+        QVector<bool> marca;
         QString anterior = n > 0 ? registros.first() : QString();
         for (int c = 0; c < n; ++c) {
             const QString valor = q.field(c).asString();
+            const bool deDados = deValor.value(c, false);
             if (registros.at(c) != anterior) {
-                linhas << apara(pendente);
+                fecha(pendente, marca);
                 pendente = valor;
+                marca = QVector<bool>(valor.size(), deDados);
                 anterior = registros.at(c);
             } else {
                 pendente += valor;
+                marca += QVector<bool>(valor.size(), deDados);
             }
         }
-        linhas << apara(pendente);
+        fecha(pendente, marca);
     }
-    return linhas;
+    if (linhas == 0)
+        return {};
+    const ModeloPreenchido protegido = ProtegeValores(tudo, marcas);
+    if (protegido.recusa)
+        throw ErroLayout(*protegido.recusa);
+    return protegido.texto.split(QLatin1Char('\n'));
 }
 
 // Every value of every row, as it is; "UNICODE" columns decoded from hexadecimal UTF-16LE.
@@ -223,7 +248,7 @@ bool EtiquetaZPL::imprimeCampos(RenderJob& job, const Cabecalho& cab, bool secun
         QString texto;
         bool vazia = etiqueta.isEmpty();
         if (!vazia && !gerado.unicode()) {
-            linhas = linhasDosRegistros(etiqueta);
+            linhas = linhasDosRegistros(etiqueta, gerado.colunasDeValor());
             vazia = linhas.join(QString()).trimmed().isEmpty();
         } else if (!vazia) {
             texto = textoUnicode(etiqueta);

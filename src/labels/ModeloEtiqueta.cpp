@@ -24,50 +24,9 @@ struct Campo {
     std::optional<QChar> indicador;  // of its ^FH
 };
 
-}  // namespace
-
-ModeloPreenchido PreencheModelo(const QString& modelo, const QList<ColunaModelo>& colunas,
-                                QString (*decodificaUnicode)(const QString&)) {
-    // The variables the template holds exactly as their column is named.
-    QHash<QString, Variavel> variaveis;
-    for (const ColunaModelo& c : colunas) {
-        const struct {
-            QString marca;
-            Origem origem;
-        } formas[] = {{QStringLiteral("<<") + c.nome + QStringLiteral(">>"), Origem::Valor},
-                      {QStringLiteral("<<UNICODE ") + c.nome + QStringLiteral(">>"), Origem::Valor},
-                      {QStringLiteral("<<ZPL ") + c.nome + QStringLiteral(">>"), Origem::Zpl}};
-        for (const auto& f : formas) {
-            const QString chave = f.marca.toUpper();
-            if (variaveis.contains(chave) || !modelo.contains(f.marca, Qt::CaseSensitive))
-                continue;
-            const bool unicode = &f == &formas[1];
-            variaveis.insert(chave, {unicode && decodificaUnicode ? decodificaUnicode(c.valor) : c.valor, f.origem});
-        }
-    }
-
-    // One pass over the template; each character remembers where it came from.
-    QString texto;
-    QVector<Origem> origem;
-    texto.reserve(modelo.size() + 64);
-    for (qsizetype i = 0; i < modelo.size();) {
-        if (modelo.at(i) == QLatin1Char('<') && i + 1 < modelo.size() && modelo.at(i + 1) == QLatin1Char('<')) {
-            const qsizetype fecha = modelo.indexOf(QLatin1String(">>"), i + 2);
-            if (fecha > 0) {
-                const auto v = variaveis.constFind(modelo.mid(i, fecha + 2 - i).toUpper());
-                if (v != variaveis.constEnd()) {
-                    texto += v->valor;
-                    origem.insert(origem.size(), v->valor.size(), v->origem);
-                    i = fecha + 2;
-                    continue;
-                }
-            }
-        }
-        texto += modelo.at(i);
-        origem.append(Origem::Modelo);
-        ++i;
-    }
-
+// Escapes, field by field, the command characters that came from values (see
+// PreencheModelo); a value that cannot be escaped refuses the label.
+ModeloPreenchido escapa(QString texto, const QVector<Origem>& origem) {
     // The fields of the label, read from the template's own commands (and those of
     // values sent as commands on purpose).
     QVector<Campo> campos;
@@ -150,6 +109,62 @@ ModeloPreenchido PreencheModelo(const QString& modelo, const QList<ColunaModelo>
         texto.replace(campo.inicio, campo.fim - campo.inicio, prefixo + dados);
     }
     return {texto, std::nullopt};
+}
+
+
+}  // namespace
+
+ModeloPreenchido PreencheModelo(const QString& modelo, const QList<ColunaModelo>& colunas,
+                                QString (*decodificaUnicode)(const QString&)) {
+    // The variables the template holds exactly as their column is named.
+    QHash<QString, Variavel> variaveis;
+    for (const ColunaModelo& c : colunas) {
+        const struct {
+            QString marca;
+            Origem origem;
+        } formas[] = {{QStringLiteral("<<") + c.nome + QStringLiteral(">>"), Origem::Valor},
+                      {QStringLiteral("<<UNICODE ") + c.nome + QStringLiteral(">>"), Origem::Valor},
+                      {QStringLiteral("<<ZPL ") + c.nome + QStringLiteral(">>"), Origem::Zpl}};
+        for (const auto& f : formas) {
+            const QString chave = f.marca.toUpper();
+            if (variaveis.contains(chave) || !modelo.contains(f.marca, Qt::CaseSensitive))
+                continue;
+            const bool unicode = &f == &formas[1];
+            variaveis.insert(chave, {unicode && decodificaUnicode ? decodificaUnicode(c.valor) : c.valor, f.origem});
+        }
+    }
+
+    // One pass over the template; each character remembers where it came from.
+    QString texto;
+    QVector<Origem> origem;
+    texto.reserve(modelo.size() + 64);
+    for (qsizetype i = 0; i < modelo.size();) {
+        if (modelo.at(i) == QLatin1Char('<') && i + 1 < modelo.size() && modelo.at(i + 1) == QLatin1Char('<')) {
+            const qsizetype fecha = modelo.indexOf(QLatin1String(">>"), i + 2);
+            if (fecha > 0) {
+                const auto v = variaveis.constFind(modelo.mid(i, fecha + 2 - i).toUpper());
+                if (v != variaveis.constEnd()) {
+                    texto += v->valor;
+                    origem.insert(origem.size(), v->valor.size(), v->origem);
+                    i = fecha + 2;
+                    continue;
+                }
+            }
+        }
+        texto += modelo.at(i);
+        origem.append(Origem::Modelo);
+        ++i;
+    }
+
+    return escapa(std::move(texto), origem);
+}
+
+ModeloPreenchido ProtegeValores(const QString& texto, const QVector<bool>& deValor) {
+    QVector<Origem> origem(texto.size(), Origem::Modelo);
+    for (qsizetype i = 0; i < texto.size() && i < deValor.size(); ++i)
+        if (deValor.at(i))
+            origem[i] = Origem::Valor;
+    return escapa(texto, origem);
 }
 
 QStringList VariaveisZpl(const QString& modelo) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QVector>
 #include <QString>
 
 #include <optional>
@@ -35,6 +36,10 @@ struct ModeloPreenchido {
 // command's parameter) that holds them is refused.
 ModeloPreenchido PreencheModelo(const QString& modelo, const QList<ColunaModelo>& colunas,
                                 QString (*decodificaUnicode)(const QString&));
+
+// The same protection for a label built otherwise (a field layout's lines): the
+// characters marked in `deValor` came from values.
+ModeloPreenchido ProtegeValores(const QString& texto, const QVector<bool>& deValor);
 
 // The variables a template marks as printer commands (`<<ZPL NAME>>`), for the
 // layout check.

@@ -122,6 +122,22 @@ TEST_F(RenderCampos, RowsAndRecords) {
 
 }
 
+// A value is data on the label: printer commands in it print as text; where it is a
+// command's parameter the label is refused and the box taken back.
+TEST_F(RenderCampos, ValuesThatHoldPrinterCommandsPrintAsText) {
+    layoutCampos(kLayout, QStringLiteral("SELECT 'Carne ^XZ^XA~JA' AS \"P\" FROM dual"),
+                 {{1, 0, {{"C", "^XA^FO10,10^FD"}, {"V", "P"}, {"C", "^FS^XZ"}}}});
+    EXPECT_TRUE(imprime());
+    EXPECT_EQ(str(proximaEtiqueta()), "^XA^FO10,10^FH_^FDCarne _5EXZ_5EXA_7EJA^FS^XZ\r\n");
+    EXPECT_TRUE(job.desfeitos.isEmpty());
+
+    layoutCampos(kLayout, QStringLiteral("SELECT '10^XZ' AS \"P\" FROM dual"),
+                 {{1, 0, {{"C", "^XA^FO"}, {"V", "P"}, {"C", ",10^FDa^FS^XZ"}}}});
+    EXPECT_FALSE(imprime());
+    ASSERT_EQ(job.desfeitos.size(), 1);
+    EXPECT_TRUE(job.desfeitos.first().startsWith(QStringLiteral("03-"))) << qPrintable(job.desfeitos.first());
+}
+
 // A label with nothing to print is refused like a layout without a data row: no label
 // would come out, so the box must not stay recorded as printed.
 TEST_F(RenderCampos, LabelWithNothingToPrintIsRefusedLikeOneWithoutData) {
