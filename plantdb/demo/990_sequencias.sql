@@ -15,7 +15,7 @@ BEGIN
   LOOP
     EXECUTE format('SELECT max(%I) FROM %s', r.coluna, r.tabela) INTO v_maximo;
     IF v_maximo IS NOT NULL THEN
-      PERFORM setval(r.sequencia, greatest(v_maximo, 1));
+      PERFORM setval(CAST(r.sequencia AS regclass), CAST(greatest(v_maximo, 1) AS bigint));
     END IF;
   END LOOP;
 END $$;

@@ -189,6 +189,19 @@ TEST_F(ImprimeEtiquetaTest, ConfirmedBoxIsRecordedAndPrintedUnderItsNumber) {
     EXPECT_EQ(dialogs.unexpected(), 0);
 }
 
+// The demo's recorded boxes do not outrank a box made now: "the last box" (whose
+// slaughter lots are proposed for the next one) is the station's.
+TEST_F(ImprimeEtiquetaTest, TheBoxJustRecordedIsTheNewest) {
+    ui::ScriptedDialogs dialogs;
+    abre();
+    pesa(12.345, 3.7);
+    const QString numero = imprime();
+    ASSERT_FALSE(numero.isEmpty());
+    EXPECT_EQ(caixa(numero, QStringLiteral("id_lote_entrada")),
+              tdb->scalar(QStringLiteral("SELECT max(id_lote_entrada) FROM kaldo_pcp.lote_entrada")));
+    EXPECT_EQ(dialogs.unexpected(), 0);
+}
+
 // A portioned label of a product with a fixed standard weight (1441, 10 kg): the label
 // weighed the box, so its net weight 19,750 and its 12 pieces are what is recorded and
 // printed, not the product's 10 kg.
