@@ -217,6 +217,13 @@ void TF_ImpressaoEtiquetas::Atualiza_Tara() {
     lblCarretilha->setText(devices::FormataPeso(tara.pesoCarretilha));
     lblGancheira->setText(devices::FormataPeso(tara.pesoGancheira));
     lblTara->setText(devices::FormataPeso(tara.tara));
+    // A weight on the scale is shown net of the tare now in force, not of the one it was read with.
+    if (!CheckBox5->isChecked()) {
+        bool numero = false;
+        const double bruto = lblPesoBruto->text().toDouble(&numero);
+        if (numero && bruto > 0)
+            lblPesoLiq->setText(devices::FormataPeso(bruto - tara.tara));
+    }
     for (QLabel* l : {lblCarretilha, lblGancheira})
         if (QWidget* caixa = l->parentWidget(); caixa && caixa != PnlPesos)
             caixa->setVisible(l == lblCarretilha ? tara.pesoCarretilha != 0 : tara.pesoGancheira != 0);
