@@ -16,7 +16,7 @@
 #include "station/NumberFormat.h"
 #include "station/ScaleConnections.h"
 #include "station/TF_ControleParadaProducao.h"
-#include "station/TF_ImpressaoEtiquetaQuantidade.h"
+#include "corrections/TF_ImpressaoEtiquetaQuantidade.h"
 #include "station/TF_ImpressaoEtiquetaSaldoProducao.h"
 #include "station/TelaEtiquetas.h"
 #include "ui/common/Dialogs.h"
@@ -224,6 +224,7 @@ void TF_ImpressaoEtiquetas::FormCreate() {
     F_ImpressaoEtiquetasTara = satelite("F_ImpressaoEtiquetasTara", QStringLiteral("Informe a Tara..."));
     F_ImpressaoEtiquetaSaldoProducao = new TF_ImpressaoEtiquetaSaldoProducao(&Q_DetalhesProduto, this);
     F_ImpressaoEtiquetaQuantidade = new TF_ImpressaoEtiquetaQuantidade(this);
+    ligaQuantidade();
     F_MensagemPadrao = new TF_MensagemPadrao(this);
     if (!F_ImpressaoEtiquetasMensagem) {
         F_ImpressaoEtiquetasMensagem = new TF_ImpressaoEtiquetasMensagem(this);

@@ -563,6 +563,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The quantity window's side of the station (multiple labels of one weighing).
+    void ligaQuantidade();
+    // The weighing a multiple-label run labels, kept at its confirmation.
+    std::optional<station::PesagemValidada> m_pesagemMultipla;
+    std::optional<station::TaraDaCaixa> m_taraMultipla;
+
     void montaTela();
     void montaBarraFerramentas();
     void montaQueries();
