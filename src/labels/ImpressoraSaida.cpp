@@ -201,7 +201,7 @@ bool EnviaArquivoPorta(const QString& arquivo, const QString& porta, bool& dispa
         saida = saidaDaRota(rota, porta, prazos);
     }
     // The file's bytes as they are, on every route: it is written in its code page.
-    const Resultado r = envia(*saida, texto + kFimLinha, porta);
+    const Resultado r = envia(*saida, dadosArquivoPorta(conteudo), porta);
     if (detalhe)
         *detalhe = r.falha;
     if (r.naoPronta()) {
@@ -227,11 +227,24 @@ void EnviaTextoImpressora(const QString& texto, const QString& porta) {
         return;
     }
     const auto saida = saidaDaRota(rota, porta, PrinterTimeouts::fromSettings());
-    const Resultado r = envia(*saida, texto.toUtf8() + kFimLinha, porta);
+    const Resultado r = envia(*saida, dadosTextoPorta(texto), porta);
     if (r.naoPronta())
         throw ImpressoraErro(mensagemImpressoraNaoPronta(porta, r.falha.estado), r.falha);
     if (!r.ok())
         throw ImpressoraErro(msgAbrirConexao(porta), r.falha);
+}
+
+QByteArray dadosArquivoPorta(const QByteArray& conteudoArquivo) {
+    const QByteArray texto = juntaLinhas(conteudoArquivo);
+    if (texto.isEmpty())
+        return {};
+    return texto + kFimLinha;
+}
+
+QByteArray dadosTextoPorta(const QString& texto) {
+    if (texto.trimmed().isEmpty())
+        return {};
+    return texto.toUtf8() + kFimLinha;
 }
 
 bool EnviaRawImpressora(const QString& fragmento, const QString& texto) {

@@ -72,6 +72,13 @@ bool EnviaArquivoPorta(const QString& arquivo, const QString& porta, bool& dispa
 // <state>!" for a network printer that is not ready.
 void EnviaTextoImpressora(const QString& texto, const QString& porta);
 
+// The bytes a port (network printer, device, file) gets for a label file's contents:
+// its lines joined with nothing between them, in the 8-bit code page, then CR LF;
+// empty when the file holds no text.
+QByteArray dadosArquivoPorta(const QByteArray& conteudoArquivo);
+// The bytes a port gets for a label text: UTF-8, then CR LF; empty for a blank text.
+QByteArray dadosTextoPorta(const QString& texto);
+
 // Submits the text's UTF-8 bytes as one raw spooler job ("Spooler Document Name").
 // The first queue whose name contains the fragment (ignoring case) becomes the
 // process's current printer; with none, the current printer stays. False when the
