@@ -130,7 +130,13 @@ QByteArray juntaLinhas(QByteArray conteudo) {
 QString FalhaImpressao::motivo() const {
     if (tipo == PrinterFault::NotReady && !estado.isEmpty())
         return QStringLiteral("04-") + estado;
+    if (podeSair())
+        return QStringLiteral("04-Falha na impressão - a etiqueta ainda pode sair na impressora e deve ser descartada");
     return QStringLiteral("04-Falha na impressão");
+}
+
+QString textoEtiquetaPodeSair() {
+    return QStringLiteral("A etiqueta ainda pode sair na impressora: descarte-a, a caixa não foi registrada.");
 }
 
 RotaImpressora rotaArquivo(const QString& porta) {
@@ -211,7 +217,7 @@ bool EnviaArquivoPorta(const QString& arquivo, const QString& porta, bool& dispa
     if (!r.abrir)
         falha(msgAbrirPorta(porta));
     if (!r.enviar)
-        falha(kMsgEnviar);
+        falha(r.falha.podeSair() ? kMsgEnviar + QLatin1Char('\r') + textoEtiquetaPodeSair() : kMsgEnviar);
     if (!r.fechar)
         falha(kMsgFechar);
     return !disparaSomErro;
@@ -230,6 +236,8 @@ void EnviaTextoImpressora(const QString& texto, const QString& porta) {
     const Resultado r = envia(*saida, dadosTextoPorta(texto), porta);
     if (r.naoPronta())
         throw ImpressoraErro(mensagemImpressoraNaoPronta(porta, r.falha.estado), r.falha);
+    if (r.falha.podeSair())
+        throw ImpressoraErro(msgAbrirConexao(porta) + QLatin1Char('\r') + textoEtiquetaPodeSair(), r.falha);
     if (!r.ok())
         throw ImpressoraErro(msgAbrirConexao(porta), r.falha);
 }

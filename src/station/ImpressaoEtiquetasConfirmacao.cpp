@@ -366,6 +366,8 @@ void TF_ImpressaoEtiquetas::BitBtn3Click(QObject* Sender) {
             t->m_confirmando = false;
         }
     } fim{this};
+    // A product entry lost with the database session is entered again first.
+    RestauraSessao();
     const bool doSeparador = Sender && m_devices && Sender == m_devices->ComDataPacketBalanca;
 
     // 1. a request-driven scale is asked for its weight; its answer confirms

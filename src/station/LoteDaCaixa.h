@@ -29,6 +29,8 @@ public:
                         const QString& descricao);
     void defineValidaQtdePeca(double v) { m_lote.validaQtdePeca = v; }
     void defineParametro(double idParametroLote) { m_lote.idParametroLote = idParametroLote; }
+    // The lot a lost session's product entry had, put back as it was.
+    void restaura(const LoteCaixa& lote) { m_lote = lote; }
 
     enum class Carga { SemNumero, Invalido, Carregado };
     // CarregaParametroLote: the lot parameter of the number, of the line's company.

@@ -66,6 +66,7 @@ TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(acesso::LoginContext* login, QWidge
     ligaEventosPesagem();
     ligaLuzImpressora();
     Timer1->start();
+    ligaSessao();
     // The base ran its own creation step; ours runs once the controls exist.
     ui::guarded(this, [this] { FormCreate(); });
     // The station fills the screen for the whole shift. Without a window manager to
@@ -76,6 +77,7 @@ TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(acesso::LoginContext* login, QWidge
 }
 
 TF_ImpressaoEtiquetas::~TF_ImpressaoEtiquetas() {
+    desligaSessao();
     // The base destructor no longer reaches this class: destroy here.
     ui::guarded(this, [this] { FormDestroy(); });
 }
