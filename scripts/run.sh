@@ -32,7 +32,8 @@ while [ $# -gt 0 ]; do
 done
 
 "$KALDO_ROOT/scripts/install-deps.sh"
-[ "$BUILD" = 1 ] && "$KALDO_ROOT/scripts/build.sh"
+# Only what this run starts; ./scripts/test.sh builds the tests, benchmarks and fuzz targets.
+[ "$BUILD" = 1 ] && "$KALDO_ROOT/scripts/build.sh" --target kaldo-station scale-sim printer-sim printer-sim-ctl floor-view
 "$KALDO_ROOT/scripts/db.sh" start
 # shellcheck disable=SC1090
 source "$KALDO_PG_DIR/env"
@@ -102,8 +103,9 @@ else
     [[ "${PTYS[$i]}" =~ ^/dev/pts/[0-9]+$ ]] || die "the scale simulator reported a strange pseudo-terminal: ${PTYS[$i]}"
     demo_sql "UPDATE kaldo_pcp.parametro_balanca_item SET porta = '${PTYS[$i]}' WHERE id_parametro_balanca_item = ${SCALE_ITEMS[$i]}"
   done
-  log "scale simulator on ${PTYS[0]} (terminal ESTACAO-SERIAL, generic scale); change the weight with e.g.:"
-  log "    echo '15.250 s' > $RUN_DIR/scale-in      ('m' = oscillating)"
+  log "scale simulator on ${PTYS[0]} (terminal ESTACAO-SERIAL, generic scale); weigh a whole box with e.g.:"
+  log "    echo 'box 15.250' > $RUN_DIR/scale-in    (moving, settled at 15.250 kg, taken off)"
+  log "  a box is confirmed only after a moving reading; single readings: echo '15.250 s' ('m' = moving)"
   log "the Toledo, Lider, LibraTek and Digitron scales of the selector (${PTYS[*]:1}) get the same readings"
 fi
 

@@ -6,6 +6,10 @@
 
 #include <cstdio>
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace {
 
 void saida(const QString& linha) {
@@ -59,6 +63,14 @@ void PreviewZpl::inicia() {
     connect(processo_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
         if (e == QProcess::FailedToStart)
             terminou();
+    });
+    // The renderer goes with the printer, however the printer ends (a killed printer
+    // runs no destructor that could stop it).
+    const pid_t pai = getpid();
+    processo_->setChildProcessModifier([pai] {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != pai)
+            _exit(1);
     });
     processo_->start(node_, {script_});
 }

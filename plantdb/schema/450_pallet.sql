@@ -76,19 +76,25 @@ CREATE SCHEMA IF NOT EXISTS pkg_pallet;
 -- Rule: the pallet must exist and still be open ("I": allocation belongs to its
 -- closing, in the same transaction); the address must exist and lie in the given
 -- chamber. Anything else raises an error and changes nothing. The pallet keeps the
--- address, the chamber and the server time of the allocation.
+-- address, the chamber and the server time of the allocation. A pallet that has an
+-- address keeps it (a pallet reopened and closed again is not stored twice).
 CREATE OR REPLACE FUNCTION pkg_pallet.alocar_pallet(p_id_pallet numeric, p_id_endereco numeric, p_id_camara numeric)
 RETURNS void LANGUAGE plpgsql AS $$
 DECLARE
   v_situacao  varchar;
   v_camara    numeric;
+  v_endereco  numeric;
 BEGIN
-  SELECT situacao INTO v_situacao FROM kaldo_pcp.pallet WHERE id_pallet = p_id_pallet FOR UPDATE;
+  SELECT situacao, id_endereco_almoxarifado INTO v_situacao, v_endereco
+    FROM kaldo_pcp.pallet WHERE id_pallet = p_id_pallet FOR UPDATE;
   IF NOT FOUND THEN
     RAISE EXCEPTION 'Pallet % não encontrado.', p_id_pallet;
   END IF;
   IF v_situacao IS DISTINCT FROM 'I' THEN
     RAISE EXCEPTION 'Pallet % não está em montagem: não pode ser endereçado.', p_id_pallet;
+  END IF;
+  IF v_endereco IS NOT NULL THEN
+    RETURN;
   END IF;
   SELECT id_camara INTO v_camara FROM kaldo_mat.endereco_almoxarifado
    WHERE id_endereco_almoxarifado = p_id_endereco;

@@ -129,7 +129,8 @@ void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCai
     d.lote = loteDaCaixa.releParaPedido(d.codigoEmpresa);
     d.tara = taraDaCaixa();
     d.pesagem = pesagemValidada();
-    d.imprimeTesteira = ImprimirEtiqueta(Edit2->text());
+    // A portioned label in the field is no product code: its decoded product is asked.
+    d.imprimeTesteira = ImprimirEtiqueta(ctx.leituraEtiquetaPorcionado ? ctx.codigo_produto_new : Edit2->text());
     d.preEtiquetaId = ctx.vPreEtiquetasID;
     d.preEtiquetaLeitura = ctx.vPreEtiquetasEtiqueta;
     d.preEtiquetaPecas = ctx.vPreEtiquetasQtdePecas;

@@ -170,7 +170,7 @@ void TF_ImpressaoEtiquetas::B_LoteClick() {
 
     // 1. back to the automatic lot
     if (ctx.gerandoCaixaEmLoteEspecificadoPeloUsuario) {
-        B_Lote->setText(QStringLiteral("<F9>&Lote"));
+        B_Lote->setText(QStringLiteral("<Alt+F9>&Lote"));
         ctx.gerandoCaixaEmLoteEspecificadoPeloUsuario = false;
         BuscaLote();
         return;
@@ -204,7 +204,7 @@ void TF_ImpressaoEtiquetas::B_LoteClick() {
         q.paramByName(QStringLiteral("username")).setAsString(liberacao.Username);
         q.open();
         if (q.isEmpty())
-            recusa(liberacao.Username);
+            recusa(usuario);  // the refusal names the operator who asked, not the releasing user
     }
 
     // 3. the window, with weighing suspended
@@ -218,7 +218,7 @@ void TF_ImpressaoEtiquetas::B_LoteClick() {
         if (m_login && m_login->arquivoBalanca().isEmpty())
             modo.retomaPesagem(station::ModoEstacao::Motivo::Lote);
         if (ctx.gerandoCaixaEmLoteEspecificadoPeloUsuario) {
-            B_Lote->setText(QStringLiteral("<F9>&Voltar Lote"));
+            B_Lote->setText(QStringLiteral("<Alt+F9>&Voltar Lote"));
             ui::guarded(this, [this] { BuscaLote(); });
         }
     }};

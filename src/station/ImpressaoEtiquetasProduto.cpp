@@ -289,10 +289,15 @@ bool TF_ImpressaoEtiquetas::carregaProduto() {
             F_ImpressaoEtiquetasMensagem->Mostra(
                 QStringLiteral("Produto Inexistente nesta Ordem de Produção! Deseja substituí-la?"), false, 13, true);
         ordemSelecionada.fechaBusca();
-        if (substitui)
-            LocalizaProximaOrdem();
-        else
+        if (substitui) {
+            // No other order for the product: said, rather than left to a silent screen.
+            if (!LocalizaProximaOrdem() && ctx.replicar == 0) {
+                MensagemEstacao(QStringLiteral("Produto não Encontrado para esta Opção! "), 13);
+                focaProduto();
+            }
+        } else {
             focaProduto();
+        }
     }
 
     // 13. the lot of the box

@@ -217,6 +217,13 @@ void TF_ImpressaoEtiquetas::Atualiza_Tara() {
     lblCarretilha->setText(devices::FormataPeso(tara.pesoCarretilha));
     lblGancheira->setText(devices::FormataPeso(tara.pesoGancheira));
     lblTara->setText(devices::FormataPeso(tara.tara));
+    // A weight on the scale is shown net of the tare now in force, not of the one it was read with.
+    if (!CheckBox5->isChecked()) {
+        bool numero = false;
+        const double bruto = lblPesoBruto->text().toDouble(&numero);
+        if (numero && bruto > 0)
+            lblPesoLiq->setText(devices::FormataPeso(bruto - tara.tara));
+    }
     for (QLabel* l : {lblCarretilha, lblGancheira})
         if (QWidget* caixa = l->parentWidget(); caixa && caixa != PnlPesos)
             caixa->setVisible(l == lblCarretilha ? tara.pesoCarretilha != 0 : tara.pesoGancheira != 0);
@@ -245,6 +252,11 @@ bool TF_ImpressaoEtiquetas::PesoPadraoAutomaticoSobra() {
 void TF_ImpressaoEtiquetas::AtualizaPesoPadrao() {
     if (!CheckBox5->isChecked() || !Q_DetalhesProduto.active())
         return;
+    if (ctx.leituraEtiquetaPorcionado) {
+        // The portioned label weighed the box: its net weight, not the product's standard one.
+        mostraPesoPorcionado();
+        return;
+    }
     ndtPesoPadrao->setVisible(true);
     QString produto = textoCampo(Q_DetalhesProduto, QStringLiteral("CODIGO_PRODUTO"));
     if (produto.isEmpty())
@@ -256,7 +268,20 @@ void TF_ImpressaoEtiquetas::AtualizaPesoPadrao() {
 }
 
 // The standard weight on the field as gross, less the tare as net.
+void TF_ImpressaoEtiquetas::mostraPesoPorcionado() {
+    const double liquido = ctx.etiquetaPorcionado.pesoLiquido;
+    const double bruto = liquido + pesagem.tara().tara;
+    ndtPesoPadrao->setValue(bruto);
+    ndtPesoPadrao->setVisible(false);
+    lblPesoBruto->setText(devices::FormataPeso(bruto));
+    lblPesoLiq->setText(devices::FormataPeso(liquido));
+}
+
 void TF_ImpressaoEtiquetas::mostraPesoPadrao() {
+    if (ctx.leituraEtiquetaPorcionado) {
+        mostraPesoPorcionado();
+        return;
+    }
     const double v = TNumEdit::parse(ndtPesoPadrao->text());
     lblPesoBruto->setText(devices::FormataPeso(v));
     lblPesoLiq->setText(devices::FormataPeso(v - pesagem.tara().tara));
@@ -332,7 +357,8 @@ void TF_ImpressaoEtiquetas::ndtPesoPadraoExit() {
     BitBtn3->setEnabled(v != 0);
     if (!CheckBox5->isChecked() || v <= 0)
         return;
-    ctx.Peso_Gravar = v - pesagem.tara().tara;
+    // The label's own net weight, not one read back from the field's three decimals.
+    ctx.Peso_Gravar = ctx.leituraEtiquetaPorcionado ? ctx.etiquetaPorcionado.pesoLiquido : v - pesagem.tara().tara;
     lblPesoBruto->setText(devices::FormataPeso(pesagem.brutoPesoPadrao(v)));
     lblPesoLiq->setText(devices::FormataPeso(ctx.Peso_Gravar));
 }

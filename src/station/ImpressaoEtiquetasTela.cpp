@@ -273,7 +273,10 @@ void TF_ImpressaoEtiquetas::montaTela() {
     Label16 = new QLabel(gbProduto);
     Label16->setObjectName(QStringLiteral("Label16"));
     Label16->setWordWrap(true);
-    gp->addWidget(Label16, 3, 2, 1, 2);
+    // The whole width of the group: a lot description fits on its line instead of
+    // being cut below its second one.
+    Label16->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    gp->addWidget(Label16, 3, 0, 1, 4);
     esquerda->addWidget(gbProduto);
 
     // Tares of the box; the industrial-container panel shows for products weighed in one.

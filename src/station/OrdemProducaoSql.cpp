@@ -115,6 +115,10 @@ QStringList ordemProducao() {
         QStringLiteral("          LEFT JOIN kaldo_pec.destino_abate da ON da.id_destino_abate = ov.id_destino_abate"),
         QStringLiteral("         WHERE pr.codigo_produto = :codigo_produto"),
         QStringLiteral("           AND i.id_tabela_pcp IN (SELECT c.numero FROM kaldo.clausula_in c WHERE c.chave = 9)"),
+        // Only orders due now are ranked: a later order with a better priority takes no place.
+        QStringLiteral("           AND nvl(ti.data_programacao, trunc(sysdate())) <= trunc(sysdate())"),
+        QStringLiteral("           AND nvl(pkg_linha_producao.visualizaopturno(ti.id_tabela_pcp, ti.id_linha_producao, 'I'),"),
+        QStringLiteral("                   1) = 1"),
         QStringLiteral("           AND i.situacao <> 'C') it ON it.id_tabela_pcp = t.id_tabela_pcp"),
         QStringLiteral(" WHERE t.id_tabela_pcp IN (SELECT c.numero FROM kaldo.clausula_in c WHERE c.chave = 9)"),
         // A generic order has no programming date and is always due.

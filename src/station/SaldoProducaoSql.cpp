@@ -36,8 +36,10 @@ QStringList saldoProducaoProduto() {
         QStringLiteral("SELECT /*+ rule*/ /*PRG# 4902*/ s.id_tabela_pcp, s.contrato, s.cliente,"),
         QStringLiteral("       sum(s.quantidade_produzir) quantidade_produzir,"),
         QStringLiteral("       sum(s.produzido_caixas + s.produzido_peso) QUANTIDADE_PRODUZIDA,"),
-        QStringLiteral("       sum(s.quantidade_produzir) - sum(s.produzido_caixas + s.produzido_peso) FALTA_PRODUZIR"),
-        QStringLiteral("  FROM (SELECT t.id_tabela_pcp,"),
+        QStringLiteral("       sum(s.quantidade_produzir) - sum(s.produzido_caixas + s.produzido_peso) FALTA_PRODUZIR,"),
+        // The unit the figures are in: boxes ("U") or kilograms.
+        QStringLiteral("       max(s.tipo_unidade_medida) tipo_unidade_medida"),
+        QStringLiteral("  FROM (SELECT t.id_tabela_pcp, i.tipo_unidade_medida,"),
         QStringLiteral("               c.id_contrato || ' - ' || c.descricao contrato,"),
         QStringLiteral("               cl.codigo_cliente || ' - ' || cl.razao_social cliente,"),
         QStringLiteral("               nvl(i.quantidade_produzir, 0) quantidade_produzir,"),

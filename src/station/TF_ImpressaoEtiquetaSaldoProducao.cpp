@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -168,7 +169,12 @@ void TF_ImpressaoEtiquetaSaldoProducao::Q_SaldoProducaoAfterOpen() {
     auto quantidade = [&](const char* c) {
         if (vazio || Q_SaldoProducao.fieldByName(QString::fromLatin1(c)).isNull())
             return QString();
-        return station::FormataQuantidade(Q_SaldoProducao.fieldByName(QString::fromLatin1(c)).asFloat());
+        // The operator reads Brazilian numbers with their unit, whatever format the screen parses with.
+        static const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+        const bool caixas = Q_SaldoProducao.fieldByName(QStringLiteral("tipo_unidade_medida")).asString() ==
+                            QLatin1String("U");
+        return brasil.toString(Q_SaldoProducao.fieldByName(QString::fromLatin1(c)).asFloat(), 'f', 3) +
+               (caixas ? QStringLiteral(" cx") : QStringLiteral(" kg"));
     };
     dbtOrdemProducao->setText(texto("ID_TABELA_PCP"));
     dbtContrato->setText(texto("CONTRATO"));

@@ -650,6 +650,7 @@ private:
     void montaPesagem();
     void ligaEventosPesagem();
     void mostraPesoPadrao();              // standard weight as gross and net
+    void mostraPesoPorcionado();          // the portioned label's net weight (and net + tare as gross)
     void rearmePedido();                  // request-driven scale: ready for the next request
     void saidaAntecipada();               // a failed check: buffers, re-arm
     void finalizaConfirmacao();           // steps that end every confirmation that got far

@@ -4,6 +4,7 @@
 // Clock pinned to 10/03/2024.
 #include "access/TF_ImpressaoEtiquetasLogin.h"
 #include "db/DataModule.h"
+#include "devices/Balanca.h"
 #include "labels/LabelRenderer.h"
 #include "labels/PrintLock.h"
 #include "labels/ValidacaoEtiquetaSql.h"
@@ -19,11 +20,14 @@
 #include "ui/common/ScriptedDialogs.h"
 #include "ui/common/TF_ImpressaoEtiquetasMensagem.h"
 #include "ui/common/TF_MensagemPadrao.h"
+#include "ui/common/TNumEdit.h"
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
 #include <QDialog>
 #include <QFile>
 #include <QFrame>
@@ -32,6 +36,7 @@
 #include <QProgressBar>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -181,6 +186,68 @@ TEST_F(ImprimeEtiquetaTest, ConfirmedBoxIsRecordedAndPrintedUnderItsNumber) {
     EXPECT_FALSE(s->ctx.validou);
     EXPECT_TRUE(s->ctx.numero_caixa.isEmpty());
     EXPECT_EQ(s->ctx.vPreEtiquetasID, 0);
+    EXPECT_EQ(dialogs.unexpected(), 0);
+}
+
+// The demo's recorded boxes do not outrank a box made now: "the last box" (whose
+// slaughter lots are proposed for the next one) is the station's.
+TEST_F(ImprimeEtiquetaTest, TheBoxJustRecordedIsTheNewest) {
+    ui::ScriptedDialogs dialogs;
+    abre();
+    pesa(12.345, 3.7);
+    const QString numero = imprime();
+    ASSERT_FALSE(numero.isEmpty());
+    EXPECT_EQ(caixa(numero, QStringLiteral("id_lote_entrada")),
+              tdb->scalar(QStringLiteral("SELECT max(id_lote_entrada) FROM kaldo_pcp.lote_entrada")));
+    EXPECT_EQ(dialogs.unexpected(), 0);
+}
+
+// A portioned label of a product with a fixed standard weight (1441, 10 kg): the label
+// weighed the box, so its net weight 19,750 and its 12 pieces are what is recorded and
+// printed, not the product's 10 kg.
+TEST_F(ImprimeEtiquetaTest, PortionedLabelIsRecordedAndPrintedWithItsOwnWeight) {
+    // Standard weights are for operators allowed to use them; the order's slaughter lots
+    // have their own tests.
+    const QString lotes =
+        tdb->scalar(QStringLiteral("SELECT lote_abate_etiqueta FROM kaldo_pcp.tabela_pcp WHERE id_tabela_pcp = 2001"));
+    tdb->exec(QStringLiteral("UPDATE kaldo_rh.funcionario SET utiliza_peso_padrao = 1 WHERE upper(username) = 'OPERADOR'"));
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.tabela_pcp SET lote_abate_etiqueta = 0 WHERE id_tabela_pcp = 2001"));
+    struct Desfaz {
+        QString lotes;
+        ~Desfaz() {
+            tdb->exec(QStringLiteral(
+                "UPDATE kaldo_rh.funcionario SET utiliza_peso_padrao = 0 WHERE upper(username) = 'OPERADOR'"));
+            tdb->exec(QStringLiteral("UPDATE kaldo_pcp.tabela_pcp SET lote_abate_etiqueta = %1 WHERE id_tabela_pcp = 2001")
+                          .arg(lotes.isEmpty() ? QStringLiteral("NULL") : lotes));
+        }
+    } desfaz{lotes};
+    ui::ScriptedDialogs dialogs;
+    auto* s = abre();
+    s->Edit2->setText(QStringLiteral("F0000144102050001975001209032024"));
+    ASSERT_TRUE(ui::guarded(s, [&] { s->Edit2Exit(); }));
+    ASSERT_TRUE(s->ctx.leituraEtiquetaPorcionado);
+    ASSERT_TRUE(s->CheckBox5->isChecked());
+    EXPECT_FALSE(s->ndtPesoPadrao->isVisible());
+    EXPECT_EQ(s->lblPesoLiq->text(), QStringLiteral("19.750"));
+    EXPECT_EQ(s->AdrockSpinEdit1->value(), 12);
+    // Leaving the pieces shows the label's weights again, not the product's.
+    ASSERT_TRUE(ui::guarded(s, [&] { s->AdrockSpinEdit1Exit(); }));
+    EXPECT_EQ(s->lblPesoLiq->text(), QStringLiteral("19.750"));
+    const double tara = s->pesagem.tara().tara;
+    EXPECT_EQ(s->lblPesoBruto->text(), devices::FormataPeso(19.75 + tara));
+
+    QSignalSpy pedidos(s, &TF_ImpressaoEtiquetas::etiquetaSolicitada);
+    if (s->BitBtn3->isEnabled())
+        ASSERT_TRUE(ui::guarded(s, [&] { s->BitBtn3Click(s->BitBtn3); }));
+    ASSERT_EQ(pedidos.count(), 1);
+    ASSERT_TRUE(s->v_gera_etiqueta);
+    EXPECT_TRUE(s->v_gera_etiqueta->WaitFor(std::chrono::seconds(60)));
+    EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT peso || '|' || quantidade FROM kaldo_pcp.lote_entrada "
+                                         "WHERE sequencial_produto = 1441 ORDER BY id_lote_entrada DESC LIMIT 1")),
+              QStringLiteral("19.75|12"));
+    const QString zpl = impresso();
+    EXPECT_TRUE(zpl.contains(QStringLiteral("^FD19,750 kg^FS"))) << zpl.toStdString();
+    EXPECT_FALSE(zpl.contains(QStringLiteral("^FD10,000 kg^FS"))) << zpl.toStdString();
     EXPECT_EQ(dialogs.unexpected(), 0);
 }
 

@@ -178,7 +178,7 @@ TEST_F(LoteTest, LotWindowChangesTheLotOnlyWhenConfirmed) {
     EXPECT_TRUE(s->loteDaCaixa.lote().validaPeso);
     EXPECT_EQ(s->loteDaCaixa.lote().validaQtdePeca, 1);
     EXPECT_TRUE(s->ctx.gerandoCaixaEmLoteEspecificadoPeloUsuario);
-    EXPECT_EQ(s->B_Lote->text(), QStringLiteral("<F9>&Voltar Lote"));
+    EXPECT_EQ(s->B_Lote->text(), QStringLiteral("<Alt+F9>&Voltar Lote"));
     EXPECT_EQ(cor(s->Label22), QColor(Qt::red));
     EXPECT_EQ(cor(s->B_Lote), QColor(Qt::red));
     // The next product keeps it.
@@ -190,7 +190,7 @@ TEST_F(LoteTest, LotWindowChangesTheLotOnlyWhenConfirmed) {
     dialogs.clear();
     EXPECT_TRUE(clicaLote());
     EXPECT_EQ(dialogs.count(), 0);
-    EXPECT_EQ(s->B_Lote->text(), QStringLiteral("<F9>&Lote"));
+    EXPECT_EQ(s->B_Lote->text(), QStringLiteral("<Alt+F9>&Lote"));
     EXPECT_FALSE(s->ctx.gerandoCaixaEmLoteEspecificadoPeloUsuario);
     EXPECT_EQ(s->Label22->text(), QStringLiteral("1"));
     EXPECT_EQ(cor(s->Label22), QColor(Qt::blue));
@@ -204,7 +204,7 @@ TEST_F(LoteTest, LotWindowChangesTheLotOnlyWhenConfirmed) {
     });
     EXPECT_TRUE(clicaLote());
     EXPECT_EQ(loteDoItem(200101), QStringLiteral("31"));
-    EXPECT_EQ(s->B_Lote->text(), QStringLiteral("<F9>&Lote"));
+    EXPECT_EQ(s->B_Lote->text(), QStringLiteral("<Alt+F9>&Lote"));
     EXPECT_FALSE(s->ctx.gerandoCaixaEmLoteEspecificadoPeloUsuario);
     entra(QStringLiteral("1001"));
     EXPECT_EQ(s->Label22->text(), QStringLiteral("31"));
@@ -292,7 +292,7 @@ TEST_F(LoteTest, RightToChangeTheLotAndSupervisorRelease) {
     };
     const Caso casos[] = {
         {"SUPERVISOR", true, true, nullptr},
-        {"CONSULTA", true, false, "CONSULTA"},  // proven, but without the right
+        {"CONSULTA", true, false, "OPERADOR"},  // proven, but without the right: the operator is refused
         {"SUPERVISOR", false, false, nullptr},  // the release fails: nothing more is said
     };
     for (const auto& c : casos) {

@@ -231,6 +231,33 @@ TEST_F(OrdemTest, LookupSourcesAndFallback) {
     EXPECT_EQ(s->ordemSelecionada.idTabelaPcp(), 2014);
 }
 
+// A line whose operators may not pick an order works the first due order: an order
+// programmed for a later day with a better priority is not due and takes no place.
+TEST_F(OrdemTest, LockedSelectorRanksOnlyDueOrders) {
+    // Industrializados takes every order of the product as a candidate; 2017 is made
+    // the best-ranked one but programmed for a later day.
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.linha_producao SET permite_selecionar_op = 0 WHERE id_linha_producao = 6"));
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.tabela_pcp SET prioridade = 0, data_programacao = DATE '2099-01-02' "
+                             "WHERE id_tabela_pcp = 2017"));
+    struct Desfaz {
+        ~Desfaz() {
+            tdb->exec(QStringLiteral("UPDATE kaldo_pcp.tabela_pcp SET prioridade = 9, data_programacao = DATE "
+                                     "'2024-03-10' WHERE id_tabela_pcp = 2017"));
+            tdb->exec(
+                QStringLiteral("UPDATE kaldo_pcp.linha_producao SET permite_selecionar_op = 1 WHERE id_linha_producao = 6"));
+        }
+    } desfaz;
+    ui::ScriptedDialogs dialogs;
+    dialogs.accept();
+    auto* s = abre(6);
+    entra(QStringLiteral("6001"));
+    EXPECT_EQ(dialogs.count(), 0) << (dialogs.count() ? dialogs.last().texts.join(QLatin1Char('/')).toStdString() : "");
+    EXPECT_FALSE(s->ctx.AbortaProcesso);
+    EXPECT_EQ(s->ordemAtual(), 2006);
+    // Only the first due order is offered.
+    EXPECT_EQ(ordensNoSeletor(), QStringList{QStringLiteral("2006")});
+}
+
 TEST_F(OrdemTest, NoOrderAnywhereIsToldAndButtonsGoIdle) {
     // Quotes and "%" are values, never statement text; a product with closed or
     // excluded items only has no order either.

@@ -311,6 +311,49 @@ TEST_F(PalletTest, WeightPalletShowsThreeDecimalsClosesOnWeightAndIsAllocatedToI
     item(QStringLiteral("quantidade_produzida_pallet = 500"), 205102);
 }
 
+// F6 onto a full previous pallet closes it again at once and labels it again; it keeps
+// the storage address and the time it was first allocated.
+TEST_F(PalletTest, ReopenedFullPalletIsClosedAgainButKeepsItsAllocation) {
+    tdb->exec(QStringLiteral("INSERT INTO kaldo_mat.endereco_almoxarifado (id_endereco_almoxarifado, id_camara, "
+                             "descricao, codigo_almoxarifado) VALUES (4502, 45, 'Câmara 45 - Rua A - Posição 02', 10) "
+                             "ON CONFLICT DO NOTHING"));
+    item(QStringLiteral("quantidade_produzida_pallet = 30.25"), 205102);
+    struct Desfaz {
+        ~Desfaz() {
+            tdb->exec(QStringLiteral("UPDATE kaldo_pcp.item_tabela_pcp SET quantidade_produzida_pallet = 500, "
+                                     "id_endereco_almoxarifado = 4501 WHERE id_item_tabela_pcp = 205102"));
+        }
+    } desfaz;
+    ui::ScriptedDialogs dialogs;
+    auto* s = abre();
+    carrega(s, QStringLiteral("1452"));
+    const double p1 = s->palletDoItem.idPallet();
+    ASSERT_GT(p1, 0);
+    confirma(s, "30.250");  // the weight is reached: closed, allocated, labelled
+    const QString alocado = QStringLiteral("C|4501|45|10/03/2024 12:00");
+    const QString colunas =
+        QStringLiteral("situacao || '|' || id_endereco_almoxarifado || '|' || id_camara || '|' || "
+                       "to_char(data_alocacao, 'dd/mm/yyyy hh24:mi')");
+    EXPECT_EQ(pallet(p1, colunas), alocado);
+    ASSERT_EQ(trabalhos(2).size(), 2);
+    ASSERT_FALSE(s->b_reabrirpallet->isHidden());
+
+    // The item's address changes meanwhile; an hour later the operator reopens the pallet.
+    item(QStringLiteral("id_endereco_almoxarifado = 4502"), 205102);
+    tdb->pinClock(QStringLiteral("2024-03-10 13:00:00"));
+    dialogs.clear();
+    dialogs.answer(QMessageBox::Yes);
+    ASSERT_TRUE(ui::guarded(s, [&] { s->b_reabrirpalletClick(); }));
+    esperaEtiquetas();
+    EXPECT_TRUE(dialogs.last().contains(QStringLiteral("Deseja reabrir o Pallet: ") + QString::number(qint64(p1))));
+    EXPECT_EQ(pallet(p1, colunas), alocado);
+    const QStringList jobs = trabalhos(1);
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_TRUE(etiquetaPallet(jobs[0])) << jobs[0].toStdString();
+    EXPECT_TRUE(nadaMaisImpresso());
+    EXPECT_EQ(dialogs.unexpected(), 0);
+}
+
 // F4 refuses an empty pallet and closes a started one; F6 discards the empty new pallet
 // and goes on with the previous one, but only while the new one is still empty.
 TEST_F(PalletTest, CloseByHandAndReopenThePreviousPallet) {

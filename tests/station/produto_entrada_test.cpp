@@ -2,6 +2,7 @@
 // loaded, piece proposals, weight limits, description size, print-date switches of
 // the destination, industrial-container tare.
 #include "produto_fixture.h"
+#include "ui/common/TF_ImpressaoEtiquetasMensagem.h"
 
 #include "devices/CodigosLidos.h"
 
@@ -173,6 +174,36 @@ TEST_F(ProdutoEntradaTest, ProductOutsideTheOrderAsksToReplaceIt) {
     EXPECT_EQ(s->AdrockSpinEdit1->value(), 0);
     EXPECT_FALSE(s->CheckBox5->isEnabled());
     EXPECT_FALSE(s->ordemSelecionada.consultaPrioridade().active());
+}
+
+// Yes to replacing the order, but the product's items were closed meanwhile (another
+// station reached their quantities): no other order, and the operator is told so.
+TEST_F(ProdutoEntradaTest, ReplacingTheOrderFindsNoOtherOneAndSaysSo) {
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.item_tabela_pcp SET origem = 'E' WHERE id_item_tabela_pcp = 200101"));
+    const QString itens = QStringLiteral("SELECT id_item_tabela_pcp FROM kaldo_pcp.item_tabela_pcp WHERE "
+                                         "sequencial_produto = 1001 AND situacao = 'A'");
+    const QString abertos = tdb->scalar(QStringLiteral("SELECT string_agg(id_item_tabela_pcp::text, ',') FROM (%1) x")
+                                            .arg(itens));
+    ui::ScriptedDialogs dialogs;
+    QList<int> tamanhos;
+    auto* s = abre(1);
+    dialogs.run([&](QDialog* d) {
+        tdb->exec(QStringLiteral("UPDATE kaldo_pcp.item_tabela_pcp SET situacao = 'C' WHERE id_item_tabela_pcp IN (%1)")
+                      .arg(abertos));
+        auto* m = qobject_cast<TF_ImpressaoEtiquetasMensagem*>(d);
+        ASSERT_NE(m, nullptr);
+        m->SpeedButton2Click();  // "Sim"
+    });
+    dialogs.run(aceita(tamanhos));
+    entra(QStringLiteral("1001"));
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.item_tabela_pcp SET situacao = 'A' WHERE id_item_tabela_pcp IN (%1)")
+                  .arg(abertos));
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.item_tabela_pcp SET origem = 'P' WHERE id_item_tabela_pcp = 200101"));
+    ASSERT_EQ(dialogs.count(), 2);
+    EXPECT_TRUE(dialogs.last().contains(QStringLiteral("Produto não Encontrado para esta Opção!")));
+    EXPECT_EQ(tamanhos, QList<int>{13});
+    EXPECT_TRUE(s->Label5->text().isEmpty());
+    EXPECT_EQ(dialogs.unexpected(), 0);
 }
 
 TEST_F(ProdutoEntradaTest, PiecesProposalKeptOnReentryOfTheSameProduct) {

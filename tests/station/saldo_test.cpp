@@ -349,14 +349,14 @@ TEST_F(SaldoTest, BalanceWindowShowsTheProductsBalanceAndRefreshesOnlyWhileShown
     };
     EXPECT_EQ(textos(), (QStringList{QStringLiteral("2001"), QStringLiteral("31 - Cortes Resfriados 1º Trimestre"),
                                      QStringLiteral("501 - Frigorífico Exportador Atlântico Ltda"),
-                                     QStringLiteral("2,000.000"), QStringLiteral("122.750"),
-                                     QStringLiteral("1,877.250")}));
+                                     QStringLiteral("2.000,000 kg"), QStringLiteral("122,750 kg"),
+                                     QStringLiteral("1.877,250 kg")}));
 
     // A box recorded by any station shows at the next tick.
     caixas(2001, 200101, 1001, 1, 12.345, QStringLiteral("ESTACAO-REDE"));
     QMetaObject::invokeMethod(janela->TimerSaldo, "timeout");
-    EXPECT_EQ(janela->dbtProduzida->text(), QStringLiteral("135.095"));
-    EXPECT_EQ(janela->dbtFaltaProduzir->text(), QStringLiteral("1,864.905"));
+    EXPECT_EQ(janela->dbtProduzida->text(), QStringLiteral("135,095 kg"));
+    EXPECT_EQ(janela->dbtFaltaProduzir->text(), QStringLiteral("1.864,905 kg"));
     EXPECT_TRUE(janela->TimerSaldo->isActive());
 
     // A second click while it shows opens nothing more.
@@ -369,7 +369,7 @@ TEST_F(SaldoTest, BalanceWindowShowsTheProductsBalanceAndRefreshesOnlyWhileShown
     EXPECT_FALSE(janela->TimerSaldo->isActive());
     caixas(2001, 200101, 1001, 1, 10);
     QMetaObject::invokeMethod(janela->TimerSaldo, "timeout");
-    EXPECT_EQ(janela->dbtProduzida->text(), QStringLiteral("135.095"));
+    EXPECT_EQ(janela->dbtProduzida->text(), QStringLiteral("135,095 kg"));
     EXPECT_FALSE(janela->TimerSaldo->isActive());
     EXPECT_EQ(dialogs.count(), 1);
     EXPECT_EQ(dialogs.unexpected(), 0);
@@ -385,9 +385,9 @@ TEST_F(SaldoTest, BalanceOfAnItemInBoxesCountsItsBoxes) {
     auto* janela = s->F_ImpressaoEtiquetaSaldoProducao.data();
     ASSERT_TRUE(janela->isVisible());
     EXPECT_EQ(janela->dbtContrato->text(), QStringLiteral("32 - Miúdos Congelados Anual"));
-    EXPECT_EQ(janela->dbtQuantidadeEstimada->text(), QStringLiteral("100.000"));
-    EXPECT_EQ(janela->dbtProduzida->text(), QStringLiteral("3.000"));
-    EXPECT_EQ(janela->dbtFaltaProduzir->text(), QStringLiteral("97.000"));
+    EXPECT_EQ(janela->dbtQuantidadeEstimada->text(), QStringLiteral("100,000 cx"));
+    EXPECT_EQ(janela->dbtProduzida->text(), QStringLiteral("3,000 cx"));
+    EXPECT_EQ(janela->dbtFaltaProduzir->text(), QStringLiteral("97,000 cx"));
     janela->close();
     EXPECT_EQ(dialogs.count(), 0);
 }
@@ -399,7 +399,7 @@ TEST_F(SaldoTest, ABalanceThatFailsShowsOneErrorAndTheTimerWaitsForIt) {
     s->B_SaldoProducao->click();
     auto* janela = s->F_ImpressaoEtiquetaSaldoProducao.data();
     ASSERT_TRUE(janela->isVisible());
-    ASSERT_EQ(janela->dbtProduzida->text(), QStringLiteral("122.750"));
+    ASSERT_EQ(janela->dbtProduzida->text(), QStringLiteral("122,750 kg"));
 
     tdb->exec(QStringLiteral("ALTER TABLE kaldo_pcp.contrato RENAME TO contrato_fora"));
     bool timerDuranteErro = true;
@@ -417,7 +417,7 @@ TEST_F(SaldoTest, ABalanceThatFailsShowsOneErrorAndTheTimerWaitsForIt) {
     EXPECT_TRUE(janela->TimerSaldo->isActive());  // and it goes on afterwards
 
     QMetaObject::invokeMethod(janela->TimerSaldo, "timeout");
-    EXPECT_EQ(janela->dbtProduzida->text(), QStringLiteral("122.750"));
+    EXPECT_EQ(janela->dbtProduzida->text(), QStringLiteral("122,750 kg"));
     EXPECT_EQ(dialogs.count(), 1);
     janela->close();
 }

@@ -195,6 +195,25 @@ TEST_F(WeighingTest, TareOfTheBoxByPackagingItemRailAndContainer) {
     EXPECT_TRUE(dialogs.last().contains(QStringLiteral("O valor da tara não pode ser menor que zero!")));
 }
 
+// The net weight on the screen follows the tare: more pieces, more wraps, less net.
+TEST_F(WeighingTest, NetWeightShownFollowsTheTare) {
+    ui::ScriptedDialogs dialogs;
+    auto* s = abre(1);
+    carrega(QStringLiteral("1441"));
+    EXPECT_NEAR(tara(), 0.800, 1e-9);
+    pesagem("12.345", "11.545");
+    s->AdrockSpinEdit1->setValue(20);  // 20 wraps of 10 g
+    EXPECT_NEAR(tara(), 1.000, 1e-9);
+    EXPECT_EQ(s->lblPesoBruto->text(), QStringLiteral("12.345"));
+    EXPECT_EQ(s->lblPesoLiq->text(), QStringLiteral("11.345"));
+    // No reading yet: nothing to show net.
+    pesagem("0.000", "0.000");
+    s->AdrockSpinEdit1->setValue(10);
+    tara();
+    EXPECT_EQ(s->lblPesoLiq->text(), QStringLiteral("0.000"));
+    EXPECT_EQ(dialogs.count(), 0);
+}
+
 TEST_F(WeighingTest, RailTrolleyAndHangerTares) {
     tdb->exec(QStringLiteral("UPDATE kaldo_pcp.parametros SET tara_carretilha = 2.5, tara_gancheira = 1.0 "
                              "WHERE codigo_empresa = 1"));
