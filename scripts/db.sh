@@ -29,30 +29,62 @@ random_text() {  # length, character class
   printf '%s' "${out:0:$1}"
 }
 
+# A folder under a shared location is ours alone: made when missing, refused when
+# another user owns it or others may write it (they could plant what root reads).
+own_folder() {  # path, mode
+  [ -L "$1" ] && die "$1 is a symbolic link; remove it or set KALDO_PG_DIR elsewhere"
+  if [ ! -d "$1" ]; then
+    mkdir -p "$1" || die "cannot create $1"
+  fi
+  local owner; owner=$(stat -c %u "$1")
+  [ "$owner" = "$(id -u)" ] || die "$1 belongs to another user ($(stat -c %U "$1")); remove it or set KALDO_PG_DIR elsewhere"
+  chmod "$2" "$1"
+}
+
+setting_value() {  # file, name: read without running the file
+  sed -n "s/^$2=//p" "$1" | tail -n 1
+}
+
 ensure_settings() {
   # Installation settings: the KALDO_USER role password and the demo operators'
   # password, made once per cluster and kept readable by root only.
   local f=$KALDO_PG_DIR/settings.env
   if [ ! -f "$f" ]; then
-    umask 077
-    {
-      echo "KALDO_USER_ROLE_PASSWORD=$(random_text 29 'A-Z0-9')"
-      echo "KALDO_DEMO_PASSWORD=$(random_text 8 'a-z0-9')"
-    } > "$f"
+    ( umask 077
+      {
+        echo "KALDO_USER_ROLE_PASSWORD=$(random_text 29 'A-Z0-9')"
+        echo "KALDO_DEMO_PASSWORD=$(random_text 8 'a-z0-9')"
+      } > "$f" )
   fi
-  # shellcheck disable=SC1090
-  source "$f"
+  [ ! -L "$f" ] && [ "$(stat -c %u "$f")" = "$(id -u)" ] || die "$f belongs to another user; remove it"
+  chmod 600 "$f"
+  KALDO_USER_ROLE_PASSWORD=$(setting_value "$f" KALDO_USER_ROLE_PASSWORD)
+  KALDO_DEMO_PASSWORD=$(setting_value "$f" KALDO_DEMO_PASSWORD)
+}
+
+# The cluster's folders: the parents only let postgres pass through to its own.
+ensure_folders() {
+  [ "$KALDO_PG_DIR" = "/var/tmp/kaldo-station/$_tree_id" ] && own_folder "$(dirname "$KALDO_PG_DIR")" 711
+  own_folder "$KALDO_PG_DIR" 711
+}
+
+# Operators reach the socket through this group; everyone else only over TCP with
+# a password.
+socket_group() {
+  getent group kaldo-db >/dev/null || groupadd --system kaldo-db || die "cannot create the group kaldo-db"
+  echo kaldo-db
 }
 
 init_cluster() {
   id postgres >/dev/null 2>&1 || die "the postgres system user is missing: run scripts/install-deps.sh"
-  mkdir -p "$KALDO_PG_DIR"
-  chmod 755 "$(dirname "$KALDO_PG_DIR")" "$KALDO_PG_DIR"
+  ensure_folders
   mkdir -p "$KALDO_PG_DATA" "$KALDO_PG_SOCK"
-  chown postgres:postgres "$KALDO_PG_DATA" "$KALDO_PG_SOCK"
+  chown postgres:postgres "$KALDO_PG_DATA"
+  chown postgres:"$(socket_group)" "$KALDO_PG_SOCK"
   chmod 700 "$KALDO_PG_DATA"
+  chmod 750 "$KALDO_PG_SOCK"
   log "creating the cluster in $KALDO_PG_DATA"
-  as_postgres "$KALDO_PG_BIN/initdb" -D "$KALDO_PG_DATA" -U postgres --auth-local=trust \
+  as_postgres "$KALDO_PG_BIN/initdb" -D "$KALDO_PG_DATA" -U postgres --auth-local=peer \
     --auth-host=scram-sha-256 -E UTF8 --locale=C.UTF-8 >/dev/null
   local port; port=$(free_port)
   as_postgres tee -a "$KALDO_PG_DATA/postgresql.conf" >/dev/null <<CONF
@@ -71,12 +103,25 @@ full_page_writes = off
 log_min_messages = warning
 log_statement = none
 CONF
-  # Only the cluster's superuser may skip the password, and only on the private socket.
-  as_postgres tee "$KALDO_PG_DATA/pg_hba.conf" >/dev/null <<HBA
-local   all   postgres                trust
+}
+
+# The superuser only by peer identity (the postgres system user, or root, who runs
+# these scripts and the tests); every other role with its SCRAM password. Written
+# at every start, so a cluster made by an older script loses its trust lines.
+write_hba() {  # true when a file changed
+  local hba ident changed=1
+  hba='local   all   postgres                peer map=kaldo_super
 local   all   all                     scram-sha-256
-host    all   all       127.0.0.1/32  scram-sha-256
-HBA
+host    all   all       127.0.0.1/32  scram-sha-256'
+  ident='kaldo_super   postgres   postgres
+kaldo_super   root       postgres'
+  if [ "$(cat "$KALDO_PG_DATA/pg_hba.conf" 2>/dev/null)" != "$hba" ]; then
+    printf '%s\n' "$hba" | as_postgres tee "$KALDO_PG_DATA/pg_hba.conf" >/dev/null; changed=0
+  fi
+  if [ "$(cat "$KALDO_PG_DATA/pg_ident.conf" 2>/dev/null)" != "$ident" ]; then
+    printf '%s\n' "$ident" | as_postgres tee "$KALDO_PG_DATA/pg_ident.conf" >/dev/null; changed=0
+  fi
+  return $changed
 }
 
 port_of() { sed -n 's/^port = \([0-9]*\)$/\1/p' "$KALDO_PG_DATA/postgresql.conf" | tail -n 1; }
@@ -91,10 +136,15 @@ ENV
 }
 
 start() {
+  ensure_folders
   [ -f "$KALDO_PG_DATA/PG_VERSION" ] || init_cluster
   ensure_settings
-  if ! pgctl status >/dev/null 2>&1; then
-    chown postgres:postgres "$KALDO_PG_SOCK"
+  local hba_changed=1; write_hba && hba_changed=0
+  if pgctl status >/dev/null 2>&1; then
+    [ "$hba_changed" = 0 ] && pgctl reload >/dev/null
+  else
+    chown postgres:"$(socket_group)" "$KALDO_PG_SOCK"
+    chmod 750 "$KALDO_PG_SOCK"
     # A port taken since the last run moves the cluster to a free one.
     local port; port=$(port_of)
     if (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null; then
@@ -117,11 +167,13 @@ plantdb_hash() { (cd "$KALDO_ROOT/plantdb" && find . -type f -name '*.sql' | sor
 
 run_files() {  # database, folder
   local f
+  # The passwords reach psql in its environment (\getenv in the files), never in
+  # its arguments, which every user sees in the process list.
+  export KALDO_DEMO_PASSWORD KALDO_USER_ROLE_PASSWORD
   for f in $(ls "$2"/*.sql 2>/dev/null | sort); do
-    superpsql -d "$1" -v demo_password="$KALDO_DEMO_PASSWORD" \
-      -v role_password="$KALDO_USER_ROLE_PASSWORD" -f "$f" >/dev/null \
-      || die "loading $(basename "$f") into $1 failed"
+    superpsql -d "$1" -f "$f" >/dev/null || die "loading $(basename "$f") into $1 failed"
   done
+  export -n KALDO_DEMO_PASSWORD KALDO_USER_ROLE_PASSWORD
 }
 
 load() {

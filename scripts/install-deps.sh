@@ -11,6 +11,7 @@ PACKAGES=(
   xauth xvfb x11-apps netpbm
   zbar-tools  # tests read the barcodes of label pictures back
   qt6-httpserver-dev qt6-websockets-dev chromium  # the floor view, and its page test in a headless browser
+  clang libclang-rt-14-dev  # the fuzz targets (scripts/fuzz.sh)
 )
 
 # --- the virtual printer's label pictures: Node with npm, and the npm renderer at the

@@ -106,6 +106,7 @@ fi
 #     free port, written into porta_impressora_1 of the demo terminals and put back at
 #     exit by its own clean-up, chained before the common one.
 PRINTER_BIN=$KALDO_BUILD_DIR/apps/printer-sim/printer-sim
+PRINTER_CTL=$KALDO_BUILD_DIR/apps/printer-sim/printer-sim-ctl
 PRINTER_DIR=${KALDO_PRINTER_DIR:-$KALDO_BUILD_DIR/printer-jobs}
 PRINTER_DEMO_URL=tcp://127.0.0.1:9100
 PRINTER_PID=""
@@ -117,9 +118,10 @@ printer_sim_stop() {
   fi
 }
 trap 'printer_rc=$?; set +e; printer_sim_stop; (exit "$printer_rc"); cleanup' EXIT
-printer_sim_start() {  # port; sets PRINTER_PORT to the port it listens on, or empty
+printer_sim_start() {  # port control-socket; sets PRINTER_PORT to the port it listens on, or empty
   PRINTER_PORT=""
-  "$PRINTER_BIN" --port "$1" --dir "$PRINTER_DIR" --preview >"$RUN_DIR/printer.out" 2>"$RUN_DIR/printer.err" &
+  PRINTER_SOCK=$2
+  "$PRINTER_BIN" --port "$1" --dir "$PRINTER_DIR" --preview --control "$2" >"$RUN_DIR/printer.out" 2>"$RUN_DIR/printer.err" &
   PRINTER_PID=$!
   for _ in $(seq 100); do
     PRINTER_PORT=$(sed -n '1s/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$RUN_DIR/printer.out" 2>/dev/null || true)
@@ -134,9 +136,19 @@ printer_sim_start() {  # port; sets PRINTER_PORT to the port it listens on, or e
 if [ ! -x "$PRINTER_BIN" ]; then
   log "note: no virtual printer in $KALDO_BUILD_DIR/apps/printer-sim; labels go nowhere"
 else
-  printer_sim_start 9100
+  # The printer takes printer-sim-ctl's own socket (in a folder private to the user), so
+  # that the command needs no option, unless another virtual printer has it.
+  default_sock=$("$PRINTER_CTL" --socket-path 2>/dev/null || true)
+  own_sock=$RUN_DIR/printer-control.sock
+  printer_sim_try() {  # port: on printer-sim-ctl's socket, else on the run's own
+    printer_sim_start "$1" "${default_sock:-$own_sock}"
+    if [ -z "$PRINTER_PORT" ] && grep -q "in use by another virtual printer" "$RUN_DIR/printer.err" 2>/dev/null; then
+      printer_sim_start "$1" "$own_sock"
+    fi
+  }
+  printer_sim_try 9100
   if [ -z "$PRINTER_PORT" ] && grep -q "is taken" "$RUN_DIR/printer.err" 2>/dev/null; then
-    printer_sim_start 0
+    printer_sim_try 0
     if [ -n "$PRINTER_PORT" ]; then
       PRINTER_TERMINALS=$("$KALDO_ROOT/scripts/db.sh" psql -At -v ON_ERROR_STOP=1 -c \
         "UPDATE kaldo_pcp.parametro_balanca SET porta_impressora_1 = 'tcp://127.0.0.1:$PRINTER_PORT'
@@ -146,7 +158,11 @@ else
   fi
   [ -n "$PRINTER_PORT" ] || { cat "$RUN_DIR/printer.err" >&2 || true; die "the virtual printer did not start"; }
   log "virtual label printer on tcp://127.0.0.1:$PRINTER_PORT; labels and their pictures land in"
-  log "    $PRINTER_DIR   (job-NNNNNN.zpl, job-NNNNNN-1.png, index.txt)"
+  log "    $PRINTER_DIR   (job-NNNNNN.zpl, index.txt; job-NNNNNN-1.png and printed.txt for labels that came out)"
+  ctl_cmd="$PRINTER_CTL"
+  [ "$PRINTER_SOCK" = "$default_sock" ] || ctl_cmd="$PRINTER_CTL --socket $PRINTER_SOCK"
+  log "put it out of labels, paused, open or back to work (control socket $PRINTER_SOCK):"
+  log "    $ctl_cmd paper-out | pause | head-open | ribbon-out | ready"
 fi
 
 # --- the supervisor's floor view, read-only, as the KALDO_VIEWER role: on

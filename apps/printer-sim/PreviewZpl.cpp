@@ -63,9 +63,12 @@ void PreviewZpl::inicia() {
     processo_->start(node_, {script_});
 }
 
-void PreviewZpl::desenha(int trabalho, const QString& base, const QList<QByteArray>& etiquetas) {
-    for (int i = 0; i < etiquetas.size(); ++i)
-        fila_.append({trabalho, i + 1, QStringLiteral("%1-%2.png").arg(base).arg(i + 1), etiquetas[i]});
+void PreviewZpl::desenhaEtiqueta(int trabalho, int etiqueta, const QString& base, const QByteArray& zpl) {
+    fila_.append({trabalho, etiqueta, QStringLiteral("%1-%2.png").arg(base).arg(etiqueta), zpl});
+    proximo();
+}
+
+void PreviewZpl::fechaTrabalho(int trabalho) {
     fila_.append({trabalho, 0, {}, {}});
     proximo();
 }

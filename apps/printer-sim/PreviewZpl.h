@@ -15,8 +15,10 @@ public:
     PreviewZpl(QString node, QString script, double larguraMm, double alturaMm, int dpmm, QObject* parent = nullptr);
     ~PreviewZpl() override;
 
-    // Draws the labels of job `trabalho` to `<base>-1.png`, `<base>-2.png`, ...
-    void desenha(int trabalho, const QString& base, const QList<QByteArray>& etiquetas);
+    // Draws one label of job `trabalho` as it comes out (`<base>-<etiqueta>.png`);
+    // the end of the job is told once its labels are all queued.
+    void desenhaEtiqueta(int trabalho, int etiqueta, const QString& base, const QByteArray& zpl);
+    void fechaTrabalho(int trabalho);
 
 private:
     struct Pedido {

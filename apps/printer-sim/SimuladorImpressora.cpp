@@ -5,15 +5,20 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QRegularExpression>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
+#include <utility>
 #include <cstdio>
 #include <cstring>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -78,6 +83,8 @@ QList<GraficoRecebido> graficosRecebidos(const QByteArray& trabalho) {
 SimuladorImpressora::SimuladorImpressora(Opcoes opcoes, QObject* parent) : QObject(parent), opcoes_(std::move(opcoes)) {}
 
 SimuladorImpressora::~SimuladorImpressora() {
+    if (controle_)
+        controle_->close();
     for (auto it = conexoes_.begin(); it != conexoes_.end(); ++it)
         ::close(it->fd);
     for (int fd : std::as_const(parados_))
@@ -135,6 +142,31 @@ bool SimuladorImpressora::iniciar(QString& erro) {
     connect(aceitacao_, &QSocketNotifier::activated, this, &SimuladorImpressora::aceita);
     if (opcoes_.preview)
         preview_ = new PreviewZpl(opcoes_.node, opcoes_.renderizador, opcoes_.larguraMm, opcoes_.alturaMm, opcoes_.dpmm, this);
+    if (opcoes_.etiquetasPorSegundo > 0) {
+        dreno_ = new QTimer(this);
+        dreno_->setInterval(qMax(1, int(1000.0 / opcoes_.etiquetasPorSegundo)));
+        connect(dreno_, &QTimer::timeout, this, &SimuladorImpressora::saiEtiqueta);
+    }
+    if (!opcoes_.controle.isEmpty()) {
+        controle_ = new QLocalServer(this);
+        // Only this user may change the printer's state.
+        controle_->setSocketOptions(QLocalServer::UserAccessOption);
+        {
+            // A socket another running printer answers on is never taken over.
+            QLocalSocket outro;
+            outro.connectToServer(opcoes_.controle);
+            if (outro.waitForConnected(500)) {
+                erro = QStringLiteral("control socket %1 is in use by another virtual printer").arg(opcoes_.controle);
+                return false;
+            }
+        }
+        QLocalServer::removeServer(opcoes_.controle);
+        if (!controle_->listen(opcoes_.controle)) {
+            erro = QStringLiteral("control socket %1: %2").arg(opcoes_.controle, controle_->errorString());
+            return false;
+        }
+        connect(controle_, &QLocalServer::newConnection, this, &SimuladorImpressora::comandoControle);
+    }
     return true;
 }
 
@@ -153,6 +185,9 @@ void SimuladorImpressora::aceita() {
             saida(QStringLiteral("connection from %1 is not read").arg(par));
             continue;
         }
+        // Status answers go out at once, as a printer's do.
+        const int um = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &um, sizeof um);
         Conexao c;
         c.fd = fd;
         c.par = par;
@@ -170,14 +205,15 @@ void SimuladorImpressora::le(int fd) {
     for (;;) {
         size_t quer = sizeof buf;
         if (opcoes_.resetApos >= 0)
-            quer = size_t(qMin<qint64>(qint64(quer), opcoes_.resetApos - it->dados.size()));
+            quer = size_t(qMin<qint64>(qint64(quer), opcoes_.resetApos - it->lidos));
         if (quer == 0) {
             encerra(fd, true);
             return;
         }
         const ssize_t n = ::recv(fd, buf, quer, 0);
         if (n > 0) {
-            it->dados.append(buf, n);
+            it->lidos += n;
+            processa(*it, buf, n);
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
@@ -188,25 +224,189 @@ void SimuladorImpressora::le(int fd) {
     }
 }
 
+// Host commands are acted on in the order they come among the job's bytes: a status
+// query after a label sees that label in the buffer (or already out).
+void SimuladorImpressora::processa(Conexao& c, const char* dados, qsizetype n) {
+    QByteArray bytes = c.pendente + QByteArray(dados, n);
+    c.pendente.clear();
+    qsizetype de = 0;
+    for (;;) {
+        const qsizetype til = bytes.indexOf('~', de);
+        if (til < 0) {
+            dadosDoTrabalho(c, bytes.mid(de));
+            return;
+        }
+        dadosDoTrabalho(c, bytes.mid(de, til - de));
+        if (bytes.size() - til < 3) {
+            c.pendente = bytes.mid(til);
+            return;
+        }
+        const QByteArray comando = bytes.mid(til, 3).toUpper();
+        if (comando == "~HS") {
+            c.comandos = true;
+            respondeStatus(c);
+        } else if (comando == "~JA") {
+            c.comandos = true;
+            cancelaTudo();
+        } else {
+            dadosDoTrabalho(c, bytes.mid(til, 1));
+            de = til + 1;
+            continue;
+        }
+        de = til + 3;
+    }
+}
+
+void SimuladorImpressora::dadosDoTrabalho(Conexao& c, const QByteArray& bytes) {
+    if (bytes.isEmpty())
+        return;
+    if (c.numero == 0)
+        c.numero = ++ultimo_;
+    c.dados += bytes;
+    bool novas = false;
+    for (;;) {
+        const QByteArray resto = c.dados.mid(c.varrido).toUpper();
+        if (c.inicio < 0) {
+            const qsizetype i = resto.indexOf("^XA");
+            if (i < 0)
+                break;
+            c.inicio = c.varrido + i;
+            c.varrido = c.inicio + 3;
+            continue;
+        }
+        const qsizetype f = resto.indexOf("^XZ");
+        if (f < 0)
+            break;
+        const qsizetype fim = c.varrido + f + 3;
+        buffer_.append({c.numero, ++c.etiquetas, c.dados.mid(c.inicio, fim - c.inicio)});
+        naFila_[c.numero] += 1;
+        c.inicio = -1;
+        c.varrido = fim;
+        novas = true;
+    }
+    // A mark cut by the read is looked for again with the next bytes.
+    c.varrido = qMax(c.varrido, c.dados.size() - 2);
+    if (c.inicio >= 0)
+        c.varrido = qMax(c.varrido, c.inicio + 3);
+    if (novas)
+        esvazia();
+}
+
+void SimuladorImpressora::respondeStatus(const Conexao& c) {
+    if (opcoes_.semStatus)
+        return;
+    const bool emFalha = estado_ == Estado::SemEtiquetas || estado_ == Estado::CabecaAberta || estado_ == Estado::RibbonEsgotado;
+    if (emFalha && !opcoes_.statusNasFalhas)
+        return;
+    bool parcial = false;
+    for (const Conexao& outra : std::as_const(conexoes_))
+        parcial = parcial || outra.inicio >= 0;
+    const int formatos = int(buffer_.size());
+    const QByteArray s1 = QStringLiteral("030,%1,%2,%3,%4,%5,0,%6,000,0,0,0")
+                              .arg(estado_ == Estado::SemEtiquetas ? 1 : 0)
+                              .arg(estado_ == Estado::Pausa ? 1 : 0)
+                              .arg(int(opcoes_.alturaMm * opcoes_.dpmm), 4, 10, QLatin1Char('0'))
+                              .arg(qMin(formatos, 999), 3, 10, QLatin1Char('0'))
+                              .arg(formatos >= 999 ? 1 : 0)
+                              .arg(parcial ? 1 : 0)
+                              .toLatin1();
+    const QByteArray s2 = QStringLiteral("001,0,%1,%2,0,2,6,0,%3,1,000")
+                              .arg(estado_ == Estado::CabecaAberta ? 1 : 0)
+                              .arg(estado_ == Estado::RibbonEsgotado ? 1 : 0)
+                              .arg(formatos, 8, 10, QLatin1Char('0'))
+                              .toLatin1();
+    const QByteArray resposta = "\x02" + s1 + "\x03\r\n\x02" + s2 + "\x03\r\n\x02" + "1234,0\x03\r\n";
+    // A few dozen bytes: the socket's buffer takes them.
+    ::send(c.fd, resposta.constData(), size_t(resposta.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+void SimuladorImpressora::cancelaTudo() {
+    const QList<Formato> cancelados = buffer_;
+    buffer_.clear();
+    for (const Formato& f : cancelados) {
+        saida(QStringLiteral("cancelled job %1 label %2").arg(f.trabalho).arg(f.etiqueta));
+        if (--naFila_[f.trabalho] == 0)
+            trabalhoConcluido(f.trabalho);
+    }
+}
+
+// Labels come out while the printer is ready: all at once without a drain speed.
+void SimuladorImpressora::esvazia() {
+    if (estado_ != Estado::Pronta || buffer_.isEmpty())
+        return;
+    if (!dreno_) {
+        while (!buffer_.isEmpty())
+            saiEtiqueta();
+    } else if (!dreno_->isActive()) {
+        dreno_->start();
+    }
+}
+
+void SimuladorImpressora::saiEtiqueta() {
+    if (estado_ != Estado::Pronta || buffer_.isEmpty()) {
+        if (dreno_)
+            dreno_->stop();
+        return;
+    }
+    const Formato f = buffer_.takeFirst();
+    QFile lista(pasta_ + QStringLiteral("/printed.txt"));
+    if (lista.open(QIODevice::WriteOnly | QIODevice::Append))
+        lista.write(QStringLiteral("%1\t%2.zpl\t%3\n")
+                        .arg(QDateTime::currentDateTime().toString(Qt::ISODateWithMs), nomeTrabalho(f.trabalho))
+                        .arg(f.etiqueta)
+                        .toUtf8());
+    if (preview_)
+        preview_->desenhaEtiqueta(f.trabalho, f.etiqueta, baseTrabalho(f.trabalho), memoriaGraficos() + f.zpl);
+    if (--naFila_[f.trabalho] == 0)
+        trabalhoConcluido(f.trabalho);
+}
+
+// A job whose connection ended and whose labels all came out or were cancelled.
+void SimuladorImpressora::trabalhoConcluido(int numero) {
+    if (!encerrados_.contains(numero) || naFila_.value(numero) > 0)
+        return;
+    encerrados_.remove(numero);
+    naFila_.remove(numero);
+    if (preview_)
+        preview_->fechaTrabalho(numero);
+}
+
 void SimuladorImpressora::encerra(int fd, bool reset) {
     Conexao c = conexoes_.take(fd);
     c.leitura->setEnabled(false);
     c.leitura->deleteLater();
-    int numero = 0;
-    if (!c.dados.isEmpty() || reset)
-        numero = guarda(c.dados, c.par, reset ? QStringLiteral("reset") : QString());
-    else
+    // A tilde at the very end was no command.
+    if (!c.pendente.isEmpty())
+        dadosDoTrabalho(c, std::exchange(c.pendente, {}));
+    if (reset && c.numero == 0)
+        c.numero = ++ultimo_;
+    bool guardado = false;
+    if (c.numero > 0)
+        guardado = guarda(c.numero, c.dados, c.par, reset ? QStringLiteral("reset") : QString());
+    else if (!c.comandos)
         saida(QStringLiteral("connection from %1 closed without data").arg(c.par));
     if (reset) {
         linger l{1, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
     }
-    // Stored first, closed after: the sender's end of job means the label is kept.
-    ::close(fd);
-    if (numero == 0 || reset)
-        return;
-    // Graphics stay in the printer's memory for the labels that recall them (^XG).
-    const QList<GraficoRecebido> graficos = graficosRecebidos(c.dados);
+    // Stored first, closed after: the sender's end of job means the label is kept. A
+    // printer that keeps its connections open holds them until it stops.
+    if (opcoes_.mantemAberta && !reset)
+        parados_ << fd;
+    else
+        ::close(fd);
+    if (guardado && !reset)
+        guardaGraficos(c.numero, c.dados);
+    if (guardado) {
+        encerrados_.insert(c.numero);
+        trabalhoConcluido(c.numero);
+    }
+}
+
+// Graphics (~DG) stay in the printer's memory for the labels that recall them (^XG);
+// a job of graphics alone gets a picture of each.
+void SimuladorImpressora::guardaGraficos(int numero, const QByteArray& dados) {
+    const QList<GraficoRecebido> graficos = graficosRecebidos(dados);
     for (const GraficoRecebido& g : graficos) {
         graficos_.insert(g.nome, g.comando);
         saida(QStringLiteral("graphic %1: %2 bytes, %3 x %4 dots (job %5)")
@@ -216,26 +416,27 @@ void SimuladorImpressora::encerra(int fd, bool reset) {
                   .arg(g.bytesLinha > 0 ? g.bytes / g.bytesLinha : 0)
                   .arg(numero));
     }
-    if (!preview_)
+    if (!preview_ || graficos.isEmpty() || !cortaEtiquetas(dados).isEmpty())
         return;
-    QList<QByteArray> etiquetas = cortaEtiquetas(c.dados);
-    // A job of graphics alone gets a picture of each graphic.
-    if (etiquetas.isEmpty())
-        for (const GraficoRecebido& g : graficos) {
-            const int largura = g.bytesLinha * 8 + 40;
-            const int altura = (g.bytesLinha > 0 ? g.bytes / g.bytesLinha : 0) + 40;
-            etiquetas << QStringLiteral("^XA^PW%1^LL%2^FO20,20^XG%3,1,1^FS^XZ").arg(largura).arg(altura).arg(g.nome).toLatin1();
-        }
+    int k = 0;
+    for (const GraficoRecebido& g : graficos) {
+        const int largura = g.bytesLinha * 8 + 40;
+        const int altura = (g.bytesLinha > 0 ? g.bytes / g.bytesLinha : 0) + 40;
+        const QByteArray zpl = QStringLiteral("^XA^PW%1^LL%2^FO20,20^XG%3,1,1^FS^XZ").arg(largura).arg(altura).arg(g.nome).toLatin1();
+        preview_->desenhaEtiqueta(numero, ++k, baseTrabalho(numero), memoriaGraficos() + zpl);
+    }
+}
+
+QByteArray SimuladorImpressora::memoriaGraficos() const {
     QByteArray memoria;
     for (const QByteArray& comando : std::as_const(graficos_))
         memoria += comando;
-    for (QByteArray& e : etiquetas)
-        e.prepend(memoria);
-    preview_->desenha(numero, pasta_ + QLatin1Char('/') + nomeTrabalho(numero), etiquetas);
+    return memoria;
 }
 
-int SimuladorImpressora::guarda(const QByteArray& dados, const QString& par, const QString& nota) {
-    const int numero = ++ultimo_;
+QString SimuladorImpressora::baseTrabalho(int numero) const { return pasta_ + QLatin1Char('/') + nomeTrabalho(numero); }
+
+bool SimuladorImpressora::guarda(int numero, const QByteArray& dados, const QString& par, const QString& nota) {
     const QString nome = nomeTrabalho(numero) + QStringLiteral(".zpl");
     const QString caminho = pasta_ + QLatin1Char('/') + nome;
     // Written aside and renamed: whoever watches the folder never sees half a job. Not
@@ -245,12 +446,12 @@ int SimuladorImpressora::guarda(const QByteArray& dados, const QString& par, con
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(dados) != dados.size() || !f.flush()) {
         std::fprintf(stderr, "printer-sim: cannot store %s: %s\n", qPrintable(caminho), qPrintable(f.errorString()));
         f.remove();
-        return 0;
+        return false;
     }
     f.close();
     if (std::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(caminho).constData()) != 0) {
         std::fprintf(stderr, "printer-sim: cannot store %s: %s\n", qPrintable(caminho), std::strerror(errno));
-        return 0;
+        return false;
     }
     QFile indice(pasta_ + QStringLiteral("/index.txt"));
     if (indice.open(QIODevice::WriteOnly | QIODevice::Append)) {
@@ -265,5 +466,61 @@ int SimuladorImpressora::guarda(const QByteArray& dados, const QString& par, con
               .arg(numero)
               .arg(dados.size())
               .arg(par, caminho, nota.isEmpty() ? QString() : QStringLiteral(" (") + nota + QLatin1Char(')')));
-    return numero;
+    return true;
+}
+
+void SimuladorImpressora::mudaEstado(Estado estado) {
+    if (estado_ != estado) {
+        estado_ = estado;
+        saida(QStringLiteral("state %1").arg(nomeDoEstado(estado)));
+    }
+    esvazia();
+}
+
+namespace {
+const QList<QPair<QString, SimuladorImpressora::Estado>>& nomesDosEstados() {
+    using E = SimuladorImpressora::Estado;
+    static const QList<QPair<QString, E>> nomes = {
+        {QStringLiteral("ready"), E::Pronta},         {QStringLiteral("paper-out"), E::SemEtiquetas},
+        {QStringLiteral("pause"), E::Pausa},          {QStringLiteral("head-open"), E::CabecaAberta},
+        {QStringLiteral("ribbon-out"), E::RibbonEsgotado},
+    };
+    return nomes;
+}
+}  // namespace
+
+std::optional<SimuladorImpressora::Estado> SimuladorImpressora::estadoDoNome(const QString& nome) {
+    for (const auto& [n, e] : nomesDosEstados())
+        if (n == nome)
+            return e;
+    return std::nullopt;
+}
+
+QString SimuladorImpressora::nomeDoEstado(Estado estado) {
+    for (const auto& [n, e] : nomesDosEstados())
+        if (e == estado)
+            return n;
+    return {};
+}
+
+// One command a line: a state name, or "state" to ask; the answer is "state <name>"
+// or "error: ...".
+void SimuladorImpressora::comandoControle() {
+    while (QLocalSocket* s = controle_->nextPendingConnection()) {
+        connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+        connect(s, &QLocalSocket::readyRead, this, [this, s] {
+            while (s->canReadLine()) {
+                const QString linha = QString::fromUtf8(s->readLine()).trimmed();
+                if (linha != QLatin1String("state")) {
+                    const auto e = estadoDoNome(linha);
+                    if (!e) {
+                        s->write("error: unknown command " + linha.left(40).toUtf8() + "\n");
+                        continue;
+                    }
+                    mudaEstado(*e);
+                }
+                s->write("state " + nomeDoEstado(estado_).toUtf8() + "\n");
+            }
+        });
+    }
 }

@@ -1,4 +1,5 @@
 // printer-sim: a raw network label printer for the label station without hardware.
+#include "ControleImpressora.h"
 #include "SimuladorImpressora.h"
 
 #include <QCommandLineParser>
@@ -23,17 +24,33 @@ Standard output, one line each:
   job <n>: <size> bytes from <sender> -> <file>
   graphic R:<name>.GRF: <size> bytes, <width> x <height> dots (job <n>)
                                     for each graphic (~DG) a job stored
-With --preview every label of a job (^XA ... ^XZ) is drawn beside the job file,
-with the graphics received so far (a job of graphics alone: each graphic),
+With --preview every label of a job (^XA ... ^XZ) that came out is drawn beside the job
+file, with the graphics received so far (a job of graphics alone: each graphic),
 (job-000001-1.png, job-000001-2.png, ...) by render-zpl.mjs and the npm package
 zpl-renderer-js (installed by the project's scripts/install-deps.sh):
   picture <file>
   no picture for job <n> label <m>: <reason>   (the job file stays)
   previews of job <n> done
 
+Like a Zebra printer it answers the host status query ~HS (paper out, pause, formats
+in the receive buffer, head open, ribbon out, ...) and cancels the labels it holds on
+~JA; neither is kept in the job file. Each complete label enters the receive buffer and
+comes out at --drain-rate labels a second (default 4; --instant-drain: at once) while
+the printer is ready; every label that came out is a line of printed.txt (time, job
+file, label number) and, with --preview, a picture. Its state changes while it runs
+through the control socket (--control PATH, or --control-default for the socket that
+printer-sim-ctl uses when given none):
+  printer-sim-ctl paper-out | pause | head-open | ribbon-out | ready | state
+Paused it still answers the status query; out of paper, with the head open or the
+ribbon out it does not (as Zebra printers do), unless --status-when-faulted.
+--no-status makes an older printer that never answers.
+State changes are printed as "state <name>", cancelled labels as
+"cancelled job <n> label <m>".
+
 Test modes: --refuse (connections are refused), --reset-after N (the connection
 is cut with a reset after N bytes), --stop-reading (connections are accepted and
-never read, nor closed).)";
+never read, nor closed), --keep-open (jobs are kept as usual but the printer never
+closes a connection from its side, as some network printers do).)";
 
 QString renderizadorPadrao() {
     const QString aqui = QCoreApplication::applicationDirPath() + QStringLiteral("/render-zpl.mjs");
@@ -72,6 +89,14 @@ int main(int argc, char** argv) {
         {QStringLiteral("refuse"), QStringLiteral("Test mode: refuse every connection.")},
         {QStringLiteral("reset-after"), QStringLiteral("Test mode: reset each connection after N bytes."), QStringLiteral("n")},
         {QStringLiteral("stop-reading"), QStringLiteral("Test mode: accept connections and never read them.")},
+        {QStringLiteral("keep-open"), QStringLiteral("Never close a connection from the printer's side.")},
+        {QStringLiteral("drain-rate"), QStringLiteral("Labels a second that come out of the buffer (default 4)."), QStringLiteral("n"), QStringLiteral("4")},
+        {QStringLiteral("instant-drain"), QStringLiteral("Labels come out as soon as they are complete.")},
+        {QStringLiteral("no-status"), QStringLiteral("Never answer the host status query (an older printer).")},
+        {QStringLiteral("status-when-faulted"), QStringLiteral("Answer the status query in every state.")},
+        {QStringLiteral("state"), QStringLiteral("State at start: ready, pause, paper-out, head-open, ribbon-out."), QStringLiteral("name"), QStringLiteral("ready")},
+        {QStringLiteral("control"), QStringLiteral("Local socket for state commands."), QStringLiteral("path")},
+        {QStringLiteral("control-default"), QStringLiteral("Listen for state commands on printer-sim-ctl's default socket.")},
     });
     p.process(app);
 
@@ -85,6 +110,33 @@ int main(int argc, char** argv) {
     o.porta = quint16(porta);
     o.pasta = p.value(QStringLiteral("dir"));
     o.preview = p.isSet(QStringLiteral("preview"));
+    o.mantemAberta = p.isSet(QStringLiteral("keep-open"));
+    o.semStatus = p.isSet(QStringLiteral("no-status"));
+    o.statusNasFalhas = p.isSet(QStringLiteral("status-when-faulted"));
+    if (p.isSet(QStringLiteral("instant-drain"))) {
+        o.etiquetasPorSegundo = 0;
+    } else {
+        o.etiquetasPorSegundo = p.value(QStringLiteral("drain-rate")).toDouble(&ok);
+        if (!ok || o.etiquetasPorSegundo <= 0 || o.etiquetasPorSegundo > 1000) {
+            std::fprintf(stderr, "printer-sim: --drain-rate needs labels a second, above 0 and up to 1000\n");
+            return 2;
+        }
+    }
+    const auto estado = SimuladorImpressora::estadoDoNome(p.value(QStringLiteral("state")));
+    if (!estado) {
+        std::fprintf(stderr, "printer-sim: unknown --state\n");
+        return 2;
+    }
+    if (p.isSet(QStringLiteral("control"))) {
+        o.controle = p.value(QStringLiteral("control"));
+    } else if (p.isSet(QStringLiteral("control-default"))) {
+        QString erro;
+        o.controle = socketControlePadrao(&erro);
+        if (o.controle.isEmpty()) {
+            std::fprintf(stderr, "printer-sim: %s\n", qPrintable(erro));
+            return 1;
+        }
+    }
     o.node = p.value(QStringLiteral("node"));
     o.renderizador = p.isSet(QStringLiteral("renderer")) ? p.value(QStringLiteral("renderer")) : renderizadorPadrao();
     if (p.isSet(QStringLiteral("label-size")) && !tamanho(p.value(QStringLiteral("label-size")), o.larguraMm, o.alturaMm)) {
@@ -126,6 +178,10 @@ int main(int argc, char** argv) {
     }
     std::printf("listening on 127.0.0.1:%u\n", unsigned(sim.porta()));
     std::printf("jobs in %s\n", qPrintable(QDir::toNativeSeparators(sim.pasta())));
+    if (!o.controle.isEmpty())
+        std::printf("control socket %s\n", qPrintable(o.controle));
+    std::fflush(stdout);
+    sim.mudaEstado(*estado);
     std::fflush(stdout);
     if (o.modo == SimuladorImpressora::Modo::Recusa)
         std::fprintf(stderr, "printer-sim: refusing every connection\n");

@@ -11,6 +11,8 @@ BEGIN
     EXECUTE format('GRANT "KALDO_USER" TO %I', u);
   END LOOP;
 END $$;
+-- The password reaches psql in its environment, never in its arguments.
+\getenv demo_password KALDO_DEMO_PASSWORD
 ALTER ROLE "OPERADOR" PASSWORD :'demo_password';
 ALTER ROLE "SUPERVISOR" PASSWORD :'demo_password';
 ALTER ROLE "CONSULTA" PASSWORD :'demo_password';

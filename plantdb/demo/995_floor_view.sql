@@ -1,2 +1,4 @@
--- The floor view of the demo plant logs in with the demo password.
+-- The floor view of the demo plant logs in with the demo password (from psql's
+-- environment, never its arguments).
+\getenv demo_password KALDO_DEMO_PASSWORD
 ALTER ROLE "KALDO_VIEWER" PASSWORD :'demo_password';

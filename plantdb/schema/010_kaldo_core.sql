@@ -6,19 +6,15 @@ SET search_path = "$user", public, oracle, pg_catalog;
 -- session id below.
 
 -- Key lists. Each connection sees only its own rows: the table is keyed by a
--- session id and the view the statements use filters on it.
+-- session id and the view the statements use filters on it; the table itself is
+-- its owner's alone.
+-- The id is read from the backend itself every time: a cached setting could be set
+-- by a session to another session's id.
 CREATE FUNCTION kaldo.sessao_clausula() RETURNS text
-LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog AS $$
-DECLARE
-  s text := current_setting('kaldo.sessao_clausula', true);
-BEGIN
-  IF s IS NULL OR s = '' THEN
-    SELECT pid || ':' || extract(epoch FROM backend_start) INTO s
-      FROM pg_stat_activity WHERE pid = pg_backend_pid();
-    PERFORM set_config('kaldo.sessao_clausula', s, false);
-  END IF;
-  RETURN s;
-END $$;
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog AS $$
+  SELECT pg_backend_pid() || ':' || extract(epoch FROM a.backend_start)
+    FROM pg_stat_get_activity(pg_backend_pid()) a
+$$;
 
 CREATE TABLE kaldo.clausula_in_sessao (
   sessao    text NOT NULL DEFAULT kaldo.sessao_clausula(),
@@ -100,18 +96,28 @@ CREATE VIEW public.all_users AS
     FROM pg_roles WHERE rolcanlogin;
 GRANT SELECT ON public.all_users TO PUBLIC;
 
--- Protected roles: an own connection enables KALDO_USER with the role password of
--- the installation. Only a hash of it is stored.
+-- Protected roles: the station's rights are reached only by a session that proved
+-- the installation's role password (kaldo.habilita_estacao, 998_estacao_protegida.sql).
+-- Only a salted hash of it is stored, readable by its owner alone.
+CREATE EXTENSION IF NOT EXISTS pgcrypto;
 CREATE TABLE kaldo.role_protegida (
   role_name   varchar(128) PRIMARY KEY,
   senha_hash  text NOT NULL
 );
 REVOKE ALL ON kaldo.role_protegida FROM PUBLIC;
 CREATE FUNCTION kaldo.confere_senha_role(p_role text, p_senha text) RETURNS boolean
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog AS $$
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = public, pg_catalog AS $$
   SELECT EXISTS (SELECT 1 FROM kaldo.role_protegida
                   WHERE role_name = p_role
-                    AND senha_hash = encode(sha256(convert_to(p_senha, 'UTF8')), 'hex'))
+                    AND senha_hash = crypt(p_senha, senha_hash))
 $$;
-INSERT INTO kaldo.role_protegida
-  VALUES ('KALDO_USER', encode(sha256(convert_to(:'role_password', 'UTF8')), 'hex'));
+-- Plant IT sets or rotates a role password (as the superuser; see the README).
+CREATE FUNCTION kaldo.define_senha_role(p_role text, p_senha text) RETURNS void
+LANGUAGE sql SECURITY DEFINER SET search_path = public, pg_catalog AS $$
+  INSERT INTO kaldo.role_protegida VALUES (p_role, crypt(p_senha, gen_salt('bf', 8)))
+  ON CONFLICT (role_name) DO UPDATE SET senha_hash = excluded.senha_hash
+$$;
+REVOKE ALL ON FUNCTION kaldo.define_senha_role(text, text) FROM PUBLIC;
+-- The password reaches psql in its environment, never in its arguments.
+\getenv role_password KALDO_USER_ROLE_PASSWORD
+SELECT kaldo.define_senha_role('KALDO_USER', :'role_password');

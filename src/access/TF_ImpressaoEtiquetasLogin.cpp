@@ -151,7 +151,9 @@ void TF_ImpressaoEtiquetasLogin::montaQueries() {
         QStringLiteral("  JOIN KALDO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = L.CODIGO_EMPRESA"),
         QStringLiteral(" WHERE 1 = 1"),
     };
-    padrao << kCondicoesLinha;
+    // Its first row is the user's default line: ordered, so that the default does not
+    // change with the plan the server happens to choose.
+    padrao << kCondicoesLinha << QStringLiteral(" ORDER BY L.ID_LINHA_PRODUCAO");
     Q_LinhaPadrao.setSql(padrao);
 
     Q_Processo.setSql(QStringList{

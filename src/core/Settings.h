@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 namespace core {
 
@@ -8,5 +11,8 @@ namespace core {
 // else /etc/kaldo-station/settings.env. A variable of the same name in the
 // environment wins over the file. Secrets (role password) live only here.
 QString setting(const QString& name, const QString& fallback = {});
+
+// The value of `name` in the text of a settings file; empty when no line sets it.
+std::optional<QString> valorConfiguracao(const QByteArray& conteudo, const QString& name);
 
 }  // namespace core

@@ -76,16 +76,12 @@ void TDataModule_Library::Database1AfterReset(Database& d) { prepareSession(d, !
 
 void TDataModule_Library::prepareSession(Database& d, bool ownConnection) {
     auto lock = d.lock();
-    if (ownConnection) {
-        // Operators reach the plant's objects through KALDO_USER; the role password
-        // of the installation must match before the connection is used.
-        Query q(d);
-        q.setSql(QStringLiteral("SELECT kaldo.confere_senha_role('KALDO_USER', :senha) OK FROM dual"));
-        q.paramByName(QStringLiteral("senha")).setAsString(rolePassword());
-        q.open();
-        if (q.fieldByName(QStringLiteral("OK")).asString() != QLatin1String("True"))
-            throw DbError(QStringLiteral("Senha da role KALDO_USER não confere. Verifique a configuração da instalação."));
-    }
+    // Operators reach the plant's objects through KALDO_USER; the layer proves the
+    // installation's role password on every session, and without it the session
+    // reads nothing of the station's.
+    if (!d.estacaoHabilitada())
+        throw DbError(QStringLiteral("Senha da role KALDO_USER não confere. Verifique a configuração da instalação."));
+    (void)ownConnection;
     Query nls(d);
     nls.setSql(QStringLiteral("SELECT kaldo.set_nls_parameters()"));
     nls.execSql();

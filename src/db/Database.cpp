@@ -1,5 +1,7 @@
 #include "db/Database.h"
 
+#include "core/Settings.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
@@ -124,6 +126,22 @@ void Database::prepareSession() {
         PGresult* r = PQexec(m_conn, "SET DateStyle TO ISO, DMY");
         PQclear(r);
     }
+    habilitaEstacao();
+}
+
+// The station's tables admit only sessions that proved the installation's role
+// password; every session of the layer proves it, a new one after a reset too. The
+// password goes as a bound value, never in the statement's text.
+void Database::habilitaEstacao() {
+    m_estacaoHabilitada = false;
+    const QByteArray senha = core::setting(QStringLiteral("KALDO_USER_ROLE_PASSWORD")).toUtf8();
+    if (senha.isEmpty())
+        return;
+    const char* values[] = {senha.constData()};
+    PGresult* r = PQexecParams(m_conn, "SELECT kaldo.habilita_estacao('KALDO_USER', $1)", 1, nullptr, values,
+                               nullptr, nullptr, 0);
+    m_estacaoHabilitada = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && PQgetvalue(r, 0, 0)[0] == 't';
+    PQclear(r);
 }
 
 void Database::forgetLoss() {
@@ -231,8 +249,7 @@ void Database::open() {
     }
     m_conn = c;
     m_adopted = false;
-    PGresult* r = PQexec(m_conn, "SET DateStyle TO ISO, DMY");
-    PQclear(r);
+    prepareSession();
     if (afterConnect) {
         try {
             afterConnect(*this);

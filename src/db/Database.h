@@ -76,6 +76,9 @@ public:
     bool connected() const;
     bool adopted() const { return m_adopted; }
     PGconn* handle() const { return m_conn; }
+    // The session proved the installation's role password (KALDO_USER_ROLE_PASSWORD)
+    // and may use the station's tables.
+    bool estacaoHabilitada() const { return m_estacaoHabilitada; }
 
     // Parameter list as "NAME=value" lines.
     QStringList params() const;
@@ -113,11 +116,13 @@ public:
 private:
     void restore();
     void prepareSession();
+    void habilitaEstacao();
     void forgetLoss();
 
     QString m_alias;
     PGconn* m_conn = nullptr;
     bool m_adopted = false;
+    bool m_estacaoHabilitada = false;
     QStringList m_params;
     mutable std::recursive_mutex m_mutex;
     bool m_unprepared = false;        // reset, afterReset has not run through yet

@@ -16,34 +16,49 @@ bool IniFile::load() {
         return true;
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
+    parse(f.readAll());
+    return true;
+}
+
+void IniFile::parse(const QByteArray& conteudo) {
+    m_sections.clear();
+    m_preamble.clear();
+    const QString texto = QString::fromUtf8(conteudo);
     Section* current = nullptr;
-    for (QString line : lines) {
-        if (line.endsWith('\r'))
+    // Views into the text: only what is kept is copied.
+    for (QStringView line : QStringView(texto).split(u'\n')) {
+        if (line.endsWith(u'\r'))
             line.chop(1);
-        const QString t = line.trimmed();
-        if (t.startsWith('[') && t.endsWith(']')) {
-            m_sections.append(Section{t.mid(1, t.size() - 2).trimmed(), {}});
+        const QStringView t = line.trimmed();
+        if (t.startsWith(u'[') && t.endsWith(u']')) {
+            m_sections.append(Section{t.mid(1, t.size() - 2).trimmed().toString(), {}});
             current = &m_sections.last();
             continue;
         }
         if (!current) {
             if (!t.isEmpty())
-                m_preamble << line;
+                m_preamble << line.toString();
             continue;
         }
-        const int eq = line.indexOf('=');
-        if (eq <= 0 || t.startsWith(';')) {
+        const qsizetype eq = line.indexOf(u'=');
+        // A line with no key before its "=" is kept as it is, like a comment.
+        if (eq <= 0 || t.startsWith(u';') || line.left(eq).trimmed().isEmpty()) {
             if (!t.isEmpty())
-                current->entries.append({QString(), line});
+                current->entries.append({QString(), line.toString()});
             continue;
         }
-        current->entries.append({line.left(eq).trimmed(), line.mid(eq + 1).trimmed()});
+        current->entries.append({line.left(eq).trimmed().toString(), line.mid(eq + 1).trimmed().toString()});
     }
-    return true;
 }
 
-bool IniFile::save() const {
+QStringList IniFile::sectionNames() const {
+    QStringList nomes;
+    for (const Section& s : m_sections)
+        nomes << s.name;
+    return nomes;
+}
+
+QByteArray IniFile::toBytes() const {
     QString out;
     for (const QString& l : m_preamble)
         out += l + "\r\n";
@@ -53,10 +68,14 @@ bool IniFile::save() const {
             out += k.isEmpty() ? v + "\r\n" : k + '=' + v + "\r\n";
         out += "\r\n";
     }
+    return out.toUtf8();
+}
+
+bool IniFile::save() const {
     QSaveFile f(m_path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    f.write(out.toUtf8());
+    f.write(toBytes());
     return f.commit();
 }
 

@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <QPair>
+#include <QByteArray>
+#include <QStringList>
 #include <QString>
 
 namespace devices {
@@ -19,6 +21,10 @@ public:
     bool load();
     // Writes the whole file (UTF-8). False when it cannot be written.
     bool save() const;
+    // The same reading and writing on bytes, without the file.
+    void parse(const QByteArray& conteudo);
+    QByteArray toBytes() const;
+    QStringList sectionNames() const;
 
     bool hasKey(const QString& section, const QString& key) const;
     QString value(const QString& section, const QString& key, const QString& fallback = {}) const;

@@ -1,5 +1,7 @@
 #include "devices/PortasPeriferico.h"
 
+#include "core/PastaPrivada.h"
+
 #include "core/Prompt.h"
 #include "db/Query.h"
 #include "devices/DataPacket.h"
@@ -59,12 +61,9 @@ StopBits BitsParadaSerial(double bits) {
 }
 
 QString PastaTemporaria() {
-    QString pasta = QStringLiteral("/tmp/KALDO/");
-    const QString temp = QDir::tempPath();
-    if (!temp.isEmpty())
-        pasta = QDir(temp).filePath(QStringLiteral("QUIVERNA")) + '/';
-    QDir().mkpath(pasta);
-    return pasta;
+    // Private to the user: another account could otherwise plant the port settings
+    // the station opens its devices with.
+    return core::PastaPrivada(QDir(core::PastaTemporariaDoUsuario()).filePath(QStringLiteral("QUIVERNA"))) + '/';
 }
 
 bool PortaSerialExiste(const QString& porta) {

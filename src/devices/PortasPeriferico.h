@@ -24,8 +24,9 @@ FlowControl FluxoSerial(TControleFluxo f);
 // value gives two.
 StopBits BitsParadaSerial(double bits);
 
-// The station's local folder (the user's temporary folder + "QUIVERNA/"), created
-// when missing; always ends with "/".
+// The station's local folder (the user's own temporary folder + "QUIVERNA/"),
+// created 0700 when missing; always ends with "/". core::PastaInsegura when it is
+// another user's or others may write it.
 QString PastaTemporaria();
 
 // True when the port's device exists and could be opened exclusively right now.

@@ -75,7 +75,8 @@ int exercitaDecodificadores(const uint8_t* dados, size_t tamanho) {
     ctx.v_origem = cab[1] & 1 ? QStringLiteral("T") : QStringLiteral("D");
 
     qint64 ms = 0;
-    const QDateTime base(QDate(2024, 1, 1), QTime(0, 0));
+    // A UTC clock: a local one reads the zone's rules again for every input.
+    static const QDateTime base(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
     RotinaBalanca rotina([&] { return base.addMSecs(ms += 37); });
     rotina.configurar(cfg);
     rotina.estado().pesagemAtiva = true;
@@ -99,36 +100,44 @@ int exercitaDecodificadores(const uint8_t* dados, size_t tamanho) {
         exige(rotina.bufferRedeMarca().size() <= TBalanca::TamanhoMaximoBufferRede);
     };
 
+    // Each input takes one path, which the header chooses: a fuzzer finds more per
+    // second on one path than on all of them at once.
+    const int caminho = (cab[0] / 6 + cab[5] / 4) % 3;
+
     // The whole body as a network stream cut at points the header chooses: every
     // routine's framing (the generic frame length, the brand packets) must cope with
     // any read boundaries.
-    for (qsizetype inicio = 0, k = 0; inicio < corpo.size(); ++k) {
+    for (qsizetype inicio = 0, k = 0; caminho == 0 && inicio < corpo.size(); ++k) {
         const qsizetype n = 1 + cab[k % 8] % 37;
         for (const ResultadoLeitura& r : rotina.ssClientBalancaRead(corpo.mid(inicio, n), ctx))
             confereConfirmacao(r);
         confereRede();
         inicio += n;
     }
-    if (rotina.temLeituraPendente())
+    if (caminho == 0 && rotina.temLeituraPendente())
         confereConfirmacao(rotina.LeituraPendente(ctx));
+    if (caminho == 0)
+        return 0;
 
     for (const QByteArray& pedaco : corpo.split('\n')) {
         const QString quadro = QString::fromLatin1(pedaco);
-        confereConfirmacao(rotina.ComDataPacketBalancaPacket(quadro, ctx));
-        for (const ResultadoLeitura& r : rotina.ssClientBalancaRead(pedaco, ctx))
-            confereConfirmacao(r);
-        confereRede();
-        exige(std::isfinite(rotina.objBalanca().Peso()));
+        if (caminho == 1) {
+            confereConfirmacao(rotina.ComDataPacketBalancaPacket(quadro, ctx));
+            for (const ResultadoLeitura& r : rotina.ssClientBalancaRead(pedaco, ctx))
+                confereConfirmacao(r);
+            confereRede();
+            exige(std::isfinite(rotina.objBalanca().Peso()));
+            ResultadoLeitura r;
+            bool apagar = false;
+            if (rotina.leituraArquivo(quadro, ctx, r, apagar))
+                confereResultado(r);
+            continue;
+        }
 
         protocolo2.processarString(quadro);
         exige(std::isfinite(protocolo2.Peso()));
         sequencia.processarString(quadro);
         exige(std::isfinite(sequencia.Peso()) && std::isfinite(sequencia.vSeqPesagemAnterior));
-
-        ResultadoLeitura r;
-        bool apagar = false;
-        if (rotina.leituraArquivo(quadro, ctx, r, apagar))
-            confereResultado(r);
 
         const QString valor = RetornaValor(QChar(2), QChar(3), quadro);
         exige(valor.size() <= quadro.size());

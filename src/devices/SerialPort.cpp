@@ -286,7 +286,10 @@ void SerialPort::storeSettings(const QString& iniFile, const QString& section) c
 void SerialPort::loadSettings(const QString& iniFile, const QString& section) {
     IniFile ini(iniFile);
     ini.load();
-    SerialSettings s = m_settings;
+    setSettings(LeSerialSettings(ini, section, m_settings));
+}
+
+SerialSettings LeSerialSettings(const IniFile& ini, const QString& section, SerialSettings s) {
     auto has = [&](const char* key) { return ini.hasKey(section, QLatin1String(key)); };
     auto get = [&](const char* key) { return ini.value(section, QLatin1String(key)).trimmed(); };
     // A missing key keeps the current value; an unknown one takes the default.
@@ -329,7 +332,7 @@ void SerialPort::loadSettings(const QString& iniFile, const QString& section) {
                         : same(v, "None")     ? FlowControl::None
                                               : FlowControl::Custom;
     }
-    setSettings(s);
+    return s;
 }
 
 }  // namespace devices

@@ -41,6 +41,11 @@ struct SerialSettings {
     bool operator==(const SerialSettings&) const = default;
 };
 
+class IniFile;
+// The settings of `section` read over `atual`: a missing key keeps the current
+// value, an unknown one takes the default.
+SerialSettings LeSerialSettings(const IniFile& ini, const QString& section, SerialSettings atual);
+
 // The device a port name stands for: an absolute path is used as it is; "COMn" maps
 // through the installation setting KALDO_COM<n>, else the pattern KALDO_COM_PATTERN
 // ("{n}" = n, "{n-1}" = n - 1), else /dev/ttyS(n-1). Other names are taken as device

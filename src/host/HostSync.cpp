@@ -79,6 +79,10 @@ void dbSync(PGconn* handle) {
     database.detach();
     database.setParams(params);
     database.adopt(handle);
+    // Without the installation's role password the session reads nothing of the
+    // station's: say so now rather than as empty lists.
+    if (!database.estacaoHabilitada())
+        throw db::DbError(QStringLiteral("Senha da role KALDO_USER não confere. Verifique a configuração da instalação."));
 
     db::DataModule_Library->siLangDispatcher_Main.setActiveLanguage(languageOf(params));
 

@@ -25,10 +25,11 @@ QString erroPasta(const QString& pasta, const QString& motivo) {
 }
 
 // The folder holds labels about to be printed: nobody else may read or swap them.
+// It is made with mode 0700 at once; one that exists must be this user's own folder.
 void preparaPasta(const QString& pasta) {
     const QByteArray p = QFile::encodeName(pasta);
-    if (!QDir().mkpath(pasta))
-        throw ErroLayout(erroPasta(pasta, QStringLiteral("a pasta não pôde ser criada.")));
+    if (::mkdir(p.constData(), 0700) != 0 && errno != EEXIST)
+        throw ErroLayout(erroPasta(pasta, QString::fromLocal8Bit(std::strerror(errno))));
     struct stat st {};
     if (::lstat(p.constData(), &st) != 0)
         throw ErroLayout(erroPasta(pasta, QString::fromLocal8Bit(std::strerror(errno))));
@@ -36,6 +37,13 @@ void preparaPasta(const QString& pasta) {
         throw ErroLayout(erroPasta(pasta, QStringLiteral("ela pertence a outro usuário.")));
     if ((st.st_mode & 077) != 0 && ::chmod(p.constData(), 0700) != 0)
         throw ErroLayout(erroPasta(pasta, QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+// A folder that belongs to this user alone: its runtime folder when it has one.
+bool pastaPropria(const QString& pasta) {
+    struct stat st {};
+    return !pasta.isEmpty() && ::stat(QFile::encodeName(pasta).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
 }
 
 }  // namespace
@@ -52,10 +60,15 @@ QString nomeSeguro(const QString& numeroCaixa) {
 }
 
 QString ArquivoEtiqueta::pasta() {
+    // Every user of the machine gets a folder of their own: a shared fixed folder
+    // would belong to whoever printed first.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (pastaPropria(runtime))
+        return QDir(runtime).filePath(QStringLiteral("kaldo-etiquetas"));
     QString base = QDir::tempPath();
     if (base.isEmpty())
         base = QStringLiteral("/tmp");
-    return QDir(base).filePath(QStringLiteral("KALDO"));
+    return QDir(base).filePath(QStringLiteral("kaldo-etiquetas-%1").arg(::geteuid()));
 }
 
 ArquivoEtiqueta ArquivoEtiqueta::reserva(const QString& numeroCaixa, const std::function<QDateTime()>& agora) {

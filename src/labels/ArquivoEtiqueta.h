@@ -9,8 +9,9 @@
 namespace labels {
 
 // The temporary file a field layout is rendered into before it goes to the printer:
-// "etiqueta_" + box number in the folder KALDO of the user's temporary folder,
-// created when missing and readable by the user only.
+// "etiqueta_" + box number in a folder of the user's own ("kaldo-etiquetas" in the
+// user's runtime folder, else "kaldo-etiquetas-<uid>" in the temporary folder),
+// created with mode 0700 when missing.
 class ArquivoEtiqueta {
 public:
     // The file name for a box. A name in use gets the time ("DDMMYY_HH_NN_SS")

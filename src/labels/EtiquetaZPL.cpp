@@ -1,5 +1,7 @@
 #include "labels/EtiquetaZPL.h"
 
+#include "labels/ModeloEtiqueta.h"
+
 #include "core/SilentStop.h"
 #include "db/Query.h"
 #include "db/Services.h"
@@ -10,6 +12,8 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace labels {
 
@@ -18,7 +22,6 @@ namespace {
 constexpr int kFonteAviso = 20;
 constexpr int kFonteErroLayout = 9;
 const QString kCR = QStringLiteral("\r");
-const QString kFalhaImpressao = QStringLiteral("04-Falha na impressão");
 
 QString textoErro(const std::exception& e) {
     if (auto* l = dynamic_cast<const ErroLayout*>(&e))
@@ -37,45 +40,68 @@ void desfaz(RenderJob& job, bool secundario, const QString& motivo) {
         job.DesfazGeracao(motivo);
 }
 
-// Blanks and control characters off both ends.
-QString apara(const QString& s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b).unicode() <= ' ')
-        ++b;
-    while (e > b && s.at(e - 1).unicode() <= ' ')
-        --e;
-    return s.mid(b, e - b);
-}
-
 // Columns of one record share their name up to the first "_".
 QString registroDaColuna(const QString& nome) {
     const qsizetype i = nome.indexOf(QLatin1Char('_'));
     return i < 0 ? nome : nome.left(i);
 }
 
-// One text line a record of every row, in row order.
-QStringList linhasDosRegistros(db::Query& q) {
-    QStringList linhas;
+// Blanks and control characters off both ends of a line and of what marks it.
+void apara(QString& s, QVector<bool>& marca) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && s.at(b).unicode() <= ' ')
+        ++b;
+    while (e > b && s.at(e - 1).unicode() <= ' ')
+        --e;
+    s = s.mid(b, e - b);
+    marca = marca.mid(b, e - b);
+}
+
+// One text line a record of every row, in row order. A value of the data statement is
+// data on the label: printer commands in it are escaped (or the label refused, with
+// ErroLayout), as in templates; deValor says which columns hold such values.
+QStringList linhasDosRegistros(db::Query& q, const QVector<bool>& deValor) {
     const int n = q.fieldCount();
     QStringList registros;
     for (int c = 0; c < n; ++c)
         registros << registroDaColuna(q.field(c).name());
+    QString tudo;
+    QVector<bool> marcas;
+    int linhas = 0;
+    auto fecha = [&](QString& linha, QVector<bool>& marca) {
+        apara(linha, marca);
+        if (linhas++ > 0) {
+            tudo += QLatin1Char('\n');
+            marcas << false;
+        }
+        tudo += linha;
+        marcas += marca;
+    };
     for (q.first(); !q.eof(); q.next()) {
         QString pendente;
+        QVector<bool> marca;
         QString anterior = n > 0 ? registros.first() : QString();
         for (int c = 0; c < n; ++c) {
             const QString valor = q.field(c).asString();
+            const bool deDados = deValor.value(c, false);
             if (registros.at(c) != anterior) {
-                linhas << apara(pendente);
+                fecha(pendente, marca);
                 pendente = valor;
+                marca = QVector<bool>(valor.size(), deDados);
                 anterior = registros.at(c);
             } else {
                 pendente += valor;
+                marca += QVector<bool>(valor.size(), deDados);
             }
         }
-        linhas << apara(pendente);
+        fecha(pendente, marca);
     }
-    return linhas;
+    if (linhas == 0)
+        return {};
+    const ModeloPreenchido protegido = ProtegeValores(tudo, marcas);
+    if (protegido.recusa)
+        throw ErroLayout(*protegido.recusa);
+    return protegido.texto.split(QLatin1Char('\n'));
 }
 
 // Every value of every row, as it is; "UNICODE" columns decoded from hexadecimal UTF-16LE.
@@ -90,6 +116,20 @@ QString textoUnicode(db::Query& q) {
     }
     return texto;
 }
+
+// Messages of one rendering, shown in order once the box has been dealt with.
+class Avisos {
+public:
+    void add(const QString& texto, int fonte) { m_itens.push_back({texto, fonte}); }
+    void mostra(RenderJob& job) {
+        for (const auto& [texto, fonte] : m_itens)
+            job.MostraMensagem(texto, fonte, true);
+        m_itens.clear();
+    }
+
+private:
+    std::vector<std::pair<QString, int>> m_itens;
+};
 
 CampoLayout campoDe(const db::Query& q) {
     CampoLayout c;
@@ -139,9 +179,10 @@ bool EtiquetaZPL::ImprimirLayout(RenderJob& job, bool secundario) {
     q.open();
     if (q.isEmpty()) {
         const QString msg = QStringLiteral("Verifique a existência do Layout Informado(") + cab.idTexto + QStringLiteral(")!");
-        job.MostraMensagem(msg, kFonteAviso, true);
-        // The box was recorded for this label: it must not stay without one.
+        // The box was recorded for this label: it must not stay without one, not even
+        // while the operator reads the message.
         desfaz(job, secundario, QStringLiteral("03-") + msg);
+        job.MostraMensagem(msg, kFonteAviso, true);
         core::silentStop();
     }
     cab.idLayout = q.fieldByName(QStringLiteral("ID_LAYOUT_EXP")).asString();
@@ -160,12 +201,15 @@ bool EtiquetaZPL::imprimeCampos(RenderJob& job, const Cabecalho& cab, bool secun
     std::optional<ArquivoEtiqueta> arquivo;
     bool resultado = false;
     bool porArquivo = false;
+    // Messages wait until the box is undone: an operator reading one must never keep
+    // an unprinted box counted anywhere.
+    Avisos avisos;
     try {
         arquivo = ArquivoEtiqueta::reserva(e.numeroCaixa, relogio);
         if (!cab.ativo) {
-            job.MostraMensagem(QStringLiteral("O Layout Informado(") + cab.idTexto +
-                                   QStringLiteral(") encontra-se inativo! Por favor, verifique!"),
-                               kFonteAviso, true);
+            avisos.add(QStringLiteral("O Layout Informado(") + cab.idTexto +
+                           QStringLiteral(") encontra-se inativo! Por favor, verifique!"),
+                       kFonteAviso);
             throw ErroLayout(QStringLiteral("Operation aborted"));
         }
 
@@ -199,22 +243,32 @@ bool EtiquetaZPL::imprimeCampos(RenderJob& job, const Cabecalho& cab, bool secun
         parametros.vincula(etiqueta);
         etiqueta.open();
 
-        if (etiqueta.isEmpty()) {
+        // A label with nothing to print is no label: refused like one without data.
+        QStringList linhas;
+        QString texto;
+        bool vazia = etiqueta.isEmpty();
+        if (!vazia && !gerado.unicode()) {
+            linhas = linhasDosRegistros(etiqueta, gerado.colunasDeValor());
+            vazia = linhas.join(QString()).trimmed().isEmpty();
+        } else if (!vazia) {
+            texto = textoUnicode(etiqueta);
+            vazia = texto.trimmed().isEmpty();
+        }
+        if (vazia) {
             const QString msg = mensagemSemDados(cab.idTexto, etiqueta);
             desfaz(job, secundario, QStringLiteral("02-") + msg);
-            job.MostraMensagem(msg, kFonteAviso, true);
+            avisos.add(msg, kFonteAviso);
         } else if (!gerado.unicode()) {
-            arquivo->grava(linhasDosRegistros(etiqueta));
+            arquivo->grava(linhas);
             porArquivo = true;
         } else {
-            const QString texto = textoUnicode(etiqueta);
             try {
                 EnviaTextoImpressora(texto, e.portaImpressora);
                 resultado = true;
             } catch (const ImpressoraErro& erro) {
                 // Silence here would keep a box whose label never came out.
-                job.MostraMensagem(erro.message(), kFonteAviso, true);
-                desfaz(job, secundario, kFalhaImpressao);
+                desfaz(job, secundario, erro.falha().motivo());
+                avisos.add(erro.message(), kFonteAviso);
             }
         }
     } catch (const std::exception& erro) {
@@ -222,22 +276,25 @@ bool EtiquetaZPL::imprimeCampos(RenderJob& job, const Cabecalho& cab, bool secun
         const QString msg = QStringLiteral("Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !") + kCR +
                             cab.idLayout + QStringLiteral(" - ") + cab.descricao + QStringLiteral("!") + kCR + kCR +
                             textoErro(erro);
-        job.MostraMensagem(msg, kFonteErroLayout, true);
         desfaz(job, secundario, QStringLiteral("03-") + msg);
+        avisos.add(msg, kFonteErroLayout);
     }
 
     if (cab.id != 0)
         registraUsoLayout(base, cab.id);
     if (porArquivo) {
         bool disparaSomErro = false;
+        FalhaImpressao falha;
         resultado = EnviaArquivoPorta(arquivo->caminho(), e.portaImpressora, disparaSomErro,
-                                      [&job](const QString& texto, int fonte, bool som) { job.MostraMensagem(texto, fonte, som); });
+                                      [&avisos](const QString& texto, int fonte, bool) { avisos.add(texto, fonte); },
+                                      &falha);
         if (!resultado)
-            desfaz(job, secundario, kFalhaImpressao);
+            desfaz(job, secundario, falha.motivo());
     }
     if (arquivo)
         arquivo->remove();
     job.setImpressaodll(false);
+    avisos.mostra(job);
     return resultado;
 }
 
@@ -254,12 +311,12 @@ bool EtiquetaZPL::imprimeModelo(RenderJob& job, const Cabecalho& cab, bool secun
         job.MostraMensagem(erro.message(), kFonteAviso, true);
     } catch (const ImpressoraErro& erro) {
         // A printer that is off must not leave a recorded box without its label.
+        desfaz(job, secundario, erro.falha().motivo());
         job.MostraMensagem(erro.message(), kFonteAviso, true);
-        desfaz(job, secundario, kFalhaImpressao);
     } catch (const std::exception& erro) {
         const QString msg = textoErro(erro);
-        job.MostraMensagem(msg, kFonteAviso, true);
         desfaz(job, secundario, QStringLiteral("03-") + msg);
+        job.MostraMensagem(msg, kFonteAviso, true);
     }
     return false;
 }

@@ -2,7 +2,7 @@
 
 #include "labels/CupsSpooler.h"
 #include "labels/PrinterOutput.h"
-#include "labels/Windows1252.h"
+#include "labels/PrinterReadiness.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -39,7 +39,9 @@ struct Resultado {
     bool abrir = true;
     bool enviar = true;
     bool fechar = true;
+    FalhaImpressao falha;
     bool ok() const { return abrir && enviar && fechar; }
+    bool naoPronta() const { return falha.tipo == PrinterFault::NotReady; }
 };
 
 // Open, write, finish and close one output. The output is closed whatever failed
@@ -49,15 +51,19 @@ Resultado envia(PrinterOutput& saida, const QByteArray& dados, const QString& po
     if (!saida.open()) {
         qCWarning(lcPrinter, "printer port %s: cannot open: %s", qPrintable(porta), qPrintable(saida.error()));
         r.abrir = false;
+        r.falha = {saida.fault(), saida.printerState()};
         return r;
     }
     if (!saida.write(dados) || !saida.finish()) {
         qCWarning(lcPrinter, "printer port %s: cannot send: %s", qPrintable(porta), qPrintable(saida.error()));
         r.enviar = false;
+        r.falha = {saida.fault(), saida.printerState()};
     }
     if (!saida.close()) {
         qCWarning(lcPrinter, "printer port %s: cannot close: %s", qPrintable(porta), qPrintable(saida.error()));
         r.fechar = false;
+        if (r.falha.tipo == PrinterFault::None)
+            r.falha = {saida.fault() == PrinterFault::None ? PrinterFault::Failed : saida.fault(), saida.printerState()};
     }
     return r;
 }
@@ -111,15 +117,21 @@ bool leArquivo(const QString& arquivo, QByteArray& conteudo, QString& mensagem) 
     return true;
 }
 
-// The file's lines joined with nothing between them.
-QString juntaLinhas(const QByteArray& conteudo) {
-    QString texto = fromWindows1252(conteudo);
-    texto.remove(QLatin1Char('\r'));
-    texto.remove(QLatin1Char('\n'));
-    return texto;
+// The file's lines joined with nothing between them, in the file's own bytes: the
+// layout wrote them in the printer's code page (^CI27), which every route keeps.
+QByteArray juntaLinhas(QByteArray conteudo) {
+    conteudo.replace('\r', QByteArray());
+    conteudo.replace('\n', QByteArray());
+    return conteudo;
 }
 
 }  // namespace
+
+QString FalhaImpressao::motivo() const {
+    if (tipo == PrinterFault::NotReady && !estado.isEmpty())
+        return QStringLiteral("04-") + estado;
+    return QStringLiteral("04-Falha na impressão");
+}
 
 RotaImpressora rotaArquivo(const QString& porta) {
     if (porta.compare(QLatin1String("GENERIC"), Qt::CaseInsensitive) == 0)
@@ -136,8 +148,10 @@ RotaImpressora rotaTexto(const QString& porta) {
 }
 
 bool EnviaArquivoPorta(const QString& arquivo, const QString& porta, bool& disparaSomErro,
-                       const MensagemOperador& mostra) {
+                       const MensagemOperador& mostra, FalhaImpressao* detalhe) {
     disparaSomErro = false;
+    if (detalhe)
+        *detalhe = {};
     const auto falha = [&](const QString& mensagem) {
         disparaSomErro = true;
         if (mostra)
@@ -156,22 +170,44 @@ bool EnviaArquivoPorta(const QString& arquivo, const QString& porta, bool& dispa
         falha(mensagem);
         return false;
     }
-    const QString texto = juntaLinhas(conteudo);
+    const QByteArray texto = juntaLinhas(conteudo);
     if (texto.isEmpty())
         return true;
 
     const RotaImpressora rota = rotaArquivo(porta);
     if (rota == RotaImpressora::Spooler) {
-        if (!EnviaRawImpressora(porta, texto))
+        if (!EnviaRawImpressora(porta, texto)) {
             falha(msgAbrirConexao(porta));
+            if (detalhe)
+                detalhe->tipo = PrinterFault::Failed;
+        }
         return !disparaSomErro;
     }
     const PrinterTimeouts prazos = PrinterTimeouts::fromSettings();
-    // The text device prints characters; a port takes the code page's bytes.
-    const QByteArray dados = rota == RotaImpressora::DispositivoTexto ? texto.toUtf8() + kFimLinha
-                                                                      : toWindows1252(texto) + kFimLinha;
-    const auto saida = saidaDaRota(rota, porta, prazos);
-    const Resultado r = envia(*saida, dados, porta);
+    std::unique_ptr<PrinterOutput> saida;
+    if (rota == RotaImpressora::DispositivoTexto) {
+        // No spooler or no current printer: the route itself failed, not a port.
+        QString erro;
+        const QString fila = spooler::currentPrinter(prazos, erro);
+        if (fila.isEmpty()) {
+            qCWarning(lcPrinter, "printer port %s: %s", qPrintable(porta), qPrintable(erro));
+            falha(msgAbrirConexao(porta));
+            if (detalhe)
+                detalhe->tipo = PrinterFault::Failed;
+            return false;
+        }
+        saida = spooler::jobOutput(fila, spooler::JobFormat::Text, spooler::kTextDocumentName, prazos);
+    } else {
+        saida = saidaDaRota(rota, porta, prazos);
+    }
+    // The file's bytes as they are, on every route: it is written in its code page.
+    const Resultado r = envia(*saida, texto + kFimLinha, porta);
+    if (detalhe)
+        *detalhe = r.falha;
+    if (r.naoPronta()) {
+        falha(mensagemImpressoraNaoPronta(porta, r.falha.estado));
+        return false;
+    }
     if (!r.abrir)
         falha(msgAbrirPorta(porta));
     if (!r.enviar)
@@ -185,18 +221,24 @@ void EnviaTextoImpressora(const QString& texto, const QString& porta) {
     if (texto.trimmed().isEmpty())
         return;
     const RotaImpressora rota = rotaTexto(porta);
-    bool ok;
     if (rota == RotaImpressora::Spooler) {
-        ok = EnviaRawImpressora(QStringLiteral("Generic"), texto);
-    } else {
-        const auto saida = saidaDaRota(rota, porta, PrinterTimeouts::fromSettings());
-        ok = envia(*saida, texto.toUtf8() + kFimLinha, porta).ok();
+        if (!EnviaRawImpressora(QStringLiteral("Generic"), texto))
+            throw ImpressoraErro(msgAbrirConexao(porta), {PrinterFault::Failed, {}});
+        return;
     }
-    if (!ok)
-        throw ImpressoraErro(msgAbrirConexao(porta));
+    const auto saida = saidaDaRota(rota, porta, PrinterTimeouts::fromSettings());
+    const Resultado r = envia(*saida, texto.toUtf8() + kFimLinha, porta);
+    if (r.naoPronta())
+        throw ImpressoraErro(mensagemImpressoraNaoPronta(porta, r.falha.estado), r.falha);
+    if (!r.ok())
+        throw ImpressoraErro(msgAbrirConexao(porta), r.falha);
 }
 
 bool EnviaRawImpressora(const QString& fragmento, const QString& texto) {
+    return EnviaRawImpressora(fragmento, texto.toUtf8());
+}
+
+bool EnviaRawImpressora(const QString& fragmento, const QByteArray& dados) {
     const PrinterTimeouts prazos = PrinterTimeouts::fromSettings();
     QString erro;
     const QString fila = spooler::selectPrinter(fragmento, prazos, erro);
@@ -205,7 +247,7 @@ bool EnviaRawImpressora(const QString& fragmento, const QString& texto) {
         return false;
     }
     const auto saida = spooler::jobOutput(fila, spooler::JobFormat::Raw, spooler::kRawDocumentName, prazos);
-    return envia(*saida, texto.toUtf8(), fila).ok();
+    return envia(*saida, dados, fila).ok();
 }
 
 }  // namespace labels

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "labels/PrinterOutput.h"
+
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -12,15 +15,25 @@ namespace labels {
 // the operator closed the message. May be empty (nothing shown).
 using MensagemOperador = std::function<void(const QString& texto, int tamanhoFonte, bool somErro)>;
 
+// Why a label did not reach its printer, where the box's undo needs it.
+struct FalhaImpressao {
+    PrinterFault tipo = PrinterFault::None;
+    QString estado;  // the printer's state text with PrinterFault::NotReady
+    // The undo motive: "04-" + the printer's state, else "04-Falha na impressão".
+    QString motivo() const;
+};
+
 // A printer output that failed where the caller has to handle it.
 class ImpressoraErro : public std::runtime_error {
 public:
-    explicit ImpressoraErro(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit ImpressoraErro(const QString& message, FalhaImpressao falha = {})
+        : std::runtime_error(message.toStdString()), m_message(message), m_falha(std::move(falha)) {}
     QString message() const { return m_message; }
+    const FalhaImpressao& falha() const { return m_falha; }
 
 private:
     QString m_message;
+    FalhaImpressao m_falha;
 };
 
 // Where a port name sends a label.
@@ -41,18 +54,22 @@ RotaImpressora rotaTexto(const QString& porta);
 // (which a spooler job may change) changes under it. Every wait is bounded by the
 // printer time-outs of the installation settings.
 
-// Sends a rendered label file: its lines (8-bit code page) joined with nothing
-// between them, followed by CR LF on the port and text-device routes. A missing file
+// Sends a rendered label file: its lines joined with nothing between them, in the
+// file's own bytes on every route (the layout wrote them in the printer's code page),
+// followed by CR LF on the port and text-device routes. A missing file
 // fails silently; every other failure is shown through `mostra` (font 20, error
 // sound). `disparaSomErro` is the worker's flag: cleared at the start, set by any
 // failure. A file that cannot be read whole sends nothing. True when all went well
-// (an empty file sends nothing and succeeds).
+// (an empty file sends nothing and succeeds); on failure `falha`, when given, says why.
+// A network printer that is not ready, before or after taking the label, shows
+// "Problemas na impressora <porta>: <state>!" alone.
 bool EnviaArquivoPorta(const QString& arquivo, const QString& porta, bool& disparaSomErro,
-                       const MensagemOperador& mostra);
+                       const MensagemOperador& mostra, FalhaImpressao* falha = nullptr);
 
 // Sends a label text as UTF-8 (followed by CR LF except on the spooler route); a
 // blank text sends nothing. Throws ImpressoraErro "Problemas ao abrir conexão com a
-// porta <porta> da impressora !" on any failure.
+// porta <porta> da impressora !" on any failure, or "Problemas na impressora <porta>:
+// <state>!" for a network printer that is not ready.
 void EnviaTextoImpressora(const QString& texto, const QString& porta);
 
 // Submits the text's UTF-8 bytes as one raw spooler job ("Spooler Document Name").
@@ -60,5 +77,7 @@ void EnviaTextoImpressora(const QString& texto, const QString& porta);
 // process's current printer; with none, the current printer stays. False when the
 // spooler could not be asked or the job was not accepted whole.
 bool EnviaRawImpressora(const QString& fragmento, const QString& texto);
+// The same with bytes sent as they are (a label file).
+bool EnviaRawImpressora(const QString& fragmento, const QByteArray& dados);
 
 }  // namespace labels

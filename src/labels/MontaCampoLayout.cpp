@@ -65,8 +65,10 @@ void SqlLayout::MontaCampoLayout(const CampoLayout& campo) {
     if (campo.unicode())
         m_unicode = true;
     const QString expr = expressaoCampo(campo, tipo);
-    if (!expr.trimmed().isEmpty())
+    if (!expr.trimmed().isEmpty()) {
         m_expressoes << expr;
+        m_deValor << (tipo != TipoCampo::Constante);
+    }
 }
 
 QStringList SqlLayout::texto(const QString& sqlDados) const {

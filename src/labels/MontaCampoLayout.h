@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 namespace labels {
 
@@ -44,12 +45,16 @@ public:
     void MontaCampoLayout(const CampoLayout& campo);
     // A field of hexadecimal UTF-16LE text ("U") has been seen.
     bool unicode() const { return m_unicode; }
+    // Which columns of the generated statement, in order, print a value of the data
+    // statement (the others print a constant of the layout).
+    const QVector<bool>& colunasDeValor() const { return m_deValor; }
     // The statement over sqlDados, the data statement's text.
     QStringList texto(const QString& sqlDados) const;
 
 private:
     const db::Query& m_dados;
     QStringList m_expressoes;
+    QVector<bool> m_deValor;
     bool m_unicode = false;
 };
 

@@ -34,4 +34,29 @@ QString fixedNumber(double v, int decimals, bool thousands) {
     return text;
 }
 
+double arredondaDecimal(double v, int casas) {
+    if (!std::isfinite(v) || casas < 0)
+        return v;
+    const QString texto = QString::number(std::fabs(v), 'f', QLocale::FloatingPointShortest);
+    const qsizetype ponto = texto.indexOf(QLatin1Char('.'));
+    if (ponto < 0 || texto.size() - ponto - 1 <= casas)
+        return v;
+    // The digits kept, as one whole number of the last decimal place, plus one when
+    // the first digit dropped is 5 or more.
+    QString digitos = texto.left(ponto) + texto.mid(ponto + 1, casas);
+    if (texto.at(ponto + 1 + casas) >= QLatin1Char('5')) {
+        qsizetype i = digitos.size() - 1;
+        for (; i >= 0 && digitos.at(i) == QLatin1Char('9'); --i)
+            digitos[i] = QLatin1Char('0');
+        if (i < 0)
+            digitos.prepend(QLatin1Char('1'));
+        else
+            digitos[i] = QChar(digitos.at(i).unicode() + 1);
+    }
+    if (casas > 0)
+        digitos.insert(digitos.size() - casas, QLatin1Char('.'));
+    const double r = digitos.toDouble();
+    return v < 0 ? -r : r;
+}
+
 }  // namespace labels

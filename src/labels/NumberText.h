@@ -13,4 +13,8 @@ QString shortestNumber(double v);
 // groups ("#,##0.000") when asked. A value that rounds to zero carries no sign.
 QString fixedNumber(double v, int decimals, bool thousands = false);
 
+// v rounded to `casas` decimals, halves away from zero, on its shortest decimal form:
+// 0.5005 gives 0.501 although the double nearest to it lies just below the half.
+double arredondaDecimal(double v, int casas);
+
 }  // namespace labels

@@ -1,5 +1,7 @@
 #include "labels/ParametrosEtiqueta.h"
 
+#include "labels/ModeloEtiqueta.h"
+
 #include "db/Services.h"
 #include "labels/ImpressoraSaida.h"
 
@@ -294,21 +296,28 @@ bool TParametrosEtiquetaList::ImprimirModeloZPL(const QString& porta, double idL
     // A box whose statement finds nothing has no label: the same as for a field layout.
     if (d.isEmpty())
         throw LayoutSemDados(mensagemSemDados(id, d));
+    // Every row is rendered before anything is sent: the labels of a box go out as
+    // one job, so a printer that refuses one of them has printed none.
     const int colunas = d.fieldCount();
+    QStringList etiquetas;
     for (d.first(); !d.eof(); d.next()) {
-        QString texto = modelo;
+        QList<ColunaModelo> valores;
         for (int c = 0; c < colunas; ++c) {
             const db::Field f = d.field(c);
-            const QString variavel = QStringLiteral("<<") + f.name() + QStringLiteral(">>");
-            if (texto.contains(variavel, Qt::CaseSensitive))
-                texto.replace(variavel, f.asString(), Qt::CaseInsensitive);
-            const QString unicode = QStringLiteral("<<UNICODE ") + f.name() + QStringLiteral(">>");
-            if (texto.contains(unicode, Qt::CaseSensitive))
-                texto.replace(unicode, db::HexParaUnicode(f.asString()), Qt::CaseInsensitive);
+            valores.append({f.name(), f.asString()});
         }
-        EnviaTextoImpressora(texto, porta);
-        registraUsoLayout(QStringLiteral("Data_Base"), idLayout);
+        const ModeloPreenchido preenchido = PreencheModelo(modelo, valores, db::HexParaUnicode);
+        if (preenchido.recusa)
+            throw ErroLayout(*preenchido.recusa + QStringLiteral(" Layout Etiqueta (") + id + QStringLiteral(")."));
+        etiquetas << preenchido.texto;
     }
+    // Labels that print nothing are no labels.
+    const QString job = etiquetas.join(QStringLiteral("\r\n"));
+    if (job.trimmed().isEmpty())
+        throw LayoutSemDados(mensagemSemDados(id, d));
+    EnviaTextoImpressora(job, porta);
+    for (qsizetype i = 0; i < etiquetas.size(); ++i)
+        registraUsoLayout(QStringLiteral("Data_Base"), idLayout);
     return true;
 }
 

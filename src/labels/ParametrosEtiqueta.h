@@ -48,9 +48,10 @@ public:
 
     // Renders the template layout idLayout once for every row of its data statement,
     // bound from these entries, in the template of the terminal's printer resolution,
-    // and sends each label to the port. True; every failure is raised: ErroLayout with
-    // the operator's text (LayoutSemDados when the statement found no row),
-    // ImpressoraErro when the printer did not take a label.
+    // and sends all the labels to the port as one job (CR LF between them). True;
+    // every failure is raised: ErroLayout with the operator's text (LayoutSemDados when
+    // the statement found no row or the labels are blank), ImpressoraErro when the
+    // printer did not take the job.
     bool ImprimirModeloZPL(const QString& porta, double idLayout) const;
 
 private:

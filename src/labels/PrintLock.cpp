@@ -38,6 +38,14 @@ void PrintLock::abandon(Ticket ticket) {
     }
 }
 
+std::optional<PrintLock::Ticket> PrintLock::tryAcquire() {
+    std::lock_guard<std::mutex> l(m_mutex);
+    if (m_held || m_next != m_serving)
+        return std::nullopt;
+    m_held = true;
+    return m_next++;
+}
+
 void PrintLock::advance() {
     while (!m_abandoned.empty() && *m_abandoned.begin() == m_serving) {
         m_abandoned.erase(m_abandoned.begin());

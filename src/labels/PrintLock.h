@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <set>
 
 namespace labels {
@@ -25,6 +26,9 @@ public:
     void release(Ticket ticket);
     // A ticket that will never acquire: the turn passes over it.
     void abandon(Ticket ticket);
+    // The lock at once when nobody holds or waits for it (a ticket to release), else
+    // none: for short side work that must never delay a label.
+    std::optional<Ticket> tryAcquire();
 
     // The lock is held by a worker now.
     bool held() const;

@@ -2,6 +2,8 @@
 
 #include "core/Settings.h"
 #include "devices/SerialPort.h"
+#include "labels/PrinterStatusBoard.h"
+#include "labels/TcpPrinterLink.h"
 
 #include <QRegularExpression>
 
@@ -51,8 +53,12 @@ int waitFor(int fd, short events, int timeoutMs) {
 }
 
 // Writes everything to a non-blocking descriptor; a descriptor that takes nothing for
-// timeoutMs fails. Sockets never raise SIGPIPE.
-bool writeAll(int fd, const QByteArray& data, int timeoutMs, bool socket, QString& error, qsizetype* written = nullptr) {
+// timeoutMs fails (with *sysErr 0), as does a system error (in *sysErr). Sockets never
+// raise SIGPIPE.
+bool writeAll(int fd, const QByteArray& data, int timeoutMs, bool socket, QString& error, qsizetype* written = nullptr,
+              int* sysErr = nullptr) {
+    if (sysErr)
+        *sysErr = 0;
     const char* p = data.constData();
     qsizetype left = data.size();
     while (left > 0) {
@@ -67,6 +73,8 @@ bool writeAll(int fd, const QByteArray& data, int timeoutMs, bool socket, QStrin
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            if (sysErr)
+                *sysErr = errno;
             error = systemError("write");
             return false;
         }
@@ -82,8 +90,11 @@ bool writeAll(int fd, const QByteArray& data, int timeoutMs, bool socket, QStrin
         if ((r & (POLLERR | POLLHUP | POLLNVAL)) && !(r & POLLOUT)) {
             int err = 0;
             socklen_t len = sizeof err;
-            if (socket && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err != 0)
+            if (socket && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err != 0) {
+                if (sysErr)
+                    *sysErr = err;
                 error = systemError("write", err);
+            }
             else
                 error = QStringLiteral("write: the device hung up");
             return false;
@@ -187,72 +198,60 @@ private:
 };
 
 // A raw network printer (the plants' port 9100). The kernel takes a label's bytes
-// whether or not the printer reads them, so the job counts as delivered only when
-// the printer, having read everything, closes its side.
+// whether or not the printer reads them, so the end of the job is judged on what the
+// printer did with them.
+// - A printer that answers the host status query (the status board knows it so) is
+//   asked on the job's connection before the label (not ready: nothing is sent) and
+//   after it, until the formats it holds are back to what they were before: then the
+//   label is out. Turning not ready, or silent, with the label still held cancels what
+//   it holds, so the label cannot come out later on another box.
+// - Any other printer: every byte acknowledged (the socket's send queue drained) and
+//   no reset within the grace time is a printed job, whether the printer then closes
+//   its side or keeps the connection open; a refusal, a reset, or a queue that does
+//   not drain within the write time-out is a failure.
 class TcpOutput final : public PrinterOutput {
 public:
-    TcpOutput(QString host, QString port, PrinterTimeouts timeouts)
-        : m_host(std::move(host)), m_port(std::move(port)), m_timeouts(timeouts) {}
+    TcpOutput(QString portName, tcplink::Address address, PrinterTimeouts timeouts)
+        : m_portName(std::move(portName)), m_address(std::move(address)), m_timeouts(timeouts) {}
     ~TcpOutput() override { close(); }
 
     bool open() override {
-        bool ok = false;
-        const int port = m_port.toInt(&ok);
-        if (m_host.isEmpty() || !ok || port < 1 || port > 65535) {
-            m_error = QStringLiteral("no printer address in the port name");
+        m_fd = tcplink::connect(m_address, m_timeouts.connectMs, m_error);
+        if (m_fd < 0) {
+            m_fault = PrinterFault::NotOpened;
             return false;
         }
-        addrinfo hints{};
-        hints.ai_family = AF_UNSPEC;
-        hints.ai_socktype = SOCK_STREAM;
-        hints.ai_flags = AI_NUMERICSERV;
-        addrinfo* list = nullptr;
-        const int gai = ::getaddrinfo(m_host.toLocal8Bit().constData(), m_port.toLatin1().constData(), &hints, &list);
-        if (gai != 0) {
-            m_error = QStringLiteral("%1: %2").arg(m_host, QString::fromLocal8Bit(::gai_strerror(gai)));
+        m_withStatus = printerStatusBoard().support(m_portName) == PrinterStatusBoard::Support::Answers;
+        if (!m_withStatus)
+            return true;
+        HostStatus status;
+        if (!ask(status))
             return false;
-        }
-        const auto deadline = Clock::now() + std::chrono::milliseconds(m_timeouts.connectMs);
-        for (addrinfo* a = list; a && m_fd < 0; a = a->ai_next)
-            connectTo(a, deadline);
-        ::freeaddrinfo(list);
-        return m_fd >= 0;
+        if (!status.ready())
+            return notReady(status.notReadyText(), false);
+        m_formatsBefore = status.formatsInBuffer;
+        return true;
     }
 
     bool write(const QByteArray& data) override {
-        return m_fd >= 0 && writeAll(m_fd, data, m_timeouts.writeMs, true, m_error);
+        if (m_fd < 0)
+            return false;
+        int err = 0;
+        if (!writeAll(m_fd, data, m_timeouts.writeMs, true, m_error, nullptr, &err)) {
+            // A printer that stops taking bytes leaves them unconfirmed.
+            m_fault = err == ECONNRESET || err == EPIPE ? PrinterFault::Reset
+                      : err == 0                        ? PrinterFault::Unconfirmed
+                                                        : PrinterFault::Failed;
+            return false;
+        }
+        m_sent = true;
+        return true;
     }
 
     bool finish() override {
         if (m_fd < 0)
             return false;
-        if (::shutdown(m_fd, SHUT_WR) != 0) {
-            m_error = systemError("shutdown");
-            return false;
-        }
-        const auto deadline = Clock::now() + std::chrono::milliseconds(m_timeouts.writeMs);
-        char sink[512];
-        for (;;) {
-            const int r = waitFor(m_fd, POLLIN, remainingMs(deadline));
-            if (r == 0) {
-                m_error = QStringLiteral("the printer did not end the job within %1 ms").arg(m_timeouts.writeMs);
-                return false;
-            }
-            if (r < 0) {
-                m_error = systemError("poll");
-                return false;
-            }
-            const ssize_t n = ::recv(m_fd, sink, sizeof sink, 0);
-            if (n == 0) {
-                m_finished = true;
-                return true;
-            }
-            if (n < 0 && errno != EINTR && errno != EAGAIN) {
-                m_error = systemError("read");
-                return false;
-            }
-            // Whatever the printer reports meanwhile (status text) is not ours to read.
-        }
+        return m_withStatus ? untilOut() : untilAcknowledged();
     }
 
     bool close() override {
@@ -269,37 +268,139 @@ public:
     }
 
 private:
-    void connectTo(const addrinfo* a, Clock::time_point deadline) {
-        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
-        if (fd < 0) {
-            m_error = systemError("socket");
-            return;
+    // Asks the host status on the job's connection; false (with the fault) when the
+    // printer did not answer or cut the connection.
+    bool ask(HostStatus& status) {
+        switch (tcplink::queryStatus(m_fd, m_timeouts.statusMs, status, m_error)) {
+        case tcplink::Reply::Answered:
+            printerStatusBoard().answered(m_portName, status);
+            return true;
+        case tcplink::Reply::NoAnswer:
+            printerStatusBoard().notReady(m_portName, estadoimpressora::naoResponde());
+            return notReady(estadoimpressora::naoResponde(), m_sent);
+        case tcplink::Reply::Broken:
+            m_fault = PrinterFault::Reset;
+            return false;
         }
-        int err = 0;
-        if (::connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
-            err = errno;
-            if (err == EINPROGRESS) {
-                const int r = waitFor(fd, POLLOUT, remainingMs(deadline));
-                socklen_t len = sizeof err;
-                if (r == 0)
-                    err = ETIMEDOUT;
-                else if (r < 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0)
-                    err = errno;
-            }
-        }
-        if (err != 0) {
-            m_error = systemError(qPrintable(QStringLiteral("connect %1:%2").arg(m_host, m_port)), err);
-            ::close(fd);
-            return;
-        }
-        m_fd = fd;
+        return false;
     }
 
-    QString m_host;
-    QString m_port;
+    // The printer does not print: whatever it holds of ours is cancelled.
+    bool notReady(const QString& text, bool cancel) {
+        if (cancel) {
+            QString ignored;
+            tcplink::sendAll(m_fd, HostStatus::kCancelAll, m_timeouts.statusMs, ignored);
+        }
+        m_fault = PrinterFault::NotReady;
+        m_printerState = text;
+        // Closed normally, so that the cancel reaches the printer.
+        m_finished = cancel;
+        if (m_error.isEmpty())
+            m_error = text;
+        return false;
+    }
+
+    // Asks until the label has left the printer's buffer, within the write time-out.
+    bool untilOut() {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(m_timeouts.writeMs);
+        int pauseMs = 1;
+        for (;;) {
+            HostStatus status;
+            if (!ask(status))
+                return false;
+            if (status.drainedTo(m_formatsBefore)) {
+                m_finished = true;
+                return true;
+            }
+            if (!status.ready())
+                return notReady(status.notReadyText(), true);
+            const int left = remainingMs(deadline);
+            if (left == 0) {
+                m_error = QStringLiteral("the printer still held the label after %1 ms").arg(m_timeouts.writeMs);
+                printerStatusBoard().notReady(m_portName, estadoimpressora::naoResponde());
+                return notReady(estadoimpressora::naoResponde(), true);
+            }
+            ::poll(nullptr, 0, qMin(pauseMs, left));
+            pauseMs = qMin(pauseMs * 2, 50);
+        }
+    }
+
+    bool untilAcknowledged() {
+        if (::shutdown(m_fd, SHUT_WR) != 0) {
+            m_error = systemError("shutdown");
+            m_fault = errno == ECONNRESET || errno == EPIPE ? PrinterFault::Reset : PrinterFault::Failed;
+            return false;
+        }
+        // Every byte (and our end of job) acknowledged by the printer.
+        const auto deadline = Clock::now() + std::chrono::milliseconds(m_timeouts.writeMs);
+        for (;;) {
+            int pending = 0;
+            if (::ioctl(m_fd, TIOCOUTQ, &pending) != 0) {
+                m_error = systemError("send queue");
+                m_fault = PrinterFault::Failed;
+                return false;
+            }
+            if (pending == 0)
+                break;
+            const int left = remainingMs(deadline);
+            if (left == 0) {
+                m_error = QStringLiteral("the printer did not acknowledge %1 bytes within %2 ms").arg(pending).arg(m_timeouts.writeMs);
+                m_fault = PrinterFault::Unconfirmed;
+                return false;
+            }
+            if (waitFor(m_fd, POLLIN, qMin(left, 5)) > 0 && !readBack())
+                return false;
+        }
+        // A printer that rejects the job resets the connection at once; one that closes
+        // its side has ended the job.
+        const auto grace = Clock::now() + std::chrono::milliseconds(m_timeouts.graceMs);
+        while (!m_peerClosed) {
+            const int r = waitFor(m_fd, POLLIN, remainingMs(grace));
+            if (r == 0)
+                break;
+            if (r < 0) {
+                m_error = systemError("poll");
+                m_fault = PrinterFault::Failed;
+                return false;
+            }
+            if (!readBack())
+                return false;
+        }
+        m_finished = true;
+        return true;
+    }
+
+    // Reads what the printer sent; false (with the fault) when the connection was reset.
+    // Whatever the printer reports unasked (status text) is not ours to read.
+    bool readBack() {
+        char sink[512];
+        for (;;) {
+            const ssize_t n = ::recv(m_fd, sink, sizeof sink, MSG_DONTWAIT);
+            if (n > 0)
+                continue;
+            if (n == 0) {
+                m_peerClosed = true;
+                return true;
+            }
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return true;
+            m_error = systemError("read");
+            m_fault = errno == ECONNRESET || errno == EPIPE ? PrinterFault::Reset : PrinterFault::Failed;
+            return false;
+        }
+    }
+
+    QString m_portName;
+    tcplink::Address m_address;
     PrinterTimeouts m_timeouts;
     int m_fd = -1;
+    bool m_withStatus = false;
+    int m_formatsBefore = 0;
+    bool m_sent = false;
     bool m_finished = false;
+    bool m_peerClosed = false;
 };
 
 }  // namespace
@@ -308,6 +409,8 @@ PrinterTimeouts PrinterTimeouts::fromSettings() {
     PrinterTimeouts t;
     t.connectMs = settingMs("KALDO_PRINTER_CONNECT_MS", t.connectMs);
     t.writeMs = settingMs("KALDO_PRINTER_WRITE_MS", t.writeMs);
+    t.graceMs = settingMs("KALDO_PRINTER_GRACE_MS", t.graceMs);
+    t.statusMs = settingMs("KALDO_PRINTER_STATUS_MS", t.statusMs);
     return t;
 }
 
@@ -322,16 +425,9 @@ QString lptDevicePath(const QString& portName) {
 }
 
 std::unique_ptr<PrinterOutput> portOutput(const QString& portName, const PrinterTimeouts& timeouts) {
-    static const QRegularExpression tcp(QStringLiteral("^tcp://(\\[[^\\]]*\\]|[^:/]*)(?::([0-9]*))?/?$"),
-                                        QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression com(QStringLiteral("^COM[1-9][0-9]*$"), QRegularExpression::CaseInsensitiveOption);
-    if (portName.startsWith(QLatin1String("tcp://"), Qt::CaseInsensitive)) {
-        const auto m = tcp.match(portName);
-        QString host = m.captured(1);
-        if (host.startsWith('['))
-            host = host.mid(1, host.size() - 2);
-        return std::make_unique<TcpOutput>(host, m.captured(2), timeouts);
-    }
+    if (const auto address = tcplink::address(portName))
+        return std::make_unique<TcpOutput>(portName, *address, timeouts);
     const QString lpt = lptDevicePath(portName);
     if (!lpt.isEmpty())
         return std::make_unique<DescriptorOutput>(lpt, true, timeouts.writeMs);

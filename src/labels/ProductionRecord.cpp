@@ -4,6 +4,7 @@
 #include "db/Services.h"
 #include "db/Transaction.h"
 #include "labels/BoxNumber.h"
+#include "labels/LimitesCaixa.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -111,8 +112,10 @@ QString ProductionRecord::GeraNumeroCaixa(TEtiqueta& e) const {
     return montaNumeroCaixa(qint64(n), formato, imprimeEmpresa, e.codigoFabricaCodBar, 8);
 }
 
-void ProductionRecord::GravaLoteEntrada(TEtiqueta& e, const std::optional<std::vector<double>>& internas) const {
+ProductionRecord::Gravacao ProductionRecord::GravaLoteEntrada(TEtiqueta& e,
+                                                              const std::optional<std::vector<double>>& internas) const {
     e.idLoteEntradaGerado = db::ProximoValorSequencia(QStringLiteral("kaldo_pcp.sq_lote_entrada"), m_db);
+    Gravacao gravacao;
 
     Query q(m_db);
     q.addLine(QStringLiteral(" INSERT INTO /*PRG #8214*/ kaldo_pcp.lote_entrada "));
@@ -166,7 +169,6 @@ void ProductionRecord::GravaLoteEntrada(TEtiqueta& e, const std::optional<std::v
     real(q, QStringLiteral("id_linha_producao"), e.idLinhaProducao);
     real(q, QStringLiteral("id_ordem_venda"), e.idOrdemVenda);
     real(q, QStringLiteral("sequencial_pedido"), e.sequencialPedido);
-    real(q, QStringLiteral("id_pallet"), e.idPallet);
     text(q, QStringLiteral("nome_terminal"), e.nomeTerminal);
     realOrNull(q, QStringLiteral("peso_padrao_real"), e.pesoPadraoReal);
     realOrNull(q, QStringLiteral("ID_PROCESSO"), e.idProcesso);
@@ -180,7 +182,18 @@ void ProductionRecord::GravaLoteEntrada(TEtiqueta& e, const std::optional<std::v
     realOrNull(q, QStringLiteral("ID_RASTREIO_ORIGEM"), e.idRastreioOrigem.value_or(0));
 
     db::Transaction t(q.database());
+    // The item first, then the pallet: every recording takes the locks in this order.
+    const LimitesCaixa limites(m_db);
+    const bool verificaItem = e.validaTesteira && e.OrdemProducaoGenerica && e.idItemTabelaPcp;
+    const bool fechaItem = verificaItem && limites.ItemNoRegistro(e);
+    if (e.idPallet)
+        gravacao.mudouPallet = limites.PalletNoRegistro(e);
+    real(q, QStringLiteral("id_pallet"), e.idPallet);
     q.execSql();
+    if (fechaItem) {
+        limites.FechaItem(e);
+        gravacao.fechouItem = true;
+    }
 
     // Internal labels read into the box belong to it from now on.
     if (internas) {
@@ -225,6 +238,7 @@ void ProductionRecord::GravaLoteEntrada(TEtiqueta& e, const std::optional<std::v
         a.execSql();
     }
     t.commit();
+    return gravacao;
 }
 
 void ProductionRecord::GravaLotesAbate(TEtiqueta& e) const {
@@ -389,7 +403,8 @@ void ProductionRecord::DesmarcaSegundaVia(const TEtiqueta& e) const {
     u.execSql();
 }
 
-void ProductionRecord::DesfazGeracao(const TEtiqueta& e, const QString& motivo) const {
+void ProductionRecord::DesfazGeracao(const TEtiqueta& e, const QString& motivo,
+                                     const std::optional<Gravacao>& gravacao) const {
     if (!e.atualizaPrateleira && !e.geraLoteEntrada)
         return;
     db::Transaction t(db::Database::byName(m_db));
@@ -429,6 +444,13 @@ void ProductionRecord::DesfazGeracao(const TEtiqueta& e, const QString& motivo) 
         Query z(m_db);
         z.addLine(QStringLiteral("SELECT /*PRG #8214*/ set_config('pkg_lote_entrada.v_cancelando_impressao', '0', true) "));
         z.open();
+        // A box taken back closes nothing and leaves no pallet short.
+        if (gravacao) {
+            const LimitesCaixa limites(m_db);
+            if (gravacao->fechouItem)
+                limites.ReabreItem(e);
+            limites.ReabrePalletIncompleto(e);
+        }
     }
     t.commit();
 }

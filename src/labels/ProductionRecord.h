@@ -24,11 +24,21 @@ public:
     // drawn by then is lost.
     QString GeraNumeroCaixa(TEtiqueta& etiqueta) const;
 
+    // What recording a box changed besides its own rows.
+    struct Gravacao {
+        bool fechouItem = false;    // the box closed its order item
+        bool mudouPallet = false;   // the box went onto another pallet than asked (idPallet)
+    };
+
     // Records the label (`GravaLoteEntrada`): draws the row id into
-    // `idLoteEntradaGerado`, then in one transaction inserts the production row, links
-    // the internal labels read for the box and, for a pre-label, inserts its
-    // automatic-production row. Either all of it is committed or nothing is.
-    void GravaLoteEntrada(TEtiqueta& etiqueta, const std::optional<std::vector<double>>& etiquetasInternas) const;
+    // `idLoteEntradaGerado`, then in one transaction checks the box against its order
+    // item and its pallet under their locks (LimitesCaixa: a box that passes the
+    // programmed quantity closes the item with it; a box whose pallet has no room goes
+    // onto the item's open pallet), inserts the production row, links the internal
+    // labels read for the box and, for a pre-label, inserts its automatic-production
+    // row. Either all of it is committed or nothing is. CaixaRecusada when the item or
+    // the pallet takes no more boxes.
+    Gravacao GravaLoteEntrada(TEtiqueta& etiqueta, const std::optional<std::vector<double>>& etiquetasInternas) const;
 
     // Links the recorded box to the slaughter lots of `listaLoteAbate`
     // (`GravaLotesAbate`), adding pieces to a lot already linked, in one transaction.
@@ -50,7 +60,11 @@ public:
     // position (`atualizaPrateleira`) and deletes its production row
     // (`geraLoteEntrada`) with the motive, which the database records as a box not
     // printed. When there was no row to delete, records that row directly.
-    void DesfazGeracao(const TEtiqueta& etiqueta, const QString& motivo) const;
+    // `gravacao`: what recording the box changed, undone with it (the item it closed is
+    // reopened; a pallet closed while the box was on its way and left short by it is
+    // reopened, LimitesCaixa::ReabrePalletIncompleto).
+    void DesfazGeracao(const TEtiqueta& etiqueta, const QString& motivo,
+                       const std::optional<Gravacao>& gravacao = std::nullopt) const;
 
 private:
     QString m_db;

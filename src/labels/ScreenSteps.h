@@ -46,6 +46,9 @@ public:
     virtual std::optional<std::vector<double>> LeEtiquetasInternas(const TEtiqueta& etiqueta) = 0;
     // Close and open `Q_EtiquetaInterna`.
     virtual void ReabreEtiquetasInternas(const TEtiqueta& etiqueta) = 0;
+    // The box went onto another pallet than asked (`idPallet` is the one it went onto)
+    // or was refused for its pallet: load the pallet panel again. Nothing by default.
+    virtual void RecarregaPallet(const TEtiqueta&) {}
     // An unexpected error of the run. The default hands it to the library's error
     // handler (the error dialog), which stays available after the screen has closed.
     virtual void MostraErro(const std::exception& erro);

@@ -151,6 +151,9 @@ struct TEtiqueta {
     double taraTotalVara = 0;
     double pesoRecipiente = 0;
     ScreenRef Q_EtiquetaInterna;
+    // The ids of the internal labels read for this box, taken when the request is
+    // made; none: the worker reads them from Q_EtiquetaInterna.
+    std::optional<std::vector<double>> idsEtiquetasInternas;
     QString rastreabilidade;
     ScreenRef Q_ParametrosAdicionais;
     bool etiquetaInterna = false;

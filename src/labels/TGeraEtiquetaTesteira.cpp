@@ -5,6 +5,8 @@
 #include "db/Database.h"
 #include "labels/LabelRenderer.h"
 #include "labels/LabelValidator.h"
+#include "labels/LimitesCaixa.h"
+#include "labels/PrinterReadiness.h"
 #include "labels/ProductionRecord.h"
 #include "labels/ScreenCalls.h"
 #include "labels/ScreenSteps.h"
@@ -238,6 +240,7 @@ TGeraEtiquetaTesteira::Outcome TGeraEtiquetaTesteira::produzEtiqueta() {
     m_desfeito = false;
     m_registrado = false;
     m_primariaRespondida = false;
+    m_gravacao.reset();
     m_etiquetaImpressa = false;
     m_validouEtq = true;
     e.retornoValidacaoTesteira = true;
@@ -257,6 +260,16 @@ TGeraEtiquetaTesteira::Outcome TGeraEtiquetaTesteira::produzEtiqueta() {
         if (!m_validouEtq && e.etiquetaRetornoMateriaPrima)
             return Outcome::EndRun;
 
+        // A network printer that is paused, out of labels or open would swallow the
+        // label: no box is recorded for it.
+        if (m_validouEtq && e.imprimeTesteira) {
+            const PrinterReadiness pronta = PrinterReadiness::check(e.portaImpressora, PrinterTimeouts::fromSettings());
+            if (pronta.kind == PrinterReadiness::Kind::NotReady) {
+                m_validouEtq = false;
+                MostraMensagem(mensagemImpressoraNaoPronta(e.portaImpressora, pronta.text), 20, true);
+            }
+        }
+
         if (m_validouEtq && e.geraLoteEntrada) {
             e.producao = 1;
             if (!gravaLoteEntrada())
@@ -268,6 +281,12 @@ TGeraEtiquetaTesteira::Outcome TGeraEtiquetaTesteira::produzEtiqueta() {
         }
         if (m_validouEtq && e.atualizaPrateleira)
             reservaPrateleira();
+        // The label of a pallet that an undo reopened after it was asked for would
+        // speak of a pallet still being assembled.
+        if (m_validouEtq && e.imprimeTesteira && !e.geraLoteEntrada && e.idPallet &&
+            e.numeroCaixa.toUpper() == QLatin1String("ISENTO") &&
+            !LimitesCaixa(m_dataBaseNameThread).PalletEncerrado(*e.idPallet))
+            m_validouEtq = false;
         if (m_validouEtq && e.imprimeTesteira)
             imprime();
     } catch (const std::exception& erro) {
@@ -316,12 +335,23 @@ bool TGeraEtiquetaTesteira::gravaLoteEntrada() {
     TEtiqueta& e = m_etiqueta;
     // Read before the transaction: the worker never waits for the screen while it
     // holds the connection.
-    std::optional<std::vector<double>> internas;
-    if (e.Q_EtiquetaInterna && m_parts.screen)
+    // The labels read when the box was asked for; a request without them reads the
+    // screen's list.
+    std::optional<std::vector<double>> internas = e.idsEtiquetasInternas;
+    const bool daTela = !internas && e.Q_EtiquetaInterna && m_parts.screen;
+    if (daTela)
         screencalls::run([&] { internas = m_parts.screen->LeEtiquetasInternas(e); });
     try {
-        ProductionRecord(m_dataBaseNameThread).GravaLoteEntrada(e, internas);
+        m_gravacao = ProductionRecord(m_dataBaseNameThread).GravaLoteEntrada(e, internas);
         m_registrado = true;
+    } catch (const CaixaRecusada& recusa) {
+        // Another station closed the item or filled the pallet meanwhile.
+        m_validouEtq = false;
+        DesfazGeracao(QStringLiteral("05-") + recusa.mensagem());
+        if (e.idPallet)
+            naTela([this](ScreenSteps& s) { s.RecarregaPallet(m_etiqueta); });
+        MostraMensagem(recusa.mensagem(), recusa.tamanhoFonte(), true);
+        return true;
     } catch (const std::exception& erro) {
         const QString mensagem = problemasAoGerar(textoErro(erro));
         m_validouEtq = false;
@@ -329,8 +359,10 @@ bool TGeraEtiquetaTesteira::gravaLoteEntrada() {
         MostraMensagem(mensagem, 12, true);
         return false;
     }
-    if (internas)
+    if (daTela && internas)
         naTela([this](ScreenSteps& s) { s.ReabreEtiquetasInternas(m_etiqueta); });
+    if (m_gravacao->mudouPallet)
+        naTela([this](ScreenSteps& s) { s.RecarregaPallet(m_etiqueta); });
     return true;
 }
 
@@ -391,7 +423,7 @@ bool TGeraEtiquetaTesteira::DesfazGeracao(const QString& motivo) {
         return false;
     m_desfeito = true;
     try {
-        ProductionRecord(m_dataBaseNameThread).DesfazGeracao(m_etiqueta, motivo);
+        ProductionRecord(m_dataBaseNameThread).DesfazGeracao(m_etiqueta, motivo, m_gravacao);
         return true;
     } catch (const std::exception& erro) {
         mostraErro(db::DbError(QStringLiteral("Não foi possível desfazer a etiqueta %1 (%2).")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "labels/PrintLock.h"
+#include "labels/ProductionRecord.h"
 #include "labels/TEtiqueta.h"
 
 #include <QString>
@@ -126,6 +127,8 @@ private:
     bool m_registrado = false;
     // The renderer has answered for the primary layout of the label in progress.
     bool m_primariaRespondida = false;
+    // What recording the label in progress changed (undone with it).
+    std::optional<ProductionRecord::Gravacao> m_gravacao;
 
     std::atomic<bool> m_terminated{false};
     std::atomic<bool> m_processoTerminado{false};

@@ -194,10 +194,12 @@ private:
                   18);
     }
 
-    // Closes the item once the boxes recorded, with this one, pass the programmed
-    // quantity and its tolerance; only a raw-material return is refused for it.
+    // A raw-material return that would pass the programmed quantity and its tolerance
+    // is refused. Whether an ordinary box closes the item is decided where it is
+    // recorded, under the item's lock (LimitesCaixa): a box refused by a later check,
+    // or undone, closes nothing.
     void quantidadeProgramada() {
-        if (!e.OrdemProducaoGenerica)
+        if (!e.OrdemProducaoGenerica || !e.etiquetaRetornoMateriaPrima)
             return;
         try {
             db::Query& q = query(sql::quantidadeProgramada());
@@ -207,20 +209,12 @@ private:
             q.open();
             if (q.isEmpty() || q.fieldByName(QStringLiteral("situacao")).asString() != QLatin1String("A"))
                 return;
-            const bool retorno = e.etiquetaRetornoMateriaPrima;
             double produzido;
             if (e.unidadeMedidaProduto.trimmed().toUpper() != QLatin1String("U"))
-                produzido = q.fieldByName(QStringLiteral("peso")).asFloat() +
-                            (retorno ? e.pesoRetornoMateriaPrima : e.pesoLiquido);
+                produzido = q.fieldByName(QStringLiteral("peso")).asFloat() + e.pesoRetornoMateriaPrima;
             else
-                produzido = q.fieldByName(QStringLiteral("quantidade")).asFloat() + (retorno ? e.qtdEtiquetas : 1);
-            if (!(q.fieldByName(QStringLiteral("quantidade_produzir")).asFloat() < produzido))
-                return;
-            db::Query& fecha = query(sql::encerraItem());
-            bindReal(fecha, QStringLiteral("id_item_tabela_pcp"), e.idItemTabelaPcp);
-            fecha.paramByName(QStringLiteral("sequencial_produto")).setAsFloat(e.sequencialProduto);
-            fecha.execSql();
-            if (retorno)
+                produzido = q.fieldByName(QStringLiteral("quantidade")).asFloat() + e.qtdEtiquetas;
+            if (q.fieldByName(QStringLiteral("quantidade_produzir")).asFloat() < produzido)
                 falha(QStringLiteral("Peso do retorno Matéria-Prima, ultrapassou o item programado na OP!"), 35);
         } catch (const db::DbError&) {
         }

@@ -28,8 +28,9 @@ public:
 // The checks run in a fixed order on the server time read once at the start. The
 // first that fails clears the verdict, shows its message (with the error sound) and
 // ends the checks, so the operator sees one message per label; only the return
-// balance of a raw-material return is checked whatever happened before. The only
-// write is the closing of an order item whose programmed quantity is reached.
+// balance of a raw-material return is checked whatever happened before. The checks
+// write nothing: an order item whose programmed quantity is reached is closed by the
+// recording of the box that reaches it.
 // A database error of the traced receipt lookup, and of the server time, escapes.
 class ValidacaoEtiqueta : public LabelValidator {
 public:

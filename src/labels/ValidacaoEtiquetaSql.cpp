@@ -84,7 +84,7 @@ QStringList parametroRendimento() {
 
 QStringList descricaoIdioma() {
     return {
-        QStringLiteral("SELECT DESCRICAO FROM KALDO_VEN.PRODUTO_PCP WHERE SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO"),
+        QStringLiteral("SELECT /*PRG #8214*/ DESCRICAO FROM KALDO_VEN.PRODUTO_PCP WHERE SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO"),
         QStringLiteral("AND (ID_IDIOMA = :ID_IDIOMA)"),
     };
 }

@@ -39,7 +39,7 @@ QStringList sqlChaveEtiqueta() {
 
 QStringList sqlProcesso() {
     return {
-        QStringLiteral("SELECT lp.id_processo, lp.pesagem_entrada, lp.agrupar, lp.imprimir_etiqueta, lp.sequencia,"),
+        QStringLiteral("SELECT /*PRG# 4902*/ lp.id_processo, lp.pesagem_entrada, lp.agrupar, lp.imprimir_etiqueta, lp.sequencia,"),
         QStringLiteral("       (SELECT count(*) FROM kaldo_pcp.linha_producao_processo ir"),
         QStringLiteral("         WHERE ir.id_linha_producao = lp.id_linha_producao"),
         QStringLiteral("           AND ir.agrupar = lp.agrupar) possui_processo_irmao"),
@@ -167,8 +167,8 @@ void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCai
     d.reclassifica = ctx.reclassifica;
     d.estocagemProducao = numero(coluna(Q_Parametros, QStringLiteral("utiliza_estocagem_producao"))) == 1;
     d.estocagemMiudos = numero(coluna(Q_Parametros, QStringLiteral("utiliza_estocagem_miudos"))) == 1;
-    d.controlaPrateleira = ctx.controla_prateleira;
-    d.tipoPrateleira = ctx.tipo_prateleira;
+    d.controlaPrateleira = producaoTerminal.controlaPrateleira();
+    d.tipoPrateleira = producaoTerminal.tipoPrateleira();
     d.tipoMovimento = ctx.tipo_movimento;
     if (ctx.v_especieReprocessamento.isEmpty())
         ctx.v_especieReprocessamento = QStringLiteral("REP");
@@ -247,7 +247,7 @@ void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCai
     numero_ = e.numeroCaixa;
     if (ctx.utilizaControlePC)
         e.Q_Rastreabilidade = &Q_Rastreabilidade;
-    e.Q_Resumo = &Q_Resumo;
+    e.Q_Resumo = &producaoTerminal.resumo();
     // Pallet progress is refreshed once the pallet workflow gave it its statement.
     if (itemComPallet)
         e.Q_BuscaPallet = &palletDoItem.consulta();
@@ -261,6 +261,10 @@ void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCai
         e.TimerConfirmaPesagem = TimerEtiquetaLida;
     e.pnlConfirmaPesagem = pnlEtiquetaExpedida;
     e.Q_EtiquetaInterna = &qEtq;
+    // The labels of this box are those read by now: the operator may read the next
+    // box's while this one waits for its worker.
+    if (m_telaEtiquetas)
+        e.idsEtiquetasInternas = m_telaEtiquetas->LeEtiquetasInternas(e);
 
     // 17.
     if (e.PreEtiquetaID > 0)
@@ -281,20 +285,17 @@ void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCai
     ctx.validou = false;
     ctx.vProdutoExigeLeituraEtiqueta = d.produto.exigeEtiquetaInterna;
     if (ctx.vProdutoExigeLeituraEtiqueta) {
+        ctx.etiquetaInterna.clear();
         ctx.codigoProtudoEtiquetaInterna.clear();
         ctx.codigoProtudoEtiquetaInternaOLD.clear();
     }
+    // The labels read went with the request: the list starts empty for the next box.
+    if (qEtq.active())
+        abreEtiquetasLidas();
     try {
         BuscaResumoProducao(db::UsuarioBanco(), ordemAtual());
         // The box just handed over heads the list until its row is recorded.
-        if (Q_Resumo.active()) {
-            Q_Resumo.setCachedUpdates(true);
-            Q_Resumo.first();
-            Q_Resumo.insert();
-            Q_Resumo.fieldByName(QStringLiteral("numero_caixa")).setValue(caixa);
-            Q_Resumo.fieldByName(QStringLiteral("peso")).setValue(pesoLiquido);
-            Q_Resumo.post();
-        }
+        producaoTerminal.antecipaCaixa(caixa, pesoLiquido);
     } catch (const std::exception&) {
         ctx.validou = false;
     }
@@ -311,5 +312,6 @@ void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCai
     if (isVisible() && Edit2->isEnabled())
         Edit2->setFocus();
     BuscaResumoProducao(db::UsuarioBanco(), ordemAtual());
+    AjustaDataImpressao();
     ctx.vPreEtiquetasID = 0;
 }

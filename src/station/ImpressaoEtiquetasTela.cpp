@@ -419,6 +419,9 @@ void TF_ImpressaoEtiquetas::montaTela() {
     gb->addWidget(lblBalanca);
     gb->addWidget(cmbBalanca, 1);
     gb->addWidget(StatusBalanca);
+    StatusImpressora = new station::Lamp(QColor(0x2e, 0xcc, 0x40), gbBalanca);
+    StatusImpressora->setObjectName(QStringLiteral("StatusImpressora"));
+    gb->addWidget(StatusImpressora);
     gb->addWidget(b_Liga);
     centro->addWidget(gbBalanca);
 

@@ -16,6 +16,13 @@ void Lamp::setOn(bool on) {
     update();
 }
 
+void Lamp::setOnColour(QColor colour) {
+    if (m_onColour == colour)
+        return;
+    m_onColour = colour;
+    update();
+}
+
 void Lamp::setLampSize(int diameter) {
     m_diameter = diameter;
     updateGeometry();

@@ -5,7 +5,8 @@
 
 namespace station {
 
-// A round status light: the scale connection and the print-confirmation lamp.
+// A round status light: the scale connection, the label printer and the
+// print-confirmation lamp.
 class Lamp : public QWidget {
     Q_OBJECT
 public:
@@ -13,6 +14,8 @@ public:
 
     bool isOn() const { return m_on; }
     void setOn(bool on);
+    QColor onColour() const { return m_onColour; }
+    void setOnColour(QColor colour);
     void setLampSize(int diameter);
 
     QSize sizeHint() const override;

@@ -37,6 +37,9 @@ public:
     // for its weight check and raw-material return (0 when the number has none).
     const LoteCaixa& releParaPedido(double codigoEmpresa);
 
+    // The lot parameter's statement, for tests that look at it.
+    const db::Query& consultaParametro() const { return Q_ParametroLote; }
+
 private:
     bool abre(double codigoEmpresa, double numeroLote);
     db::Query Q_ParametroLote;  // lot parameter by number

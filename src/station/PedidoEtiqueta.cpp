@@ -3,6 +3,7 @@
 #include "db/Query.h"
 #include "db/Services.h"
 #include "labels/BoxNumber.h"
+#include "labels/NumberText.h"
 #include "station/Campos.h"
 
 #include <QDateTime>
@@ -42,7 +43,7 @@ QStringList sqlLayout() {
 
 QStringList sqlLayoutSecundario() {
     return {
-        QStringLiteral("SELECT i.id_layout_exp_secundario, l.ativo"),
+        QStringLiteral("SELECT /*PRG# 4902*/ i.id_layout_exp_secundario, l.ativo"),
         QStringLiteral("  FROM kaldo_pcp.item_tabela_pcp i"),
         QStringLiteral("  JOIN kaldo_ven.produto p ON p.sequencial_produto = i.sequencial_produto"),
         QStringLiteral("  LEFT JOIN kaldo_ven.layout_exp l ON l.id_layout_exp = i.id_layout_exp_secundario"),
@@ -60,12 +61,17 @@ QStringList sqlRecepcaoOrigem() {
     };
 }
 
-// Rounded to three decimals, halves away from zero.
-double r3(double x) { return std::round(x * 1000.0) / 1000.0; }
+// Rounded to three decimals, halves away from zero, on the decimal value (0.5005 is
+// 0.501 though its binary value lies just below the half).
+double r3(double x) { return labels::arredondaDecimal(x, 3); }
 
 QDateTime inicioDoDia(const QDate& d) { return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime(); }
 
 }  // namespace
+
+QList<QStringList> PedidoEtiqueta::comandosDeLayout() {
+    return {sqlLayoutOrdem(), sqlLayout(), sqlLayoutSecundario()};
+}
 
 double PedidoEtiqueta::layoutImpressao(const QString& codigoProduto, const QVariant& idTabelaPcp, QString* aviso) {
     db::Query Q_Layout_Ordem, Q_Layout;

@@ -10,7 +10,9 @@
 #include "station/Valores.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -96,6 +98,8 @@ public:
     static double layoutImpressao(const QString& codigoProduto, const QVariant& idTabelaPcp, QString* aviso = nullptr);
     // buscaLayoutImpressaoSecundario: the active secondary layout of the item, 0 for none.
     static double layoutSecundario(const QString& codigoProduto, const QVariant& idTabelaPcp);
+    // The statements of the layout lookups: of the order item, of the material, secondary.
+    static QList<QStringList> comandosDeLayout();
     // The next box number of the sequence in the company's format.
     static QString proximoNumeroCaixa(const DadosPedido& d);
 };

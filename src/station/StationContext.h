@@ -95,8 +95,6 @@ struct StationContext {
     double peso_bruto_repl = 0, peso_liq_repl = 0, tara_repl = 0;  // multiple labels
     QString clausula_in;                 // box numbers of a multiple-label run
     // --- production balance and shelves
-    bool controla_prateleira = false;  // the next box goes to a shelf position
-    QString tipo_prateleira;           // "P" a free position on the product's shelves, "A" a loose shelf
 
     // --- label request: what ImprimeEtiqueta reads of the workflows that keep it current
     double vPreEtiquetasQtdePecas = 0;   // pieces stated by the loaded pre-label

@@ -10,6 +10,7 @@
 #include "devices/DataPacket.h"
 #include "devices/RotinaBalanca.h"
 #include "devices/TcpClient.h"
+#include "labels/PrinterStatusWatch.h"
 #include "station/Lamp.h"
 #include "ui/common/TNumEdit.h"
 #include "station/NumberFormat.h"
@@ -63,6 +64,7 @@ TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(acesso::LoginContext* login, QWidge
     TimerEsperaBalanca->setSingleShot(true);
     ligaEventos();
     ligaEventosPesagem();
+    ligaLuzImpressora();
     Timer1->start();
     // The base ran its own creation step; ours runs once the controls exist.
     ui::guarded(this, [this] { FormCreate(); });
@@ -76,6 +78,21 @@ TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(acesso::LoginContext* login, QWidge
 TF_ImpressaoEtiquetas::~TF_ImpressaoEtiquetas() {
     // The base destructor no longer reaches this class: destroy here.
     ui::guarded(this, [this] { FormDestroy(); });
+}
+
+// The label printer's light beside the scale's: green ready, red with the printer's
+// state as its tip, grey for a port without status.
+void TF_ImpressaoEtiquetas::ligaLuzImpressora() {
+    m_luzImpressora = new labels::PrinterStatusWatch(m_login ? m_login->portaImpressora() : QString(), this);
+    const auto mostra = [this] {
+        using Light = labels::PrinterStatusWatch::Light;
+        const Light luz = m_luzImpressora->light();
+        StatusImpressora->setOnColour(luz == Light::Red ? QColor(0xe5, 0x39, 0x35) : QColor(0x2e, 0xcc, 0x40));
+        StatusImpressora->setOn(luz != Light::Grey);
+        StatusImpressora->setToolTip(m_luzImpressora->tip());
+    };
+    mostra();
+    connect(m_luzImpressora, &labels::PrinterStatusWatch::changed, StatusImpressora, mostra);
 }
 
 void TF_ImpressaoEtiquetas::montaQueries() {
@@ -456,6 +473,8 @@ void TF_ImpressaoEtiquetas::FormDestroy() {
         m_telaEtiquetas->fecha();
     if (Timer1)
         Timer1->stop();
+    if (m_luzImpressora)
+        m_luzImpressora->stop();
     if (Timer2)
         Timer2->stop();
     if (TimerEsperaBalanca)

@@ -10,6 +10,7 @@
 //   Pesagem            the tare of the box (packaging, crate, rail, container), weight checks
 //   PalletDoItem       the pallets of the item: open, book, close, F6, take-back
 //   ModoEstacao        production, weighing on or off and why, reversal, second copy
+//   ProducaoDoTerminal the label list, closing a reached item and its order, the shelf
 //   PedidoEtiqueta     the label request of a box from those values (holds nothing)
 // The screen's methods are spread over files named after the workflow they serve:
 //   TF_ImpressaoEtiquetas.cpp        creation, show, close, destroy, resize
@@ -54,6 +55,7 @@
 #include "station/ModoEstacao.h"
 #include "station/OrdemSelecionada.h"
 #include "station/PalletDoItem.h"
+#include "station/ProducaoDoTerminal.h"
 #include "station/Pesagem.h"
 #include "station/StationContext.h"
 #include "station/Valores.h"
@@ -107,6 +109,7 @@ class TelaEtiquetas;
 namespace labels {
 class LabelRenderer;
 class LabelValidator;
+class PrinterStatusWatch;
 }
 
 class TF_ImpressaoEtiquetas : public TF_Single_Form5, public acesso::StationScreenView {
@@ -126,6 +129,7 @@ public:
     station::PalletDoItem palletDoItem;   // the pallets of the item
     station::Pesagem pesagem;             // the tare of the box and the weight checks
     station::ModoEstacao modo;            // production, weighing, reversal, second copy
+    station::ProducaoDoTerminal producaoTerminal;  // label list, closing reached items, shelves
     // The values of the box on the screen, as the label request takes them.
     station::TaraDaCaixa taraDaCaixa() const;
     station::PesagemValidada pesagemValidada() const;
@@ -208,6 +212,8 @@ public:
     QLabel* lblBalanca = nullptr;
     QComboBox* cmbBalanca = nullptr;         // scale selector: qryBalanca
     station::Lamp* StatusBalanca = nullptr;  // scale connection light
+    station::Lamp* StatusImpressora = nullptr;  // the terminal's label printer
+    labels::PrinterStatusWatch* m_luzImpressora = nullptr;
     QPushButton* b_Liga = nullptr;           // scale-file reading switch
 
     // ------------------------------------------------------------------ workflow panels
@@ -297,6 +303,7 @@ public:
     QObject* BalancaDaLista(int indice) const;
     void cmbBalancaClick();
     void Timer1Timer();
+    void ligaLuzImpressora();
     void ConfiguraObjBalanca();
     void AbreListaBalancas();          // qryBalanca + the no-scale warning
     void SelecionaPrimeiraBalanca();   // default scale, record, selector, splitter
@@ -512,13 +519,9 @@ public:
     void ImprimeEtiqueta(int qtdEtq, const QString& numeroCaixa, QString& numero);
 
     // ------------------------------------------------------------------ production balance and shelves
-    db::Query Q_Resumo;                // label list: this terminal's boxes of the order, newest first
-    db::Query Q_VerificaPrateleira;    // shelves of the product with their positions
-    db::Query Q_PrateleiraProduto;     // free positions on them
     QTableView* DBCtrlGrid1 = nullptr; // the label list
     void B_SaldoProducaoClick();       // shows the balance window
-    // Whether the next box goes to a shelf, and of which kind (ctx.controla_prateleira,
-    // ctx.tipo_prateleira).
+    // Whether the next box goes to a shelf, and of which kind (ProducaoDoTerminal).
     void VerificaPrateleira();
     // --- label request (continued)
     // (ImpressaoEtiquetasImprime.cpp; the worker's screen side: station/TelaEtiquetas.h)

@@ -3,6 +3,7 @@
 #include "db/Query.h"
 #include "labels/ScreenCalls.h"
 #include "station/TF_ImpressaoEtiquetas.h"
+#include "ui/common/Guard.h"
 #include "ui/common/TF_MensagemPadrao.h"
 
 #include <QFrame>
@@ -43,7 +44,7 @@ db::Query* TelaEtiquetas::consulta(const ScreenRef& ref) const {
     db::Query* q = ref.as<db::Query>();
     if (!t || !q)
         return nullptr;
-    for (db::Query* propria : {&t->Q_Rastreabilidade, &t->Q_Resumo, &t->palletDoItem.consulta(), &t->Q_SaldoProducao, &t->qEtq,
+    for (db::Query* propria : {&t->Q_Rastreabilidade, &t->producaoTerminal.resumo(), &t->palletDoItem.consulta(), &t->Q_SaldoProducao, &t->qEtq,
                                &t->Q_ResumoLote})
         if (q == propria)
             return q;
@@ -167,6 +168,14 @@ void TelaEtiquetas::ReabreEtiquetasInternas(const TEtiqueta& e) {
         q->close();
         q->open();
     }
+}
+
+void TelaEtiquetas::RecarregaPallet(const TEtiqueta& e) {
+    TF_ImpressaoEtiquetas* t = tela();
+    if (!t || consulta(e.Q_BuscaPallet) != &t->palletDoItem.consulta())
+        return;
+    // The panel follows the pallet the box went onto, or opens the next one.
+    ui::guarded(t, [t] { t->habilitarPallet(1); });
 }
 
 }  // namespace station

@@ -36,6 +36,7 @@ public:
     void OcultaConfirmacao(const labels::TEtiqueta& etiqueta) override;
     std::optional<std::vector<double>> LeEtiquetasInternas(const labels::TEtiqueta& etiqueta) override;
     void ReabreEtiquetasInternas(const labels::TEtiqueta& etiqueta) override;
+    void RecarregaPallet(const labels::TEtiqueta& etiqueta) override;
 
 private:
     TF_ImpressaoEtiquetas* tela() const;

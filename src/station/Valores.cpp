@@ -1,5 +1,6 @@
 #include "station/Valores.h"
 
+#include "labels/NumberText.h"
 #include "station/Campos.h"
 
 #include <cmath>
@@ -7,7 +8,9 @@
 namespace station {
 
 namespace {
-double r3(double x) { return std::round(x * 1000.0) / 1000.0; }
+// Rounded to three decimals, halves away from zero, on the decimal value (0.5005 is
+// 0.501 though its binary value lies just below the half).
+double r3(double x) { return labels::arredondaDecimal(x, 3); }
 
 QDate comoData(const QVariant& v) {
     if (v.isNull())

@@ -1,4 +1,5 @@
 // PORT.INI round trips, the reader port, and network scales on local TCP servers.
+#include "core/PastaPrivada.h"
 #include "devices/DataPacket.h"
 #include "devices/IniFile.h"
 #include "devices/PortasPeriferico.h"
@@ -12,6 +13,10 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace devices;
 using portstest::PortsTest;
@@ -284,4 +289,26 @@ TEST_F(PortsTest, UnreachableNetworkScaleWarnsAndErrorsCanBeCleared) {
     ASSERT_EQ(prompter.messages.size(), 1);
     EXPECT_TRUE(prompter.messages[0].text.startsWith("Não foi possível abrir a porta de comunicação \":0\n"));
     EXPECT_EQ(prompter.messages[0].caption, ".:: Advertência ::.");
+}
+
+// The local folder is the user's alone: made 0700, and refused when another account
+// could have planted it.
+TEST_F(PortsTest, LocalFolderIsPrivateAndRefusedWhenOthersCanWriteIt) {
+    const QString folder = PastaTemporaria();
+    EXPECT_EQ(QFile::permissions(folder) & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther),
+              QFileDevice::Permissions());
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                                  QFileDevice::WriteOther | QFileDevice::ExeOther));
+    try {
+        PastaTemporaria();
+        ADD_FAILURE() << "a folder others may write was accepted";
+    } catch (const core::PastaInsegura& e) {
+        EXPECT_TRUE(e.message().contains(QDir::cleanPath(folder))) << qPrintable(e.message());
+    }
+    // A shared temporary folder (sticky, everyone writes) gets a folder of the user's.
+    QTemporaryDir shared;
+    chmod(QFile::encodeName(shared.path()).constData(), 01777);
+    qputenv("TMPDIR", shared.path().toLocal8Bit());
+    EXPECT_EQ(PastaTemporaria(), QDir(shared.path()).filePath(QStringLiteral("kaldo-%1/QUIVERNA/").arg(geteuid())));
 }

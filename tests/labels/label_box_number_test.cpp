@@ -1,5 +1,6 @@
 // Box-number pictures and the box number built from a sequence value.
 #include "labels/BoxNumber.h"
+#include "labels/NumberText.h"
 
 #include <gtest/gtest.h>
 
@@ -67,4 +68,21 @@ TEST(BoxNumberPicture, PlantCodeThatIsNoNumberMakesNoBoxNumber) {
             << "'" << code << "'";
     // Without the plant code on the label its value does not matter.
     EXPECT_EQ(montaNumeroCaixa(4512, QString(), false, QStringLiteral("A7"), 8), QStringLiteral("00004512"));
+}
+
+// Three-decimal rounding with halves away from zero on the decimal value: every half
+// thousandth between 0 and 2 kg rounds up, though 24 of them lie just below the half
+// as binary values; negative values round away from zero too.
+TEST(ArredondaDecimal, HalvesRoundAwayFromZero) {
+    for (int k = 0; k < 2000; ++k) {
+        const double metade = (2 * k + 1) / 2000.0;
+        EXPECT_EQ(labels::arredondaDecimal(metade, 3), (k + 1) / 1000.0) << metade;
+        EXPECT_EQ(labels::arredondaDecimal(-metade, 3), -(k + 1) / 1000.0) << metade;
+    }
+    EXPECT_EQ(labels::arredondaDecimal(0.5005, 3), 0.501);
+    EXPECT_EQ(labels::arredondaDecimal(1.2346, 3), 1.235);
+    EXPECT_EQ(labels::arredondaDecimal(0.0004, 3), 0.0);
+    EXPECT_EQ(labels::arredondaDecimal(9.9995, 3), 10.0);
+    EXPECT_EQ(labels::arredondaDecimal(12.345, 3), 12.345);
+    EXPECT_EQ(labels::arredondaDecimal(7, 3), 7.0);
 }

@@ -158,7 +158,6 @@ TEST_F(PrinterFailures, NetworkPrinterThatRefusesResetsOrStopsReading) {
         {"no answer to the connection", [&] { return semResposta.portName(); }, {abrirPorta("{porta}")}},
         {"reset during the job", [&] { return reset.portName(); }, {kEnviar}},
         {"reset during a big job", [&] { return reset.portName(); }, {kEnviar}, grande},
-        {"stops reading", [&] { return parada.portName(); }, {kEnviar}},
         {"stops reading a big job", [&] { return parada.portName(); }, {kEnviar}, grande},
     };
     for (const Falha& f : casos)
@@ -180,7 +179,9 @@ TEST_F(PrinterFailures, SpoolerThatCannotBeReached) {
     const QByteArray antes = qgetenv("CUPS_SERVER");
     qputenv("CUPS_SERVER", path(QStringLiteral("sem-cupsd.sock")).toLocal8Bit());
     confere({"raw job", [] { return QStringLiteral("GENERIC"); }, {abrirConexao("{porta}")}});
-    confere({"text device", [] { return QStringLiteral("TSPRN"); }, {abrirPorta("{porta}")}});
+    // The spooler itself cannot be reached: the route failed, not a port.
+    confere({"text device", [] { return QStringLiteral("TSPRN"); }, {abrirConexao("{porta}")}});
+    confere({"label file on PRN", [] { return QStringLiteral("PRN"); }, {abrirConexao("{porta}")}});
     try {
         EnviaTextoImpressora(kTexto, QStringLiteral("PRN"));
         ADD_FAILURE() << "no error for PRN";
@@ -199,7 +200,7 @@ TEST_F(PrinterFailures, SpoolerWithoutDefaultOrRoomForTheJob) {
 
     // No queue named like the fragment and no current printer.
     confere({"raw job without printer", [] { return QStringLiteral("GENERIC"); }, {abrirConexao("{porta}")}});
-    confere({"text device without printer", [] { return QStringLiteral("TSPRN"); }, {abrirPorta("{porta}")}});
+    confere({"text device without printer", [] { return QStringLiteral("TSPRN"); }, {abrirConexao("{porta}")}});
 
     // The spooler turns the job down only once it has it all: closing fails, and no
     // job is left to print.

@@ -4,6 +4,7 @@
 // two virtual printers, the worker's message step recorded, the jobs the spooler kept.
 #include "labels/CupsSpooler.h"
 #include "labels/ImpressoraSaida.h"
+#include "labels/PrinterStatusBoard.h"
 
 #include "support/PrivateCups.h"
 #include "support/VirtualPrinter.h"
@@ -123,6 +124,8 @@ protected:
         qputenv("KALDO_PRINTER_CONNECT_MS", "2000");
         qputenv("KALDO_PRINTER_WRITE_MS", "2000");
         labels::spooler::setCurrentPrinter({});
+        // Every printer of a test is new to the process, whatever port it got.
+        labels::printerStatusBoard().clear();
     }
     void TearDown() override {
         QDir::setCurrent(oldCwd);

@@ -107,10 +107,11 @@ TEST_F(PrinterRoutes, LabelFileGoesWhereItsPortNameSays) {
         {"tsprn in lower case is a file", QStringLiteral("tsprn"), Onde::Arquivo, kNaPorta, {}},
         {"serial port", QStringLiteral("COM3"), Onde::Serial, kNaPorta, {}},
         {"parallel port", QStringLiteral("LPT2"), Onde::Paralela, kNaPorta, {}},
-        {"generic in lower case", QStringLiteral("generic"), Onde::FilaZebra, kEmUtf8, kRaw},
-        {"GENERIC", QStringLiteral("GENERIC"), Onde::FilaZebra, kEmUtf8, kRaw},
-        {"TSPRN: text device", QStringLiteral("TSPRN"), Onde::FilaPadrao, kEmUtf8 + "\r\n", kTextPlain},
-        {"PRN: text device", QStringLiteral("PRN"), Onde::FilaPadrao, kEmUtf8 + "\r\n", kTextPlain},
+        // A label file keeps its code page (^CI27) on every route: "Coxão" stays 0xE3.
+        {"generic in lower case", QStringLiteral("generic"), Onde::FilaZebra, kNaPorta.chopped(2), kRaw},
+        {"GENERIC", QStringLiteral("GENERIC"), Onde::FilaZebra, kNaPorta.chopped(2), kRaw},
+        {"TSPRN: text device", QStringLiteral("TSPRN"), Onde::FilaPadrao, kNaPorta, kTextPlain},
+        {"PRN: text device", QStringLiteral("PRN"), Onde::FilaPadrao, kNaPorta, kTextPlain},
     };
     const QString arquivo = path(QStringLiteral("etiqueta.prn"));
     writeFile(arquivo, kArquivo);
@@ -200,7 +201,7 @@ TEST_F(PrinterRoutes, RawJobMovesTheCurrentPrinter) {
     EXPECT_NO_THROW(EnviaTextoImpressora(QStringLiteral("^XA^FDquatro^FS^XZ"), QStringLiteral("TSPRN")));
     EXPECT_EQ(str(zebra->nextJob()), "^XA^FDquatro^FS^XZ\r\n");
     EXPECT_TRUE(EnviaArquivoPorta(arquivo, QStringLiteral("PRN"), som, msgs.passo()));
-    EXPECT_EQ(str(zebra->nextJob()), str(kEmUtf8 + "\r\n"));
+    EXPECT_EQ(str(zebra->nextJob()), str(kNaPorta));
     EXPECT_NO_THROW(EnviaTextoImpressora(QStringLiteral("^XA^FDcinco^FS^XZ"), QStringLiteral("PRN")));
     EXPECT_EQ(str(zebra->nextJob()), "^XA^FDcinco^FS^XZ\r\n");
     EXPECT_TRUE(EnviaRawImpressora(QStringLiteral("NENHUMA-FILA"), QStringLiteral("^XA^FDseis^FS^XZ")));
@@ -210,7 +211,7 @@ TEST_F(PrinterRoutes, RawJobMovesTheCurrentPrinter) {
     // even after another queue was chosen.
     labels::spooler::setCurrentPrinter(QStringLiteral("ESCRITORIO"));
     EXPECT_TRUE(EnviaArquivoPorta(arquivo, QStringLiteral("generic"), som, msgs.passo()));
-    EXPECT_EQ(str(zebra->nextJob()), str(kEmUtf8));
+    EXPECT_EQ(str(zebra->nextJob()), str(kNaPorta.chopped(2)));
     EXPECT_TRUE(msgs.lista.isEmpty());
 }
 

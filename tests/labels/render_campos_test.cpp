@@ -7,6 +7,7 @@
 #include "labels/ArquivoEtiqueta.h"
 
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,13 +120,93 @@ TEST_F(RenderCampos, RowsAndRecords) {
     EXPECT_TRUE(imprime());
     EXPECT_EQ(str(proximaEtiqueta()), "<a1><b2>\r\n");
 
-    // Without fields: one empty line per data row, which sends nothing and succeeds.
-    layoutCampos(kLayout, QStringLiteral("SELECT 1 AS \"N\" FROM dual UNION ALL SELECT 2 FROM dual"), {});
-    antes = impressora->jobCount();
+}
+
+// A value is data on the label: printer commands in it print as text; where it is a
+// command's parameter the label is refused and the box taken back.
+TEST_F(RenderCampos, ValuesThatHoldPrinterCommandsPrintAsText) {
+    layoutCampos(kLayout, QStringLiteral("SELECT 'Carne ^XZ^XA~JA' AS \"P\" FROM dual"),
+                 {{1, 0, {{"C", "^XA^FO10,10^FD"}, {"V", "P"}, {"C", "^FS^XZ"}}}});
     EXPECT_TRUE(imprime());
-    EXPECT_EQ(impressas(), 0);
+    EXPECT_EQ(str(proximaEtiqueta()), "^XA^FO10,10^FH_^FDCarne _5EXZ_5EXA_7EJA^FS^XZ\r\n");
     EXPECT_TRUE(job.desfeitos.isEmpty());
-    EXPECT_TRUE(job.mensagens.isEmpty());
+
+    layoutCampos(kLayout, QStringLiteral("SELECT '10^XZ' AS \"P\" FROM dual"),
+                 {{1, 0, {{"C", "^XA^FO"}, {"V", "P"}, {"C", ",10^FDa^FS^XZ"}}}});
+    EXPECT_FALSE(imprime());
+    ASSERT_EQ(job.desfeitos.size(), 1);
+    EXPECT_TRUE(job.desfeitos.first().startsWith(QStringLiteral("03-"))) << qPrintable(job.desfeitos.first());
+}
+
+// A label with nothing to print is refused like a layout without a data row: no label
+// would come out, so the box must not stay recorded as printed.
+TEST_F(RenderCampos, LabelWithNothingToPrintIsRefusedLikeOneWithoutData) {
+    const QString semDados = QStringLiteral("Etiqueta não impressa, faça a pesagem novamente.Layout (900) ! Parametros: ");
+    struct Caso {
+        const char* nome;
+        QString sql;
+        std::vector<Registro> registros;
+    } casos[] = {
+        {"no fields: one empty line per row", QStringLiteral("SELECT 1 AS \"N\" FROM dual UNION ALL SELECT 2 FROM dual"), {}},
+        {"only blank lines", kDados, {{1, 0, {{"C", "   "}}}, {2, 1, {{"V", "NADA", {}, "5"}}}}},
+        {"blank U text", kDados, {{1, 0, {{"U", "NADA"}}}}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        layoutCampos(kLayout, c.sql, c.registros);
+        job.mensagens.clear();
+        job.desfeitos.clear();
+        job.eventos.clear();
+        antes = impressora->jobCount();
+        EXPECT_FALSE(imprime());
+        EXPECT_EQ(impressas(), 0);
+        ASSERT_EQ(job.mensagens.size(), 1);
+        EXPECT_TRUE(job.mensagens.first().texto.startsWith(semDados)) << str(job.mensagens.first().texto);
+        EXPECT_EQ(job.mensagens.first().fonte, 20);
+        EXPECT_EQ(job.desfeitos, QStringList{QStringLiteral("02-") + job.mensagens.first().texto});
+        EXPECT_TRUE(job.eventos.first().startsWith(QStringLiteral("desfaz|02-")));
+    }
+}
+
+// Every failure takes the box back before the operator sees why: while a message stays
+// open, the box it speaks of must count nowhere.
+TEST_F(RenderCampos, EveryFailureUndoesTheBoxBeforeItsMessage) {
+    testsupport::VirtualPrinter desligada({QStringLiteral("--refuse")});
+    struct Caso {
+        const char* nome;
+        std::vector<Registro> registros;
+        int ativo;
+        bool recusa;  // the printer refuses
+        const char* motivo;
+        int mensagens;
+    } casos[] = {
+        {"inactive layout", {{1, 0, {{"C", "ok"}}}}, 0, false, "03-", 2},
+        {"unknown column", {{1, 0, {{"V", "NAO_EXISTE"}}}}, 1, false, "03-", 1},
+        {"printer refuses the file", {{1, 0, {{"C", "ok"}}}}, 1, true, "04-Falha na impressão", 1},
+        {"printer refuses the U text", {{1, 0, {{"U", "CAIXA"}}}}, 1, true, "04-Falha na impressão", 1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        layoutCampos(kLayout, kDados, c.registros, c.ativo);
+        job.mensagens.clear();
+        job.desfeitos.clear();
+        job.eventos.clear();
+        job.e.portaImpressora = c.recusa ? desligada.portName() : impressora->portName();
+        EXPECT_FALSE(imprime());
+        ASSERT_EQ(job.eventos.size(), 1 + c.mensagens) << str(job.eventos.join(QLatin1Char('\n')));
+        EXPECT_TRUE(job.eventos.first().startsWith(QStringLiteral("desfaz|") + QString::fromUtf8(c.motivo)))
+            << str(job.eventos.first());
+        for (int i = 1; i < job.eventos.size(); ++i)
+            EXPECT_TRUE(job.eventos.at(i).startsWith(QStringLiteral("mensagem|")));
+    }
+    job.e.portaImpressora = impressora->portName();
+
+    // A layout that does not exist: undone, then told, then the run ends.
+    job.eventos.clear();
+    job.e.idLayoutImpressao = 98765;
+    EXPECT_THROW(imprime(), core::SilentStop);
+    EXPECT_EQ(job.eventos, (QStringList{QStringLiteral("desfaz|03-Verifique a existência do Layout Informado(98765)!"),
+                                        QStringLiteral("mensagem|Verifique a existência do Layout Informado(98765)!")}));
 }
 
 TEST_F(RenderCampos, ParametersTheTableDoesNotNameStayNull) {
@@ -298,6 +379,51 @@ TEST_F(RenderCampos, FolderOfAnotherUserIsRefused) {
     ASSERT_EQ(job.mensagens.size(), 1);
     EXPECT_TRUE(job.mensagens.first().texto.contains(QStringLiteral("pertence a outro usuário"))) << str(job.mensagens.first().texto);
     EXPECT_EQ(job.desfeitos.size(), 1);
+}
+
+// Each system user of the machine renders into a folder of their own: one that another
+// account made before (the old shared "<tmp>/KALDO") is not in the way.
+TEST_F(RenderCampos, SecondUserOfTheMachinePrintsFieldLayouts) {
+    layoutCampos(kLayout, kDados, {{1, 0, {{"C", "ok"}}}});
+    const QString compartilhada = tmp.path() + QStringLiteral("/KALDO");
+    ASSERT_TRUE(QDir().mkpath(compartilhada));
+    if (::geteuid() == 0)
+        ASSERT_EQ(::chown(QFile::encodeName(compartilhada).constData(), 65534, 65534), 0);
+    else
+        ASSERT_EQ(::chmod(QFile::encodeName(compartilhada).constData(), 0555), 0);
+
+    QTemporaryDir runtime;
+    ASSERT_TRUE(QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    struct Caso {
+        const char* nome;
+        QString xdg;        // XDG_RUNTIME_DIR
+        QString dentroDe;   // the folder the label files go into lies here
+    } casos[] = {
+        {"no runtime folder: a folder of the user in the temporary folder", QString(), tmp.path()},
+        {"the user's runtime folder", runtime.path(), runtime.path()},
+        {"a runtime folder open to others is not used", compartilhada, tmp.path()},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (c.xdg.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", c.xdg.toLocal8Bit());
+        const QString pasta = ArquivoEtiqueta::pasta();
+        EXPECT_NE(QDir::cleanPath(pasta), QDir::cleanPath(compartilhada));
+        EXPECT_EQ(QFileInfo(pasta).absolutePath(), QFileInfo(c.dentroDe).absoluteFilePath());
+        job.mensagens.clear();
+        job.desfeitos.clear();
+        impressora->discardOutput();
+        EXPECT_TRUE(imprime());
+        EXPECT_EQ(str(proximaEtiqueta()), "ok\r\n");
+        EXPECT_TRUE(job.mensagens.isEmpty()) << str(job.mensagens.value(0).texto);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(pasta).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_EQ(st.st_uid, ::geteuid());
+    }
+    qunsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST_F(RenderCampos, MissingLayoutEndsTheRun) {

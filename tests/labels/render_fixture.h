@@ -51,14 +51,20 @@ public:
     QString base = QStringLiteral("data_base");
     QList<Mensagem> mensagens;
     QStringList desfeitos;
+    // Undos ("desfaz|" + motive) and messages ("mensagem|" + text) in the order they came.
+    QStringList eventos;
     bool impressaodll = false;
     bool impressaodllVisto = false;  // set at some point of the rendering
 
     const labels::TEtiqueta& etiqueta() const override { return e; }
     QString dataBaseNameThread() const override { return base; }
-    void MostraMensagem(const QString& m, int f, bool s) override { mensagens.append({m, f, s}); }
+    void MostraMensagem(const QString& m, int f, bool s) override {
+        mensagens.append({m, f, s});
+        eventos << QStringLiteral("mensagem|") + m;
+    }
     bool DesfazGeracao(const QString& motivo) override {
         desfeitos << motivo;
+        eventos << QStringLiteral("desfaz|") + motivo;
         return true;
     }
     void setImpressaodll(bool v) override {

@@ -36,6 +36,7 @@ protected:
     void limpa() {
         job.mensagens.clear();
         job.desfeitos.clear();
+        job.eventos.clear();
         impressora->discardOutput();
         antes = impressora->jobCount();
         tdb->exec(QStringLiteral("DELETE FROM public.uso_layout"));
@@ -48,9 +49,9 @@ TEST_F(RenderModelo, OneLabelEveryRowAndItsUsage) {
     layoutModelo(kLayout, QStringLiteral("SELECT n AS \"N\" FROM generate_series(1, 3) n ORDER BY n"),
                  QStringLiteral("^XA^FD<<N>>^FS^XZ"));
     EXPECT_TRUE(imprime());
-    for (const char* n : {"1", "2", "3"})
-        EXPECT_EQ(str(proximaEtiqueta()), std::string("^XA^FD") + n + "^FS^XZ\r\n");
-    EXPECT_EQ(impressas(), 3);
+    // The three labels of the box go out as one job.
+    EXPECT_EQ(str(proximaEtiqueta()), "^XA^FD1^FS^XZ\r\n^XA^FD2^FS^XZ\r\n^XA^FD3^FS^XZ\r\n");
+    EXPECT_EQ(impressas(), 1);
     EXPECT_EQ(usos(), 3);
     EXPECT_TRUE(job.mensagens.isEmpty());
     EXPECT_TRUE(job.desfeitos.isEmpty());
@@ -253,6 +254,40 @@ TEST_F(RenderModelo, PrinterOffOrResetUndoesTheBox) {
     }
 }
 
+// A printer that fails during a later label of the box has printed no earlier label
+// of it on its own: all are rendered first and sent together, and the box is undone
+// before the operator reads why.
+TEST_F(RenderModelo, LabelsOfABoxFailTogether) {
+    layoutModelo(kLayout,
+                 QStringLiteral("SELECT 1 AS \"N\", 'curta' AS \"T\" FROM dual UNION ALL "
+                                "SELECT 2, rpad('x', 3000, 'x') FROM dual ORDER BY 1"),
+                 QStringLiteral("^XA^FD<<N>>^FS<<T>>^XZ"));
+    testsupport::VirtualPrinter corta({QStringLiteral("--reset-after"), QStringLiteral("1000")});
+    job.e.portaImpressora = corta.portName();
+    limpa();
+    EXPECT_FALSE(imprime());
+    // No job the printer kept is the first label whole.
+    while (const std::optional<QByteArray> recebido = corta.nextJob(1500))
+        EXPECT_NE(str(*recebido), str(QStringLiteral("^XA^FD1^FScurta^XZ\r\n"))) << "the first label went out alone";
+    EXPECT_EQ(usos(), 0);
+    EXPECT_EQ(job.eventos, (QStringList{QStringLiteral("desfaz|04-Falha na impressão"),
+                                        QStringLiteral("mensagem|Problemas ao abrir conexão com a porta ") +
+                                            corta.portName() + QStringLiteral(" da impressora !")}));
+}
+
+// Labels that render blank print nothing: refused like a statement without rows.
+TEST_F(RenderModelo, BlankLabelsAreALabelNotPrinted) {
+    layoutModelo(kLayout, QStringLiteral("SELECT CAST(NULL AS varchar) AS \"T\" FROM dual"), QStringLiteral("<<T>>  "));
+    limpa();
+    EXPECT_FALSE(imprime());
+    EXPECT_EQ(impressas(), 0);
+    ASSERT_EQ(job.desfeitos.size(), 1);
+    EXPECT_TRUE(job.desfeitos.first().startsWith(
+        QStringLiteral("02-Etiqueta não impressa, faça a pesagem novamente.Layout (901) !")))
+        << str(job.desfeitos.first());
+    EXPECT_TRUE(job.eventos.first().startsWith(QStringLiteral("desfaz|02-")));
+}
+
 TEST_F(RenderModelo, SecondaryLayout) {
     layoutModelo(kLayout, QStringLiteral("SELECT 1 AS \"N\" FROM dual"), QStringLiteral("sec <<N>>"));
     // None (below 1 once cut to a whole number): true, nothing read or printed.
@@ -277,3 +312,22 @@ TEST_F(RenderModelo, SecondaryLayout) {
 }
 
 }  // namespace
+
+// A value is data on the label: printer commands in a product description print as
+// its text, on one label; where a value is a command's parameter it is refused.
+TEST_F(RenderModelo, ValuesThatHoldPrinterCommandsPrintAsText) {
+    layoutModelo(kLayout, QStringLiteral("SELECT 'Contrafilé ^XZ^XA^FDx~JA' AS \"DESCRICAO\" FROM dual"),
+                 QStringLiteral("^XA^CI28^FO50,50^FD<<DESCRICAO>>^FS^XZ"));
+    EXPECT_TRUE(imprime());
+    EXPECT_EQ(str(proximaEtiqueta()), "^XA^CI28^FO50,50^FH_^FDContrafilé _5EXZ_5EXA_5EFDx_7EJA^FS^XZ\r\n");
+    EXPECT_EQ(impressas(), 1);
+    EXPECT_TRUE(job.desfeitos.isEmpty());
+
+    limpa();
+    layoutModelo(kLayout, QStringLiteral("SELECT '10^XZ' AS \"X\" FROM dual"), QStringLiteral("^XA^FO<<X>>,10^FDa^FS^XZ"));
+    EXPECT_FALSE(imprime());
+    EXPECT_EQ(impressas(), 0);
+    ASSERT_EQ(job.desfeitos.size(), 1);
+    ASSERT_FALSE(job.mensagens.isEmpty());
+    EXPECT_TRUE(job.mensagens.first().texto.contains(QStringLiteral("caracteres de comando"))) << qPrintable(job.mensagens.first().texto);
+}

@@ -1,6 +1,7 @@
 // A weighed box through the label worker with the real rendering and a virtual
 // printer: the demo layouts come out of the printer for the box the worker recorded;
 // a printer that is off or cuts the connection takes the box back with its motive.
+#include "labels/ArquivoEtiqueta.h"
 #include "worker_fixture.h"
 
 #include "labels/EtiquetaZPL.h"
@@ -87,7 +88,7 @@ TEST_F(RenderWorker, WeighedBoxComesOutOfThePrinterWithItsNumber) {
         EXPECT_EQ(caixas(numero), 1);
         EXPECT_TRUE(screen->messages().empty()) << screen->messages().front().toStdString();
         EXPECT_EQ(screen->count(QStringLiteral("MostraConfirmacao")), 1);
-        EXPECT_TRUE(QDir(tmp.path() + QStringLiteral("/KALDO")).entryList(QDir::Files).isEmpty());
+        EXPECT_TRUE(QDir(labels::ArquivoEtiqueta::pasta()).entryList(QDir::Files).isEmpty());
     }
 
     // The export item prints its Polish label after the box label.
@@ -141,7 +142,11 @@ TEST_F(RenderWorker, PrinterOffOrCuttingTheConnectionTakesTheBoxBack) {
         screen->onMessage = [&](const QString&) { naMensagem = scalar(seguidores); };
         auto w = imprime(std::move(e));
         EXPECT_TRUE(w->processoTerminado());
-        EXPECT_EQ(naMensagem, QStringLiteral("1/1"));
+        // Undone before the operator reads why: nothing of it counts while the message is open.
+        EXPECT_EQ(naMensagem, QStringLiteral("0/0"));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM kaldo_pcp.lote_entrada_nao_impressa WHERE numero_caixa = '%1'")
+                             .arg(numero)),
+                  QStringLiteral("1"));
         EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM kaldo_pcp.item_prateleira p JOIN kaldo_pcp.lote_entrada_nao_impressa n"
                                         " USING (id_lote_entrada) WHERE n.numero_caixa = '%1'").arg(numero)),
                   QStringLiteral("0"));

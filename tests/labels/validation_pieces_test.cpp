@@ -134,32 +134,33 @@ TEST_F(ValidationPiecesTest, ProgrammedBoxesWithToleranceCloseTheItem) {
     auto situacao = [] {
         return tdb->scalar(u("SELECT situacao FROM kaldo_pcp.item_tabela_pcp WHERE id_item_tabela_pcp = 290401"));
     };
-    // The 110th box fills the tolerance and leaves the item open.
+    // The checks close nothing: the box that passes the quantity closes the item when
+    // it is recorded, under the item's lock (worker_limites_test).
     EXPECT_TRUE(valida(e)->ok);
     EXPECT_EQ(situacao(), u("A"));
-    // The 111th closes it and still passes.
     tdb->exec(u("INSERT INTO kaldo_pcp.lote_entrada (id_lote_entrada, id_tabela_pcp, id_item_tabela_pcp, "
                 "sequencial_produto, quantidade, peso) VALUES (929200110, 2904, 290401, 1001, 10, 20)"));
     auto alvo = valida(e);
     EXPECT_TRUE(alvo->ok);
     EXPECT_TRUE(alvo->mensagens.empty());
-    EXPECT_EQ(situacao(), u("C"));
-    // The next label finds the item closed.
+    EXPECT_EQ(situacao(), u("A"));
+    // A closed item refuses the next label.
+    tdb->exec(u("UPDATE kaldo_pcp.item_tabela_pcp SET situacao = 'C' WHERE id_item_tabela_pcp = 290401"));
     alvo = valida(e);
     EXPECT_FALSE(alvo->ok);
     ASSERT_EQ(alvo->mensagens.size(), 1u);
     EXPECT_EQ(alvo->mensagens[0].texto, u("Item já concluído!"));
     EXPECT_EQ(alvo->mensagens[0].tamanho, 35);
 
-    // Weighed items count kilograms; a raw-material return that passes them is refused.
+    // Weighed items count kilograms; a raw-material return that passes them is refused
+    // and, refused, closes nothing.
     tdb->exec(u("UPDATE kaldo_pcp.item_tabela_pcp SET situacao = 'A', tipo_unidade_medida = 'P', "
                 "quantidade_produzir = 2000, tolerancia = 10 WHERE id_item_tabela_pcp = 290401"));
     e.unidadeMedidaProduto = QStringLiteral("P");
-    e.pesoLiquido = 20;  // 110 x 20 = 2200 recorded: 2220 passes 2200
+    e.pesoLiquido = 20;  // 110 x 20 = 2200 recorded: 2220 passes 2200, decided when recorded
     EXPECT_TRUE(valida(e)->ok);
-    EXPECT_EQ(situacao(), u("C"));
-    tdb->exec(u("UPDATE kaldo_pcp.item_tabela_pcp SET situacao = 'A', quantidade_produzir = 2100 "
-                "WHERE id_item_tabela_pcp = 290401"));
+    EXPECT_EQ(situacao(), u("A"));
+    tdb->exec(u("UPDATE kaldo_pcp.item_tabela_pcp SET quantidade_produzir = 2100 WHERE id_item_tabela_pcp = 290401"));
     e.etiquetaRetornoMateriaPrima = true;
     e.pesoRetornoMateriaPrima = 100;  // 2300 does not pass 2310
     EXPECT_TRUE(valida(e)->ok);
@@ -170,7 +171,7 @@ TEST_F(ValidationPiecesTest, ProgrammedBoxesWithToleranceCloseTheItem) {
     ASSERT_EQ(alvo->mensagens.size(), 1u);
     EXPECT_EQ(alvo->mensagens[0].texto, u("Peso do retorno Matéria-Prima, ultrapassou o item programado na OP!"));
     EXPECT_EQ(alvo->mensagens[0].tamanho, 35);
-    EXPECT_EQ(situacao(), u("C"));
+    EXPECT_EQ(situacao(), u("A"));
     // Orders that are not generic are closed by the station, not here.
     tdb->exec(u("UPDATE kaldo_pcp.item_tabela_pcp SET situacao = 'A' WHERE id_item_tabela_pcp = 290401"));
     e.OrdemProducaoGenerica = false;

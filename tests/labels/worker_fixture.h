@@ -90,6 +90,9 @@ public:
         return std::nullopt;
     }
     void ReabreEtiquetasInternas(const TEtiqueta&) override { add(QStringLiteral("ReabreEtiquetasInternas")); }
+    void RecarregaPallet(const TEtiqueta& e) override {
+        add(QStringLiteral("RecarregaPallet|") + (e.idPallet ? QString::number(qint64(*e.idPallet)) : QString()));
+    }
     void MostraErro(const std::exception& erro) override {
         const QString text = labels::textoErro(erro);
         {

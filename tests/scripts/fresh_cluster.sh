@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 export KALDO_PG_DIR=$(mktemp -d /var/tmp/kaldo-fresh.XXXXXX)
-chmod 755 "$KALDO_PG_DIR"
+chmod 711 "$KALDO_PG_DIR"
 cleanup() { "$root/scripts/db.sh" stop >/dev/null 2>&1 || true; rm -rf "$KALDO_PG_DIR"; }
 trap cleanup EXIT
 
@@ -22,7 +22,7 @@ check "templates" "kaldo_demo_tpl,kaldo_tpl" "$(q postgres "select string_agg(da
 check "demo company" "1" "$(q kaldo_demo "select count(*) from kaldo_fis.empresa")"
 check "operators are login roles" "t" "$(q postgres "select rolcanlogin from pg_roles where rolname = 'OPERADOR'")"
 check "operators use passwords" "f" "$(q postgres "select rolpassword is null from pg_authid where rolname = 'OPERADOR'")"
-check "role password kept only as a hash" "1" "$(q kaldo_demo "select count(*) from kaldo.role_protegida where senha_hash ~ '^[0-9a-f]{64}$'")"
+check "role password kept only as a salted hash" "1" "$(q kaldo_demo "select count(*) from kaldo.role_protegida where senha_hash ~ '^\\\$2a\\\$'")"
 check "server time zone" "America/Sao_Paulo" "$(q kaldo_demo "show timezone")"
 check "three-argument to_char" "1.234,50" "$(q kaldo_demo "select to_char(1234.5::numeric, 'FM9G990D00', 'NLS_NUMERIC_CHARACTERS='',.''')")"
 # An index name stands for one definition: a second file naming it otherwise would be
@@ -38,7 +38,35 @@ if runuser -u postgres -- env PGHOST="$PGHOST" PGPORT="$PGPORT" PGPASSWORD=wrong
 else
   echo "ok: wrong password refused"
 fi
-# reloading keeps working while the cluster runs
+# nothing trusts: the superuser only by peer identity, everyone else by password
+check "no trust in pg_hba.conf" "0" "$(grep -cE '^[^#]*\btrust\b' "$KALDO_PG_DIR/data/pg_hba.conf" || true)"
+if runuser -u nobody -- env PGHOST="$PGHOST" PGPORT="$PGPORT" PGPASSWORD=wrong psql -X -qAt -U postgres -d kaldo_demo -c "select 1" >/dev/null 2>&1 \
+   || runuser -u nobody -- env PGHOST=127.0.0.1 PGPORT="$PGPORT" PGPASSWORD=wrong psql -X -qAt -U postgres -d kaldo_demo -c "select 1" >/dev/null 2>&1; then
+  echo "FAILED: another system user reached the superuser"; fail=1
+else
+  echo "ok: the superuser is refused without peer identity"
+fi
+check "socket folder closed to others" "750" "$(stat -c %a "$PGHOST")"
+check "settings file private" "600" "$(stat -c %a "$KALDO_PG_DIR/settings.env")"
+# reloading keeps working while the cluster runs, and no password shows in the
+# process list meanwhile
+secrets=$(sed -n 's/^KALDO_\(USER_ROLE\|DEMO\)_PASSWORD=//p' "$KALDO_PG_DIR/settings.env")
+seen=$(mktemp)
+( while :; do ps -eo args= >>"$seen"; sleep 0.05; done ) & watcher=$!
 "$root/scripts/db.sh" reload >/dev/null
+kill "$watcher"; wait "$watcher" 2>/dev/null || true
+leaked=0
+for s in $secrets; do grep -qF -- "$s" "$seen" && leaked=1; done
+check "passwords never in the process list ($(wc -l <"$seen") lines seen)" 0 "$leaked"
+rm -f "$seen"
+# a settings folder made by another user stops the scripts with its name
+other=$(mktemp -d /var/tmp/kaldo-other.XXXXXX); chown nobody "$other"
+if out=$(KALDO_PG_DIR=$other "$root/scripts/db.sh" start 2>&1); then
+  echo "FAILED: a folder of another user was used"; fail=1
+else
+  case $out in *"$other"*"another user"*) echo "ok: a folder of another user is refused" ;;
+    *) echo "FAILED: unclear refusal: $out"; fail=1 ;; esac
+fi
+rm -rf "$other"
 check "reload" "1" "$(q kaldo_demo "select count(*) from kaldo_fis.empresa")"
 exit $fail

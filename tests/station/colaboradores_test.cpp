@@ -7,6 +7,7 @@
 #include "station/PalletDoItem.h"
 #include "station/Pesagem.h"
 #include "station/PedidoEtiqueta.h"
+#include "station/ProducaoDoTerminal.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -417,4 +418,47 @@ TEST_F(ColaboradoresTest, OrdemSelecionadaFindsNothingForAProductWithoutOrders) 
     EXPECT_FALSE(ordem.item().valido());
     EXPECT_EQ(ordem.ordemAtual(), 0);
     EXPECT_TRUE(ordem.itemAtual().isEmpty());
+}
+
+// ---------------------------------------------------------------------------- ProducaoDoTerminal
+
+TEST_F(ColaboradoresTest, ProducaoDoTerminalListsItsBoxesClosesAReachedItemAndChoosesTheShelf) {
+    station::ProducaoDoTerminal producao;
+    producao.BuscaResumoProducao(2001, QStringLiteral("ESTACAO-SERIAL"), false, 0);
+    ASSERT_TRUE(producao.resumo().active());
+    const int caixas = producao.resumo().recordCount();
+    ASSERT_GT(caixas, 0);
+    producao.antecipaCaixa(QStringLiteral("000000000777"), 12.5);
+    EXPECT_EQ(producao.resumo().recordCount(), caixas + 1);
+    producao.resumo().first();
+    EXPECT_EQ(producao.resumo().fieldByName(QStringLiteral("numero_caixa")).asString(), QStringLiteral("000000000777"));
+
+    // Coração (3002) of order 2003 is planned in boxes: once its recorded boxes reach the
+    // quantity the item closes.
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.item_tabela_pcp SET quantidade_produzir = 0, situacao = 'A' "
+                             "WHERE id_item_tabela_pcp = 200302"));
+    EXPECT_TRUE(producao.VerificaQuantidadeProduzida(200302, QStringLiteral("3002"), 0));
+    EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT situacao FROM kaldo_pcp.item_tabela_pcp WHERE id_item_tabela_pcp = 200302")),
+              QStringLiteral("C"));
+
+    // Fígado (3001) has shelves of its own; a line the company does not store never uses one.
+    producao.VerificaPrateleira(true, QStringLiteral("3001"));
+    EXPECT_TRUE(producao.controlaPrateleira());
+    EXPECT_FALSE(producao.tipoPrateleira().isEmpty());
+    producao.VerificaPrateleira(false, QStringLiteral("3001"));
+    EXPECT_FALSE(producao.controlaPrateleira());
+    producao.VerificaPrateleira(true, QStringLiteral("1001"));  // no shelf of its own
+    EXPECT_FALSE(producao.controlaPrateleira());
+}
+
+TEST_F(ColaboradoresTest, ProducaoDoTerminalLeavesAnItemShortOfItsQuantityOpen) {
+    station::ProducaoDoTerminal producao;
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.item_tabela_pcp SET quantidade_produzir = 100000, situacao = 'A' "
+                             "WHERE id_item_tabela_pcp = 200301"));
+    EXPECT_FALSE(producao.VerificaQuantidadeProduzida(200301, QStringLiteral("3001"), 0));
+    EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT situacao FROM kaldo_pcp.item_tabela_pcp WHERE id_item_tabela_pcp = 200301")),
+              QStringLiteral("A"));
+    // Another terminal's list holds none of this one's boxes.
+    producao.BuscaResumoProducao(2001, QStringLiteral("NINGUEM"), false, 0);
+    EXPECT_EQ(producao.resumo().recordCount(), 0);
 }

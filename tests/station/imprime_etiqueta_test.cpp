@@ -5,8 +5,11 @@
 #include "access/TF_ImpressaoEtiquetasLogin.h"
 #include "db/DataModule.h"
 #include "labels/LabelRenderer.h"
+#include "labels/PrintLock.h"
+#include "labels/ValidacaoEtiquetaSql.h"
 #include "labels/ScreenCalls.h"
 #include "labels/TGeraEtiquetaTesteira.h"
+#include "station/PedidoEtiqueta.h"
 #include "station/StationContext.h"
 #include "station/TF_ImpressaoEtiquetaQuantidade.h"
 #include "station/TF_ImpressaoEtiquetas.h"
@@ -326,6 +329,100 @@ TEST_F(ImprimeEtiquetaTest, WorkerMessagesWaitForTheOperatorOnTheScreenThread) {
     EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT motivo FROM kaldo_pcp.lote_entrada_nao_impressa WHERE numero_caixa = '%1'")
                               .arg(numero)),
               QStringLiteral("04-Falha na impressão"));
+}
+
+// Three-decimal rounding works on the decimal value: a tare of 0.5005 kg is 0.501.
+TEST_F(ImprimeEtiquetaTest, TareHalvesRoundAwayFromZeroOnTheirDecimalValue) {
+    ui::ScriptedDialogs dialogs;
+    auto* s = abre();
+    pesa(12.5, 3);
+    station::TaraDaCaixa t = s->pesagem.tara();
+    t.tara = 0.5005;
+    t.pesoCarretilha = 0;
+    t.pesoEmbalagemAgregado = 0;
+    t.taraAgregada = 1.0015;
+    s->pesagem.defineTara(t);
+    const QString numero = imprime();
+    // 0.501 + 1.002 (the sum itself is not rounded again).
+    EXPECT_EQ(caixa(numero, QStringLiteral("to_char(tara_total, 'FM0.000000')")), QStringLiteral("1.503000"));
+    EXPECT_EQ(dialogs.unexpected(), 0);
+}
+
+// The internal labels of a box are those read when it was asked for: the next box's,
+// read while this one waits for its worker, stay with the next box; after the request
+// the list starts empty, and the print date is adjusted again for the next box.
+TEST_F(ImprimeEtiquetaTest, InternalLabelsGoWithTheBoxTheyWereReadFor) {
+    tdb->exec(QStringLiteral("UPDATE kaldo_ven.produto SET exige_etiqueta_interna = 1 WHERE codigo_produto = '1002';"
+                             "INSERT INTO kaldo_pcp.etiqueta_interna (id_etiqueta_interna, codigo_barra) "
+                             "VALUES (8801, '1002000000000000008801'), (8802, '1002000000000000008802')"));
+    ui::ScriptedDialogs dialogs;
+    auto* s = abre();
+    ASSERT_EQ(s->Q_DetalhesProduto.fieldByName(QStringLiteral("EXIGE_ETIQUETA_INTERNA")).asFloat(), 1);
+    auto le = [s](double id) {
+        if (!s->qEtq.active())
+            s->qEtq.open();
+        s->qEtq.append();
+        s->qEtq.fieldByName(QStringLiteral("CODBAR_ETIQUETA")).setAsString(QStringLiteral("10020000000000000%1").arg(qint64(id)));
+        s->qEtq.fieldByName(QStringLiteral("CODIGO_PRODUTO")).setAsFloat(1002);
+        s->qEtq.fieldByName(QStringLiteral("ID")).setAsFloat(id);
+        s->qEtq.post();
+        TEtiquetaInterna e;
+        e.ID = id;
+        e.CODIGO_PRODUTO = 1002;
+        s->ctx.etiquetaInterna.append(e);
+    };
+    le(8801);
+    // The print date permission changes meanwhile; the station reads it again after the box.
+    const bool permitia = s->ctx.permite_alterar_data_impressa;
+    tdb->exec(QStringLiteral("UPDATE kaldo_rh.funcionario SET permite_alterar_data_impressa = %1 "
+                             "WHERE upper(username) = 'OPERADOR'")
+                  .arg(permitia ? 0 : 1));
+
+    // The printer is busy: the worker waits while the operator reads the next box's label.
+    labels::PrintLock& trava = labels::printLock();
+    const auto vez = trava.takeTicket();
+    trava.acquire(vez);
+    pesa(10, 1);
+    QString numero;
+    ASSERT_TRUE(ui::guarded(s, [&] { s->ImprimeEtiqueta(1, QString(), numero); }));
+    EXPECT_TRUE(s->ctx.etiquetaInterna.isEmpty());
+    EXPECT_TRUE(!s->qEtq.active() || s->qEtq.isEmpty());
+    EXPECT_EQ(s->ctx.permite_alterar_data_impressa, !permitia);
+    le(8802);
+    trava.release(vez);
+    ASSERT_TRUE(s->v_gera_etiqueta->WaitFor(std::chrono::seconds(60)));
+
+    const QString id = caixa(numero, QStringLiteral("id_lote_entrada"));
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT string_agg(CAST(id_etiqueta_interna AS text), ',') "
+                                         "FROM kaldo_pcp.etiqueta_interna WHERE id_lote_entrada = %1")
+                              .arg(id)),
+              QStringLiteral("8801"));
+    // The label read for the next box is still there for it.
+    EXPECT_EQ(s->ctx.etiquetaInterna.size(), 1);
+    ASSERT_TRUE(s->qEtq.active());
+    EXPECT_EQ(s->qEtq.recordCount(), 1);
+    tdb->exec(QStringLiteral("UPDATE kaldo_ven.produto SET exige_etiqueta_interna = 0 WHERE codigo_produto = '1002';"
+                             "UPDATE kaldo_rh.funcionario SET permite_alterar_data_impressa = %1 "
+                             "WHERE upper(username) = 'OPERADOR'")
+                  .arg(permitia ? 1 : 0));
+}
+
+// Every statement of the label request names its program, so the plant's database
+// administrators can tell where it came from; the lot parameter is the lot workflow's.
+TEST_F(ImprimeEtiquetaTest, StatementsOfTheRequestCarryTheirProgramTag) {
+    ui::ScriptedDialogs dialogs;
+    auto* s = abre();
+    QList<QStringList> comandos = station::PedidoEtiqueta::comandosDeLayout();
+    comandos << s->Q_Processo.sql() << s->loteDaCaixa.consultaParametro().sql();
+    for (const QStringList& sql : comandos)
+        EXPECT_TRUE(sql.join(QLatin1Char('\n')).contains(QStringLiteral("/*PRG# 4902*/")))
+            << sql.join(QLatin1Char('\n')).toStdString();
+    // The lot parameter reads what the lot workflow shows, the request's columns with it.
+    const QString lote = s->loteDaCaixa.consultaParametro().sql().join(QLatin1Char('\n'));
+    for (const char* coluna : {"valida_peso", "retorno_materia_prima", "amostra"})
+        EXPECT_TRUE(lote.contains(QLatin1String(coluna))) << coluna;
+    EXPECT_TRUE(labels::sql::descricaoIdioma().join(QLatin1Char('\n')).contains(QStringLiteral("/*PRG #8214*/")));
 }
 
 TEST_F(ImprimeEtiquetaTest, MessageWindowsBreakLinesAtCrLfAndCrLf) {

@@ -458,12 +458,12 @@ TEST_F(OrdemTest, ProductLookupOffersOnlyWhatMayBeProduced) {
         d->accept();
     });
     ASSERT_TRUE(ui::guarded(s, [&] { s->SpeedButton1Click(); }));
-    // The weighing, pallet and graphics demo products are scheduled on the line too.
+    // The weighing, pallet, graphics and item-closing demo products are scheduled on the line too.
     EXPECT_EQ(vistos, (std::set<QString>{QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("1005"),
                                          QStringLiteral("1441"), QStringLiteral("1442"), QStringLiteral("1443"),
                                          QStringLiteral("1444"), QStringLiteral("1445"), QStringLiteral("1006"),
                                          QStringLiteral("1451"), QStringLiteral("1452"), QStringLiteral("1453"),
-                                         QStringLiteral("1461")}));
+                                         QStringLiteral("1461"), QStringLiteral("1471")}));
     EXPECT_EQ(s->Edit2->text(), QStringLiteral("1002"));
     EXPECT_EQ(s->ctx.codigo_produto_new, QStringLiteral("1002"));
     EXPECT_GT(s->ordemAtual(), 0);
@@ -476,7 +476,7 @@ TEST_F(OrdemTest, ProductLookupOffersOnlyWhatMayBeProduced) {
     EXPECT_EQ(vistos, (std::set<QString>{QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("1441"), QStringLiteral("1442"), QStringLiteral("1443"),
                                          QStringLiteral("1444"), QStringLiteral("1445"), QStringLiteral("1006"),
                                          QStringLiteral("1451"), QStringLiteral("1452"), QStringLiteral("1453"),
-                                         QStringLiteral("1461")}));
+                                         QStringLiteral("1461"), QStringLiteral("1471")}));
 
     // A pre-label names the product: no lookup.
     s->ctx.vPreEtiquetasID = 7;

@@ -238,8 +238,8 @@ TEST_F(SaldoTest, LabelListShowsThisTerminalsBoxesOfTheOrderNewestFirst) {
     ASSERT_EQ(s->ordemAtual(), 2001);
 
     // The demo's six boxes of order 2001 on this terminal, the newest (08:12) first.
-    ASSERT_TRUE(s->Q_Resumo.active());
-    ASSERT_EQ(s->Q_Resumo.recordCount(), 6);
+    ASSERT_TRUE(s->producaoTerminal.resumo().active());
+    ASSERT_EQ(s->producaoTerminal.resumo().recordCount(), 6);
     auto* modelo = qobject_cast<QueryTableModel*>(s->DBCtrlGrid1->model());
     ASSERT_TRUE(modelo);
     ASSERT_EQ(modelo->rowCount(), 6);
@@ -262,16 +262,16 @@ TEST_F(SaldoTest, LabelListShowsThisTerminalsBoxesOfTheOrderNewestFirst) {
     // The grid and the list's current box follow each other.
     EXPECT_EQ(s->DBCtrlGrid1->currentIndex().row(), 0);
     s->DBCtrlGrid1->setCurrentIndex(modelo->index(3, 0));
-    EXPECT_EQ(s->Q_Resumo.recNo(), 3);
-    s->Q_Resumo.moveTo(1);
+    EXPECT_EQ(s->producaoTerminal.resumo().recNo(), 3);
+    s->producaoTerminal.resumo().moveTo(1);
     ASSERT_EQ(s->DBCtrlGrid1->selectionModel()->selectedRows().size(), 1);
     EXPECT_EQ(s->DBCtrlGrid1->selectionModel()->selectedRows().first().row(), 1);
 
     // A box shown before it is recorded stays in the list and out of the database.
-    s->Q_Resumo.append();
-    s->Q_Resumo.fieldByName(QStringLiteral("numero_caixa")).setAsString(QStringLiteral("000000000777"));
-    s->Q_Resumo.fieldByName(QStringLiteral("peso")).setAsFloat(1234.5);
-    s->Q_Resumo.post();
+    s->producaoTerminal.resumo().append();
+    s->producaoTerminal.resumo().fieldByName(QStringLiteral("numero_caixa")).setAsString(QStringLiteral("000000000777"));
+    s->producaoTerminal.resumo().fieldByName(QStringLiteral("peso")).setAsFloat(1234.5);
+    s->producaoTerminal.resumo().post();
     ASSERT_EQ(modelo->rowCount(), 7);
     EXPECT_EQ(linha(6).mid(0, 2), (QStringList{QStringLiteral("000000000777"), QStringLiteral("1,234.500")}));
     EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT count(*) FROM kaldo_pcp.lote_entrada WHERE numero_caixa = '000000000777'")),
@@ -279,7 +279,7 @@ TEST_F(SaldoTest, LabelListShowsThisTerminalsBoxesOfTheOrderNewestFirst) {
 
     // Another order of the terminal: its own boxes only.
     ASSERT_TRUE(ui::guarded(s, [&] { s->BuscaResumoProducao(QStringLiteral("SUPERVISOR"), 2011); }));
-    EXPECT_EQ(s->Q_Resumo.recordCount(), 0);
+    EXPECT_EQ(s->producaoTerminal.resumo().recordCount(), 0);
     EXPECT_EQ(modelo->rowCount(), 0);
     EXPECT_EQ(dialogs.count(), 0);
 }
@@ -296,7 +296,7 @@ TEST_F(SaldoTest, LabelListOfAStageLineShowsTheProcessChosen) {
     for (const auto& c : casos) {
         ASSERT_TRUE(login->SelecionaProcesso(c.processo));
         ASSERT_TRUE(ui::guarded(s, [&] { s->BuscaResumoProducao(QStringLiteral("SUPERVISOR"), 2002); }));
-        EXPECT_EQ(s->Q_Resumo.recordCount(), c.caixas) << c.processo;
+        EXPECT_EQ(s->producaoTerminal.resumo().recordCount(), c.caixas) << c.processo;
     }
     EXPECT_EQ(dialogs.count(), 0);
 }
@@ -472,12 +472,11 @@ TEST_F(SaldoTest, ShelfDecisionByOriginParametersAndFreePositions) {
         ASSERT_TRUE(ui::guarded(s, [&] { s->AbreParametros(1); }));
         login->v_origem = QString::fromLatin1(c.origem);
         s->ctx.codigo_produto_new = QString::fromLatin1(c.produto);
-        s->ctx.controla_prateleira = !c.controla;
-        s->ctx.tipo_prateleira.clear();
+        s->producaoTerminal.defineDestino(!c.controla, QString());
         ASSERT_TRUE(ui::guarded(s, [&] { s->VerificaPrateleira(); }));
-        EXPECT_EQ(s->ctx.controla_prateleira, c.controla) << c.origem << c.produto << c.todasOcupadas;
+        EXPECT_EQ(s->producaoTerminal.controlaPrateleira(), c.controla) << c.origem << c.produto << c.todasOcupadas;
         if (c.controla) {
-            EXPECT_EQ(s->ctx.tipo_prateleira, QLatin1String(c.tipo)) << c.origem << c.produto << c.todasOcupadas;
+            EXPECT_EQ(s->producaoTerminal.tipoPrateleira(), QLatin1String(c.tipo)) << c.origem << c.produto << c.todasOcupadas;
         }
     }
     EXPECT_EQ(dialogs.count(), 0);

@@ -118,6 +118,31 @@ QByteArray TestDatabase::conninfo(const QString& user, const QString& password) 
 }
 
 PGconn* TestDatabase::connect(const QString& user, const QString& password) const {
+    PGconn* c = connectOrThrow(conninfo(user, password));
+    if (user.isEmpty())
+        return c;
+    // A station's session: it proves the installation's role password, as the query
+    // layer does on every session it uses.
+    const QByteArray senha = setting(QStringLiteral("KALDO_USER_ROLE_PASSWORD")).toUtf8();
+    const char* values[] = {senha.constData()};
+    // Roles outside the station's (the read-only tools') have nothing to prove.
+    PGresult* membro = PQexec(c, "SELECT pg_has_role('KALDO_USER', 'MEMBER')");
+    const bool daEstacao = PQresultStatus(membro) == PGRES_TUPLES_OK && PQgetvalue(membro, 0, 0)[0] == 't';
+    PQclear(membro);
+    if (!daEstacao)
+        return c;
+    PGresult* r = PQexecParams(c, "SELECT kaldo.habilita_estacao('KALDO_USER', $1)", 1, nullptr, values, nullptr, nullptr, 0);
+    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && PQgetvalue(r, 0, 0)[0] == 't';
+    const QString why = QString::fromUtf8(PQresultErrorMessage(r));
+    PQclear(r);
+    if (!ok) {
+        PQfinish(c);
+        throw std::runtime_error(("the station session of " + user + " was not enabled: " + why).toStdString());
+    }
+    return c;
+}
+
+PGconn* TestDatabase::connectPlain(const QString& user, const QString& password) const {
     return connectOrThrow(conninfo(user, password));
 }
 

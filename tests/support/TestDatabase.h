@@ -31,8 +31,12 @@ public:
     QString name() const { return m_name; }
     // libpq connection string for this database; superuser when user is empty.
     QByteArray conninfo(const QString& user = {}, const QString& password = {}) const;
-    // A new connection; the caller owns it (PQfinish). Throws on failure.
+    // A new connection; the caller owns it (PQfinish). Throws on failure. A user's
+    // connection is a station's session: it has proved the installation's role
+    // password, so the station's tables admit it.
     PGconn* connect(const QString& user = {}, const QString& password = {}) const;
+    // The same login as a plain client (psql) would make it: no role password proved.
+    PGconn* connectPlain(const QString& user, const QString& password) const;
     // Runs statements as the superuser; throws with the server's text on failure.
     void exec(const QString& sql) const;
     // First column of the first row, as text (empty for null / no row).

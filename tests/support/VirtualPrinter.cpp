@@ -23,6 +23,14 @@ QString printerSimProgram() {
     return {};
 }
 
+QString printerSimCtlProgram() {
+    const QString sim = printerSimProgram();
+    if (sim.isEmpty())
+        return {};
+    const QString ctl = QFileInfo(sim).absolutePath() + QStringLiteral("/printer-sim-ctl");
+    return QFileInfo(ctl).isExecutable() ? ctl : QString();
+}
+
 VirtualPrinter::VirtualPrinter(const QStringList& options) {
     const QString program = printerSimProgram();
     if (program.isEmpty())
@@ -30,7 +38,12 @@ VirtualPrinter::VirtualPrinter(const QStringList& options) {
     if (!m_dir.isValid())
         throw std::runtime_error("no temporary folder for the virtual printer");
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(program, QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--dir"), m_dir.path()} + options);
+    QStringList args{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--dir"), m_dir.path(),
+                     QStringLiteral("--control"), controlSocket()};
+    // A test waits for no drain speed unless it asks for one.
+    if (!options.contains(QStringLiteral("--drain-rate")))
+        args << QStringLiteral("--instant-drain");
+    m_process.start(program, args + options);
     if (!m_process.waitForStarted(10000))
         throw std::runtime_error("printer-sim did not start");
     static const QRegularExpression first(QStringLiteral("^listening on 127\\.0\\.0\\.1:(\\d+)$"));
@@ -39,6 +52,7 @@ VirtualPrinter::VirtualPrinter(const QStringList& options) {
         throw std::runtime_error("printer-sim did not say where it listens");
     m_port = quint16(m.captured(1).toUInt());
     waitLine(QStringLiteral("jobs in "));
+    waitLine(QStringLiteral("control socket "));
 }
 
 VirtualPrinter::~VirtualPrinter() {
@@ -91,6 +105,27 @@ void VirtualPrinter::discardOutput() {
     m_process.waitForReadyRead(0);
     m_process.readAllStandardOutput();
     m_buffer.clear();
+}
+
+QStringList VirtualPrinter::printed() const {
+    QFile f(m_dir.filePath(QStringLiteral("printed.txt")));
+    QStringList out;
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() == 3)
+            out << QString::fromUtf8(fields[1] + '\t' + fields[2]);
+    }
+    return out;
+}
+
+QString VirtualPrinter::control(const QString& command) const {
+    QProcess ctl;
+    ctl.start(printerSimCtlProgram(), {QStringLiteral("--socket"), controlSocket(), command});
+    if (!ctl.waitForFinished(10000))
+        return QStringLiteral("printer-sim-ctl did not finish");
+    return QString::fromUtf8(ctl.readAllStandardOutput() + ctl.readAllStandardError()).trimmed();
 }
 
 int VirtualPrinter::jobCount() const {

@@ -13,11 +13,16 @@ namespace testsupport {
 // The printer-sim program of the build (empty when it was not built).
 QString printerSimProgram();
 
+// printer-sim-ctl of the build (empty when it was not built).
+QString printerSimCtlProgram();
+
 // A virtual label printer (printer-sim) on a free port of 127.0.0.1, keeping its jobs
-// in a temporary folder of its own; stopped at the end.
+// in a temporary folder of its own, with a control socket there; stopped at the end.
+// Its labels come out at once unless the options give a "--drain-rate".
 class VirtualPrinter {
 public:
-    // Extra options: "--preview", "--refuse", "--reset-after", "N", "--stop-reading".
+    // Extra options: "--preview", "--refuse", "--reset-after", "N", "--stop-reading",
+    // "--keep-open", "--no-status", "--drain-rate", "N", "--state", "NAME", ...
     // Throws std::runtime_error when the program is missing or does not start.
     explicit VirtualPrinter(const QStringList& options = {});
     ~VirtualPrinter();
@@ -42,6 +47,12 @@ public:
     void discardOutput();
     // Jobs stored so far (job-*.zpl files).
     int jobCount() const;
+    // Labels that came out so far ("job-000001.zpl<TAB>1" each, in order).
+    QStringList printed() const;
+    // Runs printer-sim-ctl with the command ("pause", "ready", ...) on this printer;
+    // its answer ("state pause"), or the error it printed.
+    QString control(const QString& command) const;
+    QString controlSocket() const { return m_dir.filePath(QStringLiteral("control.sock")); }
 
 private:
     QTemporaryDir m_dir;
