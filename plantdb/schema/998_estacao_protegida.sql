@@ -1,52 +1,41 @@
 -- The protected role. Operators log in with their own role and password, and their
 -- membership of KALDO_USER gives them table rights, but every station table admits a
 -- row only to a session that proved the installation's role password through
--- kaldo.habilita_estacao. The mark is the backend itself (its pid and start time in
--- a table only its owner reaches): no session can set it for itself, read another's
--- or carry it over. A plain psql login with an operator's password reads and changes
--- nothing of the station's. Runs last, over every table created before.
+-- kaldo.habilita_estacao. The mark is a temporary table of the session owned by the
+-- gate's owner: it lives and dies with the backend, no other session can see it, and
+-- no login can make a table of that owner for itself. A plain psql login with an
+-- operator's password reads and changes nothing of the station's. Runs last, over
+-- every table created before.
 SET search_path = "$user", public, oracle, pg_catalog;
 
-CREATE SCHEMA IF NOT EXISTS privado;
-REVOKE ALL ON SCHEMA privado FROM PUBLIC;
-
-CREATE TABLE IF NOT EXISTS privado.sessao_estacao (
-  pid     integer PRIMARY KEY,
-  inicio  timestamptz NOT NULL,
-  role    text NOT NULL
-);
-REVOKE ALL ON privado.sessao_estacao FROM PUBLIC;
-
--- True when this backend proved the role password.
-CREATE OR REPLACE FUNCTION kaldo.sessao_estacao() RETURNS boolean
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog AS $$
-  SELECT EXISTS (SELECT 1 FROM privado.sessao_estacao s
-                  WHERE s.pid = pg_backend_pid()
-                    AND s.inicio = (SELECT a.backend_start FROM pg_stat_get_activity(pg_backend_pid()) a))
-$$;
 
 -- The gate: with the right role password the session is marked and true comes back;
 -- otherwise false and the session stays as it was. The password is a bound value
 -- and never logged.
 CREATE OR REPLACE FUNCTION kaldo.habilita_estacao(p_role text, p_senha text) RETURNS boolean
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = public, pg_catalog AS $$
-DECLARE
-  inicio timestamptz;
 BEGIN
   IF NOT kaldo.confere_senha_role(p_role, p_senha) THEN
     RETURN false;
   END IF;
-  SELECT a.backend_start INTO inicio FROM pg_stat_get_activity(pg_backend_pid()) a;
-  -- Rows of backends that are gone (their pid reused or free) go with this one.
-  DELETE FROM privado.sessao_estacao s
-   WHERE NOT EXISTS (SELECT 1 FROM pg_stat_get_activity(s.pid) a WHERE a.backend_start = s.inicio);
-  INSERT INTO privado.sessao_estacao VALUES (pg_backend_pid(), inicio, p_role)
-  ON CONFLICT (pid) DO UPDATE SET inicio = excluded.inicio, role = excluded.role;
+  CREATE TEMPORARY TABLE IF NOT EXISTS kaldo_estacao_habilitada (role text);
   RETURN true;
 END $$;
+
+-- True when this backend proved the role password: the session has the mark, and the
+-- login cannot read it, which holds only for the gate's table (a table a login makes
+-- for itself is its own). An expression the planner inlines: two catalog cache
+-- probes a statement.
+CREATE OR REPLACE FUNCTION kaldo.sessao_estacao() RETURNS boolean
+LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN pg_catalog.to_regclass('pg_temp.kaldo_estacao_habilitada') IS NULL THEN false
+              ELSE NOT pg_catalog.has_table_privilege(session_user, 'pg_temp.kaldo_estacao_habilitada', 'SELECT')
+         END
+$$;
 -- Any login may knock: the role password is what opens, and a read-only tool's
 -- session that knows it still has only the rights of its role.
 GRANT EXECUTE ON FUNCTION kaldo.habilita_estacao(text, text) TO PUBLIC;
+GRANT EXECUTE ON FUNCTION kaldo.sessao_estacao() TO PUBLIC;
 REVOKE ALL ON FUNCTION kaldo.define_senha_role(text, text) FROM PUBLIC, "KALDO_USER";
 
 -- Read-only tools (the floor view, the label tool) log in with roles of their own,

@@ -73,8 +73,10 @@ TEST_P(StationTables, APlainLoginReadsAndChangesNothing) {
         const Resultado r = roda(c, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(tabela)));
         EXPECT_TRUE(!r.ok || r.texto == QLatin1String("0")) << qPrintable(r.texto);
     }
-    // A session cannot mark itself as a station's without the role password.
-    EXPECT_FALSE(roda(c, QStringLiteral("INSERT INTO privado.sessao_estacao VALUES (pg_backend_pid(), now(), 'x')")).ok);
+    // A session cannot mark itself as a station's without the role password, not even
+    // with a mark of its own making.
+    EXPECT_TRUE(roda(c, QStringLiteral("CREATE TEMPORARY TABLE kaldo_estacao_habilitada (role text)")).ok);
+    EXPECT_EQ(roda(c, QStringLiteral("SELECT kaldo.sessao_estacao()")).texto, QStringLiteral("f"));
     EXPECT_EQ(roda(c, QStringLiteral("SELECT kaldo.habilita_estacao('KALDO_USER', 'errada')")).texto, QStringLiteral("f"));
     EXPECT_EQ(roda(c, QStringLiteral("SELECT count(*) FROM kaldo_pcp.lote_entrada")).texto, QStringLiteral("0"));
     PQfinish(c);
