@@ -5,7 +5,7 @@
 --     "0000200303000041010001"; the piece 0099 of Língua is already in a box.
 --   line 1 "Desossa Bovina" has pre-labels of its packing step; code (24 characters) =
 --     product (9) + pre-label id (10) + 3 unused + pieces (2):
---       000001001000090000100010  Acém 1001, order 2001, 10 pieces
+--       000001001000090000100010  Picanha 1001, order 2001, 10 pieces
 --       000001002 00A7K2M9Q0 00006  alphanumeric id A7K2M9Q (lines with the switch on),
 --         i.e. "00000100200A7K2M9Q000006"
 --       000001001000090000300008  a sample box not yet collected

@@ -139,7 +139,7 @@ protected:
     QList<int> tamanhos;
 };
 
-const QString kAcem = QStringLiteral("000001001000090000100010");
+const QString kPicanha = QStringLiteral("000001001000090000100010");
 
 TEST_F(PreEtiquetaTest, WithoutTypedCountTheCodeClosesTheWindowAndTheBoxBooksIt) {
     auto* s = abre(1);
@@ -147,13 +147,13 @@ TEST_F(PreEtiquetaTest, WithoutTypedCountTheCodeClosesTheWindowAndTheBoxBooksIt)
     leComF9([&](TF_LeituraPreEtiqueta* j) {
         EXPECT_FALSE(j->btnConfirmar->isEnabled());
         EXPECT_FALSE(j->edtQtdePecas->isEnabled());
-        digita(j->edtEtiqueta, kAcem);
+        digita(j->edtEtiqueta, kPicanha);
         fechouSozinha = !j->isVisible() && j->result() == QDialog::Accepted;
     });
     f9();
     EXPECT_TRUE(fechouSozinha);
     EXPECT_EQ(s->ctx.vPreEtiquetasID, 900001);
-    EXPECT_EQ(s->ctx.vPreEtiquetasEtiqueta, kAcem);
+    EXPECT_EQ(s->ctx.vPreEtiquetasEtiqueta, kPicanha);
     EXPECT_EQ(s->ctx.vPreEtiquetasQtdePecas, 10);
     EXPECT_EQ(s->Edit2->text(), QStringLiteral("1001"));
     EXPECT_EQ(s->AdrockSpinEdit1->value(), 10);
@@ -175,7 +175,7 @@ TEST_F(PreEtiquetaTest, WithoutTypedCountTheCodeClosesTheWindowAndTheBoxBooksIt)
     tamanhos.clear();
     s->modo.sincronizaComBalanca(true);
     leComF9([&](TF_LeituraPreEtiqueta* j) {
-        digita(j->edtEtiqueta, kAcem);
+        digita(j->edtEtiqueta, kPicanha);
         EXPECT_TRUE(j->isVisible());
         j->btnCancelar->click();
     });
@@ -255,7 +255,7 @@ TEST_F(PreEtiquetaTest, TypedCountOrThePreWeighedPiecesOfThePreLabel) {
     auto* s = abre(1, 1);
     leComF9([&](TF_LeituraPreEtiqueta* j) {
         EXPECT_TRUE(j->edtQtdePecas->isEnabled());
-        // A collected sample box of Acém (the first test books 900001).
+        // A collected sample box of Picanha (the first test books 900001).
         digita(j->edtEtiqueta, QStringLiteral("000001001000090000700009"));
         EXPECT_TRUE(j->isVisible());
         EXPECT_TRUE(j->edtQtdePecas->hasFocus());
