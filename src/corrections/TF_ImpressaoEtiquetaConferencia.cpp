@@ -103,6 +103,8 @@ TF_ImpressaoEtiquetaConferencia::TF_ImpressaoEtiquetaConferencia(db::Query& etiq
     TimerLeitorUSB->setInterval(1000);
     ui::connectGuarded(TimerLeitorUSB, &QTimer::timeout, this, &TF_ImpressaoEtiquetaConferencia::TimerLeitorUSBTimer);
 
+    resize(sizeHint().expandedTo(QSize(460, 420)));
+
     // Every post to the list refreshes the count, while the window lives.
     m_afterPostAnterior = qEtq.afterPost;
     qEtq.afterPost = [this](db::Query&) { qEtqAfterPost(); };
@@ -134,8 +136,11 @@ void TF_ImpressaoEtiquetaConferencia::FormShow() {
     }
     PlayerOK1File = ui::okSoundFile();
     PlayerOK1Enabled = !PlayerOK1File.isEmpty() && QFileInfo(PlayerOK1File).isFile();
+    // Pending window messages run once the window is up, not in the middle of its show.
+    m_mostrando = true;
     AtualizaResumoEtiquetas();
-    FormActivate();
+    m_mostrando = false;
+    QTimer::singleShot(0, this, [this] { FormActivate(); });
 }
 
 void TF_ImpressaoEtiquetaConferencia::FormActivate() { QApplication::processEvents(); }
@@ -364,5 +369,6 @@ void TF_ImpressaoEtiquetaConferencia::AtualizaResumoEtiquetas() {
     const int lidas = qEtq.active() ? qEtq.recordCount() : 0;
     lblLidas->setText(QStringLiteral("%1").arg(lidas, 3, 10, QLatin1Char('0')));
     m_modelo->reload(qEtq);
-    QApplication::processEvents();
+    if (!m_mostrando)
+        QApplication::processEvents();
 }

@@ -76,6 +76,7 @@ private:
     void validaCodigo(const QString& codigo);
     Estacao m_estacao;
     bool m_validando = false;
+    bool m_mostrando = false;
     QueryTableModel* m_modelo = nullptr;
     std::function<void(db::Query&)> m_afterPostAnterior;
 };
