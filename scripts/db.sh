@@ -11,9 +11,11 @@ source "$(dirname "$0")/lib.sh"
 
 pgctl() { as_postgres "$KALDO_PG_BIN/pg_ctl" -D "$KALDO_PG_DATA" "$@"; }
 
+# Taken in a random order: clusters of their own (tests, the soak) made at the same
+# time, or one stopped for a restart, rarely reach for the same port.
 free_port() {
   local p
-  for p in $(seq 54330 54429); do
+  for p in $(shuf -i 54330-54429); do
     if ! (exec 3<>/dev/tcp/127.0.0.1/$p) 2>/dev/null && [ ! -e "$KALDO_PG_SOCK/.s.PGSQL.$p" ]; then
       echo "$p"; return
     fi
@@ -150,7 +152,16 @@ start() {
     if (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null; then
       port=$(free_port); as_postgres sed -i "s/^port = .*/port = $port/" "$KALDO_PG_DATA/postgresql.conf"
     fi
-    pgctl -l "$KALDO_PG_DATA/server.log" -w -t 60 start >/dev/null || { tail -n 20 "$KALDO_PG_DATA/server.log" >&2; die "the cluster did not start"; }
+    # Another cluster may take the chosen port before this one binds it: a new port.
+    local try
+    for try in 1 2 3; do
+      pgctl -l "$KALDO_PG_DATA/server.log" -w -t 60 start >/dev/null && break
+      if [ "$try" -lt 3 ] && tail -n 20 "$KALDO_PG_DATA/server.log" | grep -q 'Address already in use'; then
+        port=$(free_port); as_postgres sed -i "s/^port = .*/port = $port/" "$KALDO_PG_DATA/postgresql.conf"
+        continue
+      fi
+      tail -n 20 "$KALDO_PG_DATA/server.log" >&2; die "the cluster did not start"
+    done
   fi
   write_env
   local want; want=$(plantdb_hash)

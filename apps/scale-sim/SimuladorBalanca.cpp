@@ -3,6 +3,7 @@
 #include "devices/ArquivoBalanca.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QTcpServer>
@@ -52,6 +53,40 @@ std::optional<LeituraSimulada> interpretaLinha(const QString& linha, QString& er
             return std::nullopt;
         }
     }
+    return l;
+}
+
+std::optional<QList<LeituraSimulada>> interpretaCaixa(const QString& linha, int numero, QString& erro) {
+    erro.clear();
+    const QStringList partes = linha.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (partes.isEmpty() || partes.first().toLower() != QLatin1String("box"))
+        return std::nullopt;
+    bool ok = false;
+    const double peso = partes.size() > 1 ? partes.at(1).toDouble(&ok) : 0;
+    if (!ok || peso <= 0) {
+        erro = QStringLiteral("box needs a weight above 0: \"%1\"").arg(linha.trimmed());
+        return std::nullopt;
+    }
+    int espera = 15;
+    if (partes.size() == 4 && partes.at(2).toLower() == QLatin1String("hold")) {
+        espera = partes.at(3).toInt(&ok);
+        if (!ok || espera < 0 || espera > 1000000) {
+            erro = QStringLiteral("bad hold: \"%1\"").arg(partes.at(3));
+            return std::nullopt;
+        }
+    } else if (partes.size() != 2) {
+        erro = QStringLiteral("box <kg> [hold N]: \"%1\"").arg(linha.trimmed());
+        return std::nullopt;
+    }
+    const QString kg = QString::number(peso, 'f', 3);
+    // The needle swings past the weight before it settles.
+    QList<LeituraSimulada> l{{peso * 0.35, false, 1, {}}, {peso * 0.8, false, 1, {}}, {peso * 1.04, false, 1, {}},
+                             {peso * 0.99, false, 1, {}}};
+    l.append({peso, true, espera, QStringLiteral("box %1 stable %2").arg(numero).arg(kg)});
+    if (espera > 0)
+        l.append({0, true, 0, QStringLiteral("box %1 off").arg(numero)});
+    else
+        l.last().vezes = 0;
     return l;
 }
 
@@ -134,10 +169,21 @@ bool SimuladorBalanca::iniciar(QString& erro, QString& endereco) {
 std::optional<LeituraSimulada> SimuladorBalanca::proxima() {
     if (indice_ < roteiro_.size()) {
         atual_ = roteiro_.at(indice_);
+        if (!atual_->aviso.isEmpty() && restantes_ == qMax(1, atual_->vezes)) {
+            std::printf("%s %s\n", qPrintable(atual_->aviso),
+                        qPrintable(QDateTime::currentDateTime().toString(Qt::ISODateWithMs)));
+            std::fflush(stdout);
+        }
+        if (atual_->vezes == 0) {
+            // Held until the next line.
+            atual_->aviso.clear();
+            roteiro_[indice_].aviso.clear();
+            return atual_;
+        }
         if (--restantes_ <= 0) {
             ++indice_;
             if (indice_ < roteiro_.size())
-                restantes_ = roteiro_.at(indice_).vezes;
+                restantes_ = qMax(1, roteiro_.at(indice_).vezes);
         }
         return atual_;
     }
@@ -221,6 +267,18 @@ void SimuladorBalanca::entradaAoVivo(const QString& linha) {
         return;
     }
     QString erro;
+    if (t.startsWith(QLatin1String("box"))) {
+        const auto caixa = interpretaCaixa(linha, caixas_ + 1, erro);
+        if (!caixa) {
+            std::fprintf(stderr, "%s\n", qPrintable(erro));
+            return;
+        }
+        ++caixas_;
+        roteiro_ = *caixa;
+        indice_ = 0;
+        restantes_ = qMax(1, roteiro_.first().vezes);
+        return;
+    }
     auto l = interpretaLinha(linha, erro);
     if (!l) {
         if (!erro.isEmpty())

@@ -19,7 +19,14 @@ struct LeituraSimulada {
     double peso = 0;
     bool estavel = true;
     int vezes = 1;
+    QString aviso;  // said on stdout, with the time, when its first frame goes out
 };
+
+// A whole box on the scale ("box <kg> [hold N]"): the load coming on with a moving
+// reading, the weight settling and held stable for N frames (default 15; 0: until the
+// next line), then the load taken off (a stable zero). Its number n is said on stdout
+// as "box <n> stable <kg> <time>" at the first stable frame and "box <n> off <time>".
+std::optional<QList<LeituraSimulada>> interpretaCaixa(const QString& linha, int numero, QString& erro);
 
 // Script and live-input line: "<weight> [s|stable|m|osc] [xN]"; blank lines and
 // "#" comments give nothing.
@@ -68,6 +75,7 @@ private:
     int restantes_ = 0;
     std::optional<LeituraSimulada> atual_;
     quint64 quadros_ = 0;
+    int caixas_ = 0;
 
     int mestre_ = -1;
     int escravo_ = -1;

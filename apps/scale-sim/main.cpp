@@ -21,6 +21,11 @@ on stdin while it runs. Line format: "<weight> [s|stable|m|osc] [xN]", e.g.
 "12.345 s x5" sends five stable frames of 12.345 kg; "12.3 m" an oscillating one.
 Typed lines stay on the scale until the next; "s" / "m" alone change the state of
 the current weight; "q" quits. After the script the last reading stays.
+"box <kg> [hold N]" typed plays a whole box: the load coming on (a moving reading),
+the weight settling and held stable for N frames (default 15; 0: until the next
+line), then the load taken off (a stable zero). Box n is said on stdout as
+"box <n> stable <kg> <time>" at its first stable frame and "box <n> off <time>"
+(ISO local time with milliseconds).
 
 The first line printed on stdout tells where the scale is:
   PTY /dev/pts/N      serial scale on a pseudo-terminal (default)

@@ -16,7 +16,8 @@ UPDATE kaldo_pcp.parametros
        hora_inicio_dia = CAST('2000-01-01 05:00:00' AS timestamp(0)),
        impressao_automatica_producao = 1, impressao_automatica_miudos = 0,
        impressao_automatica_tendal = 1, limite_tempo_estorno_etiqueta = 5,
-       quantidade_segunda_via = 1, tara_carretilha = 1.2, tara_gancheira = 2.5
+       quantidade_segunda_via = 1, tara_carretilha = 1.2, tara_gancheira = 2.5,
+       quantidade_max_etiq_multipla = 10
  WHERE codigo_empresa = 1;
 
 INSERT INTO kaldo_pec.parametros (codigo_empresa, habilitado_ue)

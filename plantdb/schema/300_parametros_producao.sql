@@ -35,7 +35,9 @@ ALTER TABLE kaldo_pcp.parametros
   ADD COLUMN IF NOT EXISTS quantidade_segunda_via         numeric DEFAULT 1,
   ADD COLUMN IF NOT EXISTS confirmar_produto_saida_prod   numeric DEFAULT 0,
   ADD COLUMN IF NOT EXISTS utiliza_controle_producao      numeric DEFAULT 0,
-  ADD COLUMN IF NOT EXISTS producao_por_local             numeric DEFAULT 0;
+  ADD COLUMN IF NOT EXISTS producao_por_local             numeric DEFAULT 0,
+  -- labels one weighing may give at most in multiple-label mode; 0: no limit
+  ADD COLUMN IF NOT EXISTS quantidade_max_etiq_multipla   numeric DEFAULT 0;
 CREATE UNIQUE INDEX IF NOT EXISTS parametros_empresa ON kaldo_pcp.parametros (codigo_empresa);
 
 -- Livestock parameters: only the UE switch is read by the station.

@@ -18,7 +18,9 @@ BEGIN
   IF NOT kaldo.confere_senha_role(p_role, p_senha) THEN
     RETURN false;
   END IF;
-  CREATE TEMPORARY TABLE IF NOT EXISTS kaldo_estacao_habilitada (role text);
+  IF pg_catalog.to_regclass('pg_temp.kaldo_estacao_habilitada') IS NULL THEN
+    CREATE TEMPORARY TABLE kaldo_estacao_habilitada (role text);
+  END IF;
   RETURN true;
 END $$;
 
@@ -112,7 +114,7 @@ END $$;
 CREATE OR REPLACE FUNCTION pkg_layout_exp.setar_data_utilizacao(p_id_layout_exp numeric) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = "$user", public, oracle, pg_catalog AS $$
 BEGIN
-  IF NOT kaldo.sessao_estacao() THEN
+  IF NOT (kaldo.sessao_estacao() OR (SELECT r.rolsuper FROM pg_catalog.pg_roles r WHERE r.rolname = session_user)) THEN
     RAISE EXCEPTION 'sessão não habilitada para a estação' USING ERRCODE = '42501';
   END IF;
   UPDATE kaldo_ven.layout_exp SET data_utilizacao = sysdate() WHERE id_layout_exp = p_id_layout_exp;

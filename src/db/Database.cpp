@@ -8,9 +8,14 @@
 
 #include <libpq-fe.h>
 
+#include <poll.h>
+
 #include <cctype>
 
 namespace db {
+
+// Services.cpp: writes a key list in the services' own way.
+void rewriteKeyList(Database& d, int chave, const QVector<QVariant>& valores);
 
 namespace {
 
@@ -22,7 +27,7 @@ QHash<QString, QVector<Database*>>& registry() {
     return r;
 }
 
-enum class Ending { None, Commit, Rollback };
+enum class Ending { None, Begin, Commit, Rollback };
 
 // Whether a statement ends a transaction: its first word after blanks and comments.
 Ending endingOf(const QByteArray& sql) {
@@ -51,6 +56,8 @@ Ending endingOf(const QByteArray& sql) {
         return sql.mid(start, i - start).toUpper();
     };
     const QByteArray first = word();
+    if (first == "BEGIN" || first == "START")
+        return Ending::Begin;
     if (first == "COMMIT" || first == "END")
         return Ending::Commit;
     if (first == "ROLLBACK" || first == "ABORT")
@@ -114,6 +121,7 @@ void Database::adopt(PGconn* handle) {
     close();
     m_conn = handle;
     m_adopted = handle != nullptr;
+    ++m_generation;
     if (m_conn)
         prepareSession();
 }
@@ -144,6 +152,37 @@ void Database::habilitaEstacao() {
     PQclear(r);
 }
 
+int Database::addSessionListener(std::function<void(Database&)> listener) {
+    auto l = lock();
+    const int id = m_nextListener++;
+    m_listeners.emplace(id, std::move(listener));
+    return id;
+}
+
+void Database::removeSessionListener(int id) {
+    auto l = lock();
+    m_listeners.erase(id);
+}
+
+quint64 Database::sessionGeneration() const {
+    auto l = lock();
+    return m_generation;
+}
+
+void Database::rememberKeyList(int key, std::optional<QVariant> value) {
+    auto l = lock();
+    QVector<QVariant>& values = m_keyLists[key];
+    if (value)
+        values.append(*value);
+    else
+        values.clear();
+}
+
+std::map<int, QVector<QVariant>> Database::keyLists() const {
+    auto l = lock();
+    return m_keyLists;
+}
+
 void Database::forgetLoss() {
     m_unprepared = false;
     m_transactionLost = false;
@@ -166,6 +205,7 @@ void Database::close() {
     m_conn = nullptr;
     m_adopted = false;
     forgetLoss();
+    m_keyLists.clear();
 }
 
 void Database::restore() {
@@ -174,7 +214,40 @@ void Database::restore() {
     if (PQstatus(m_conn) != CONNECTION_OK)
         throw ConnectionLost(driverText(m_conn, nullptr));
     prepareSession();
+    ++m_generation;
     m_unprepared = true;
+}
+
+// The host's preparation, the key lists and whatever the listeners keep in the
+// session, in that order: listeners may read the key lists. restore() has already
+// run the gate, so what is written here lands in rows the session may see.
+void Database::rebuildSession() {
+    if (afterReset)
+        afterReset(*this);
+    // Written in the services' own way, so a list reads back as it was written.
+    for (const auto& [key, values] : m_keyLists) {
+        if (values.isEmpty())
+            continue;
+        rewriteKeyList(*this, key, values);
+    }
+    const auto listeners = m_listeners;  // a listener may remove itself
+    for (const auto& [id, listener] : listeners)
+        listener(*this);
+}
+
+void Database::probe() {
+    // The server says goodbye (a terminated backend, a shutdown) before it closes:
+    // reading that now turns the connection bad without sending anything.
+    for (int i = 0; i < 2 && PQstatus(m_conn) == CONNECTION_OK; ++i) {
+        pollfd p{PQsocket(m_conn), POLLIN, 0};
+        if (p.fd < 0 || ::poll(&p, 1, 0) <= 0)
+            return;
+        if (!PQconsumeInput(m_conn))
+            return;
+        // Notices and notifications may be all there was.
+        while (PGnotify* n = PQnotifies(m_conn))
+            PQfreemem(n);
+    }
 }
 
 PGresult* Database::execute(const QByteArray& sql, int nParams, const unsigned* types, const char* const* values) {
@@ -183,7 +256,18 @@ PGresult* Database::execute(const QByteArray& sql, int nParams, const unsigned* 
         throw DbError(QStringLiteral("Banco de dados \"%1\" não está conectado.").arg(m_alias), QStringLiteral("08003"));
     const Ending ending = endingOf(sql);
 
-    if (m_transactionLost && ending != Ending::None) {
+    if (!m_transactionLost && PQstatus(m_conn) == CONNECTION_OK) {
+        const PGTransactionStatusType open = PQtransactionStatus(m_conn);
+        probe();
+        if (PQstatus(m_conn) != CONNECTION_OK && (open == PQTRANS_INTRANS || open == PQTRANS_INERROR)) {
+            // The transaction went with the session: its end is handled below, and
+            // anything else of it must not run on the new session.
+            m_transactionLost = true;
+            m_lossText = driverText(m_conn, nullptr);
+        }
+    }
+
+    if (m_transactionLost && ending != Ending::None && ending != Ending::Begin) {
         // The server dropped that transaction with the connection: a rollback has
         // nothing left to do, a commit cannot be honoured.
         const QString lost = m_lossText;
@@ -194,38 +278,45 @@ PGresult* Database::execute(const QByteArray& sql, int nParams, const unsigned* 
         if (PQstatus(m_conn) != CONNECTION_OK)
             return PQmakeEmptyPGresult(m_conn, PGRES_COMMAND_OK);
     }
-    if (PQstatus(m_conn) != CONNECTION_OK)
-        restore();
     if (m_transactionLost)
         throw ConnectionLost(m_lossText);
-    if (m_unprepared && !m_preparing && afterReset) {
-        m_preparing = true;
-        try {
-            afterReset(*this);
-        } catch (...) {
-            m_preparing = false;
-            throw;
-        }
-        m_preparing = false;
-    }
-    m_unprepared = m_unprepared && m_preparing;
 
-    const PGTransactionStatusType before = PQtransactionStatus(m_conn);
-    PGresult* r = PQexecParams(m_conn, sql.constData(), nParams, reinterpret_cast<const Oid*>(types), values,
-                               nullptr, nullptr, 0);
-    if (PQstatus(m_conn) != CONNECTION_OK) {
-        // Whether the server ran it is unknown: it is reported, never sent again.
-        const QString text = driverText(m_conn, r);
-        PQclear(r);
-        if ((before == PQTRANS_INTRANS || before == PQTRANS_INERROR) && ending == Ending::None) {
-            m_transactionLost = true;
-            m_lossText = text;
+    for (int attempt = 0;; ++attempt) {
+        if (PQstatus(m_conn) != CONNECTION_OK)
+            restore();
+        if (m_unprepared && !m_preparing) {
+            m_preparing = true;
+            try {
+                rebuildSession();
+            } catch (...) {
+                m_preparing = false;
+                throw;
+            }
+            m_preparing = false;
+            m_unprepared = false;
         }
-        throw ConnectionLost(text);
+
+        const PGTransactionStatusType before = PQtransactionStatus(m_conn);
+        PGresult* r = PQexecParams(m_conn, sql.constData(), nParams, reinterpret_cast<const Oid*>(types), values,
+                                   nullptr, nullptr, 0);
+        if (PQstatus(m_conn) != CONNECTION_OK) {
+            const QString text = driverText(m_conn, r);
+            PQclear(r);
+            // A BEGIN changed nothing yet: it may go again, once, on the new session.
+            if (ending == Ending::Begin && before == PQTRANS_IDLE && attempt == 0 && !m_preparing)
+                continue;
+            // Whether the server ran anything else is unknown: it is reported, never
+            // sent again.
+            if ((before == PQTRANS_INTRANS || before == PQTRANS_INERROR) && ending == Ending::None) {
+                m_transactionLost = true;
+                m_lossText = text;
+            }
+            throw ConnectionLost(text);
+        }
+        if (!r)
+            throw DbError(driverText(m_conn, nullptr), QStringLiteral("08006"));
+        return r;
     }
-    if (!r)
-        throw DbError(driverText(m_conn, nullptr), QStringLiteral("08006"));
-    return r;
 }
 
 bool Database::connected() const {

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 typedef struct pg_conn PGconn;
@@ -53,10 +56,17 @@ using DatabaseLock = std::unique_lock<std::recursive_mutex>;
 // A lost connection: the statement that meets the loss fails with ConnectionLost and
 // is never sent again (its outcome is unknown). The next statement finds the
 // connection bad, resets it on the same handle (PQreset: the host's handle stays
-// valid and usable), runs afterReset and only then runs. A transaction open at the
-// loss stays failed until its owner ends it: until a ROLLBACK (or COMMIT, which
-// fails) every statement fails with ConnectionLost, so nothing of it runs in
-// autocommit on the new session.
+// valid and usable), prepares it as every session of the layer (the role-password
+// gate first: the station's rows are invisible to a session without it), runs
+// afterReset, writes the key lists of the session again, tells the session
+// listeners, and only then runs. A connection the server has
+// already closed (a terminated backend, a restart) is noticed before a statement is
+// sent, so the statement runs on the reset session instead of failing. A BEGIN that
+// meets the loss is sent once more on the reset session: it had changed nothing.
+// A transaction open at the loss stays failed until its owner ends it: until a
+// ROLLBACK (or COMMIT, which fails) every statement fails with ConnectionLost, so
+// nothing of it runs in autocommit on the new session. Transactions, savepoints and
+// their ends all go through execute(), which is what keeps that state right.
 class Database {
 public:
     explicit Database(QString aliasName);
@@ -94,6 +104,21 @@ public:
     // When it fails, that statement fails and the next one tries again.
     std::function<void(Database&)> afterReset;
 
+    // Called after a lost session was reset and prepared again, on the thread whose
+    // statement found the loss, under the connection's lock, before that statement
+    // runs. What a listener runs is not prepared again; a listener that throws fails
+    // that statement, and the next statement prepares the session again. Returns an
+    // id for removeSessionListener.
+    int addSessionListener(std::function<void(Database&)> listener);
+    void removeSessionListener(int id);
+    // Counts the sessions this connection has had: it changes with every reset.
+    quint64 sessionGeneration() const;
+
+    // Key lists the session holds, as the services wrote them: a reset session gets
+    // them back before anything else runs on it. An empty value list is a cleared key.
+    void rememberKeyList(int key, std::optional<QVariant> value);  // none clears the key
+    std::map<int, QVector<QVariant>> keyLists() const;
+
     // Runs one statement (parameters as libpq takes them) under the lock, bringing a
     // lost connection back first. Returns the result (never null) for the caller to
     // check and clear. Throws DbError when not connected, ConnectionLost on a loss.
@@ -117,7 +142,10 @@ private:
     void restore();
     void prepareSession();
     void habilitaEstacao();
+    void rebuildSession();
     void forgetLoss();
+    // Notices a connection the server has closed since the last statement.
+    void probe();
 
     QString m_alias;
     PGconn* m_conn = nullptr;
@@ -129,6 +157,10 @@ private:
     bool m_preparing = false;         // afterReset is running
     bool m_transactionLost = false;   // a transaction was open when the connection went
     QString m_lossText;               // libpq's words about that loss
+    quint64 m_generation = 0;
+    std::map<int, QVector<QVariant>> m_keyLists;
+    std::map<int, std::function<void(Database&)>> m_listeners;
+    int m_nextListener = 1;
 };
 
 }  // namespace db

@@ -96,10 +96,15 @@ void LimpaClausulaIn(int chave) {
     Query q;
     q.setSql(QStringLiteral("DELETE FROM KALDO.CLAUSULA_IN WHERE CHAVE = :Chave"));
     q.paramByName(QStringLiteral("Chave")).setAsInteger(chave);
+    Database& d = q.database();
+    auto lock = d.lock();
     q.execSql();
+    d.rememberKeyList(chave, std::nullopt);
 }
 
-void InsereClausulaIn(int chave, const QVariant& valor) {
+namespace {
+
+void insereClausulaIn(Database& d, int chave, const QVariant& valor) {
     QString column;
     QString text;
     switch (valor.isNull() ? QMetaType::UnknownType : valor.typeId()) {
@@ -125,13 +130,28 @@ void InsereClausulaIn(int chave, const QVariant& valor) {
     default:
         throw DbError(QStringLiteral("Tipo de dado inválido!"));
     }
-    Query q;
+    Query q(d);
     q.addLine(QStringLiteral("INSERT INTO KALDO.CLAUSULA_IN ( CHAVE , "));
     q.addLine(column);
     q.addLine(QStringLiteral("VALUES ( :CHAVE , :DADOS )"));
     q.paramByName(QStringLiteral("CHAVE")).setAsInteger(chave);
     q.paramByName(QStringLiteral("DADOS")).setAsString(text);
     q.execSql();
+}
+
+}  // namespace
+
+void InsereClausulaIn(int chave, const QVariant& valor) {
+    Database& d = Database::byName(QStringLiteral("Data_Base"));
+    auto lock = d.lock();
+    insereClausulaIn(d, chave, valor);
+    d.rememberKeyList(chave, valor);
+}
+
+// A reset session gets the lists of the session it replaces (the rows went with it).
+void rewriteKeyList(Database& d, int chave, const QVector<QVariant>& valores) {
+    for (const QVariant& v : valores)
+        insereClausulaIn(d, chave, v);
 }
 
 QString ObtemNomeTerminal() {

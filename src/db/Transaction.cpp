@@ -11,25 +11,27 @@ Transaction::Transaction(Database& db) : m_db(db), m_lock(db.lock()) {
 
 Transaction::~Transaction() { rollback(); }
 
+// Through the connection's one way of running statements: it knows when a lost
+// session takes the transaction with it and when the end of it has been said.
 void Transaction::exec(const char* sql) {
-    PGconn* c = m_db.handle();
-    if (!c)
-        throw DbError(QStringLiteral("Banco de dados \"%1\" não está conectado.").arg(m_db.aliasName()),
-                      QStringLiteral("08003"));
-    PGresult* r = PQexec(c, sql);
-    if (!r)
-        throw DbError(QString::fromUtf8(PQerrorMessage(c)).trimmed(), QStringLiteral("08006"));
+    PGresult* r = m_db.execute(QByteArray(sql));
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
     QString msg = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
     const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
     QString sqlState = state ? QString::fromLatin1(state) : QString();
     PQclear(r);
     if (!ok) {
-        if (msg.isEmpty())
-            msg = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+        if (msg.isEmpty() && m_db.handle())
+            msg = QString::fromUtf8(PQerrorMessage(m_db.handle())).trimmed();
         throw DbError(msg, sqlState);
     }
 }
+
+void Transaction::savepoint(const QByteArray& name) { exec(("SAVEPOINT " + name).constData()); }
+
+void Transaction::rollbackTo(const QByteArray& name) { exec(("ROLLBACK TO SAVEPOINT " + name).constData()); }
+
+void Transaction::release(const QByteArray& name) { exec(("RELEASE SAVEPOINT " + name).constData()); }
 
 void Transaction::commit() {
     if (!m_active)
@@ -38,7 +40,7 @@ void Transaction::commit() {
     // A failed statement leaves the transaction aborted, and COMMIT would answer
     // with a quiet rollback: report it instead.
     PGconn* c = m_db.handle();
-    if (c && PQtransactionStatus(c) == PQTRANS_INERROR) {
+    if (c && PQstatus(c) == CONNECTION_OK && PQtransactionStatus(c) == PQTRANS_INERROR) {
         try {
             exec("ROLLBACK");
         } catch (...) {
@@ -55,7 +57,8 @@ void Transaction::rollback() {
     try {
         exec("ROLLBACK");
     } catch (...) {
-        // A lost connection has no transaction left to roll back.
+        // A lost connection has no transaction left to roll back; saying so ended it
+        // for the connection too.
     }
 }
 

@@ -87,12 +87,17 @@ ArquivoEtiqueta ArquivoEtiqueta::reserva(const QString& numeroCaixa, const std::
     return ArquivoEtiqueta(QDir(dir).filePath(nome));
 }
 
-void ArquivoEtiqueta::grava(const QStringList& linhas) {
+QByteArray ArquivoEtiqueta::conteudo(const QStringList& linhas) {
     QByteArray dados;
     for (const QString& linha : linhas) {
         dados += toWindows1252(linha);
         dados += "\r\n";
     }
+    return dados;
+}
+
+void ArquivoEtiqueta::grava(const QStringList& linhas) {
+    const QByteArray dados = conteudo(linhas);
     QFile f(m_caminho);
     m_gravado = true;
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -24,6 +24,9 @@ public:
     // The folder the files go to.
     static QString pasta();
 
+    // What the file holds for these lines: each in the 8-bit code page, ended by CR LF.
+    static QByteArray conteudo(const QStringList& linhas);
+
     QString caminho() const { return m_caminho; }
     // Writes the lines in the 8-bit code page, each ended by CR LF, replacing an
     // earlier file of the name. Raises ErroLayout when the file cannot be written.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "labels/LabelRenderer.h"
+#include "labels/RenderizaLayout.h"
 #include "labels/TEtiqueta.h"
 
 #include <QDateTime>
@@ -41,9 +42,8 @@ public:
     std::function<QDateTime()> relogio;
 
 private:
-    struct Cabecalho;
-    bool imprimeCampos(RenderJob& job, const Cabecalho& cab, bool secundario);
-    bool imprimeModelo(RenderJob& job, const Cabecalho& cab, bool secundario);
+    bool imprimeCampos(RenderJob& job, const CabecalhoLayout& cab, bool secundario);
+    bool imprimeModelo(RenderJob& job, const CabecalhoLayout& cab, bool secundario);
 };
 
 }  // namespace labels

@@ -130,7 +130,13 @@ QByteArray juntaLinhas(QByteArray conteudo) {
 QString FalhaImpressao::motivo() const {
     if (tipo == PrinterFault::NotReady && !estado.isEmpty())
         return QStringLiteral("04-") + estado;
+    if (podeSair())
+        return QStringLiteral("04-Falha na impressão - a etiqueta ainda pode sair na impressora e deve ser descartada");
     return QStringLiteral("04-Falha na impressão");
+}
+
+QString textoEtiquetaPodeSair() {
+    return QStringLiteral("A etiqueta ainda pode sair na impressora: descarte-a, a caixa não foi registrada.");
 }
 
 RotaImpressora rotaArquivo(const QString& porta) {
@@ -201,7 +207,7 @@ bool EnviaArquivoPorta(const QString& arquivo, const QString& porta, bool& dispa
         saida = saidaDaRota(rota, porta, prazos);
     }
     // The file's bytes as they are, on every route: it is written in its code page.
-    const Resultado r = envia(*saida, texto + kFimLinha, porta);
+    const Resultado r = envia(*saida, dadosArquivoPorta(conteudo), porta);
     if (detalhe)
         *detalhe = r.falha;
     if (r.naoPronta()) {
@@ -211,7 +217,7 @@ bool EnviaArquivoPorta(const QString& arquivo, const QString& porta, bool& dispa
     if (!r.abrir)
         falha(msgAbrirPorta(porta));
     if (!r.enviar)
-        falha(kMsgEnviar);
+        falha(r.falha.podeSair() ? kMsgEnviar + QLatin1Char('\r') + textoEtiquetaPodeSair() : kMsgEnviar);
     if (!r.fechar)
         falha(kMsgFechar);
     return !disparaSomErro;
@@ -227,11 +233,26 @@ void EnviaTextoImpressora(const QString& texto, const QString& porta) {
         return;
     }
     const auto saida = saidaDaRota(rota, porta, PrinterTimeouts::fromSettings());
-    const Resultado r = envia(*saida, texto.toUtf8() + kFimLinha, porta);
+    const Resultado r = envia(*saida, dadosTextoPorta(texto), porta);
     if (r.naoPronta())
         throw ImpressoraErro(mensagemImpressoraNaoPronta(porta, r.falha.estado), r.falha);
+    if (r.falha.podeSair())
+        throw ImpressoraErro(msgAbrirConexao(porta) + QLatin1Char('\r') + textoEtiquetaPodeSair(), r.falha);
     if (!r.ok())
         throw ImpressoraErro(msgAbrirConexao(porta), r.falha);
+}
+
+QByteArray dadosArquivoPorta(const QByteArray& conteudoArquivo) {
+    const QByteArray texto = juntaLinhas(conteudoArquivo);
+    if (texto.isEmpty())
+        return {};
+    return texto + kFimLinha;
+}
+
+QByteArray dadosTextoPorta(const QString& texto) {
+    if (texto.trimmed().isEmpty())
+        return {};
+    return texto.toUtf8() + kFimLinha;
 }
 
 bool EnviaRawImpressora(const QString& fragmento, const QString& texto) {

@@ -19,7 +19,12 @@ using MensagemOperador = std::function<void(const QString& texto, int tamanhoFon
 struct FalhaImpressao {
     PrinterFault tipo = PrinterFault::None;
     QString estado;  // the printer's state text with PrinterFault::NotReady
-    // The undo motive: "04-" + the printer's state, else "04-Falha na impressão".
+    // The printer took bytes of the label and never confirmed them (frozen, not
+    // draining): the label may still come out later and must be discarded.
+    bool podeSair() const { return tipo == PrinterFault::Unconfirmed; }
+    // The undo motive: "04-" + the printer's state for a printer not ready; for a
+    // label that may still come out, "04-Falha na impressão" saying it must be
+    // discarded; else "04-Falha na impressão".
     QString motivo() const;
 };
 
@@ -35,6 +40,10 @@ private:
     QString m_message;
     FalhaImpressao m_falha;
 };
+
+// What the operator is told, after the failure's own text, of a label that may still
+// come out of the printer (FalhaImpressao::podeSair).
+QString textoEtiquetaPodeSair();
 
 // Where a port name sends a label.
 enum class RotaImpressora {
@@ -62,15 +71,24 @@ RotaImpressora rotaTexto(const QString& porta);
 // failure. A file that cannot be read whole sends nothing. True when all went well
 // (an empty file sends nothing and succeeds); on failure `falha`, when given, says why.
 // A network printer that is not ready, before or after taking the label, shows
-// "Problemas na impressora <porta>: <state>!" alone.
+// "Problemas na impressora <porta>: <state>!" alone. A label the printer took and
+// never confirmed may still come out: its message goes on to say so.
 bool EnviaArquivoPorta(const QString& arquivo, const QString& porta, bool& disparaSomErro,
                        const MensagemOperador& mostra, FalhaImpressao* falha = nullptr);
 
 // Sends a label text as UTF-8 (followed by CR LF except on the spooler route); a
 // blank text sends nothing. Throws ImpressoraErro "Problemas ao abrir conexão com a
 // porta <porta> da impressora !" on any failure, or "Problemas na impressora <porta>:
-// <state>!" for a network printer that is not ready.
+// <state>!" for a network printer that is not ready; when the printer took bytes of
+// it and never confirmed them, the text goes on to say the label may still come out.
 void EnviaTextoImpressora(const QString& texto, const QString& porta);
+
+// The bytes a port (network printer, device, file) gets for a label file's contents:
+// its lines joined with nothing between them, in the 8-bit code page, then CR LF;
+// empty when the file holds no text.
+QByteArray dadosArquivoPorta(const QByteArray& conteudoArquivo);
+// The bytes a port gets for a label text: UTF-8, then CR LF; empty for a blank text.
+QByteArray dadosTextoPorta(const QString& texto);
 
 // Submits the text's UTF-8 bytes as one raw spooler job ("Spooler Document Name").
 // The first queue whose name contains the fragment (ignoring case) becomes the

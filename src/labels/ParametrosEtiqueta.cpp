@@ -130,6 +130,12 @@ QVariant ParametrosLayout::empresa() {
     return *m_empresa;
 }
 
+std::optional<db::ParamType> ParametrosLayout::tipoDoParametro(const QString& nome) {
+    if (const Linha* l = linhaDe(nome))
+        return l->tipo;
+    return std::nullopt;
+}
+
 std::optional<TParametrosEtiqueta> ParametrosLayout::parametro(const QString& nome) {
     const Linha* l = linhaDe(nome);
     if (!l || (l->soModelo && m_tipo != TipoLayout::Modelo))
@@ -142,8 +148,9 @@ std::optional<TParametrosEtiqueta> ParametrosLayout::parametro(const QString& no
     else if (n == QLatin1String("ID_IDIOMA")) p.valor = valor(e.idIdioma);
     else if (n == QLatin1String("MAQUINA")) {
         if (!m_maquina) {
+            const QString terminal = m_terminal.isEmpty() ? db::ObtemNomeTerminal() : m_terminal;
             const QVariant id = db::BuscaValor(QStringLiteral("KALDO_PCP.PARAMETRO_BALANCA"), QStringLiteral("ID_PARAMETRO_BALANCA"),
-                                               QStringLiteral("upper(ESTACAO)"), db::ObtemNomeTerminal().toUpper(), {}, m_db);
+                                               QStringLiteral("upper(ESTACAO)"), terminal.toUpper(), {}, m_db);
             m_maquina = vazio(id) ? QVariant() : QVariant(textoValor(id));
         }
         p.valor = *m_maquina;
@@ -185,6 +192,8 @@ std::optional<TParametrosEtiqueta> ParametrosLayout::parametro(const QString& no
     else if (n == QLatin1String("RASTREABILIDADE")) p.valor = valor(e.rastreabilidade);
     else if (n == QLatin1String("ID_TABELA_PCP")) p.valor = valor(e.idTabelaPcp);
     else if (n == QLatin1String("ID_ITEM_TABELA_PCP")) p.valor = valor(e.idItemTabelaPcp);
+    if (auto s = m_substitutos.constFind(n); s != m_substitutos.constEnd())
+        p.valor = *s;
     return p;
 }
 
@@ -215,24 +224,38 @@ const TParametrosEtiqueta* TParametrosEtiquetaList::GetParam(const QString& Para
     return nullptr;
 }
 
-bool TParametrosEtiquetaList::ImprimirModeloZPL(const QString& porta, double idLayout) const {
-    const QString id = textoId(idLayout);
-
+QString TParametrosEtiquetaList::resolucaoTerminal() {
     QString resolucao = QStringLiteral("1");
-    {
-        db::Query q;
-        q.setSql(QStringList{
-            QStringLiteral(" select B.RESOLUCAO_IMPRESSORA_ZEBRA "),
-            QStringLiteral("   from kaldo_pcp.parametro_balanca b "),
-            QStringLiteral("  where b.codigo_empresa = :codigo_empresa "),
-            QStringLiteral("    and b.estacao = :estacao "),
-        });
-        q.paramByName(QStringLiteral("codigo_empresa")).setAsInteger(db::EmpresaAtual());
-        q.paramByName(QStringLiteral("estacao")).setAsString(db::ObtemNomeTerminal());
-        q.open();
-        if (!q.isEmpty())
-            resolucao = q.field(0).asString();
-    }
+    db::Query q;
+    q.setSql(QStringList{
+        QStringLiteral(" select B.RESOLUCAO_IMPRESSORA_ZEBRA "),
+        QStringLiteral("   from kaldo_pcp.parametro_balanca b "),
+        QStringLiteral("  where b.codigo_empresa = :codigo_empresa "),
+        QStringLiteral("    and b.estacao = :estacao "),
+    });
+    q.paramByName(QStringLiteral("codigo_empresa")).setAsInteger(db::EmpresaAtual());
+    q.paramByName(QStringLiteral("estacao")).setAsString(db::ObtemNomeTerminal());
+    q.open();
+    if (!q.isEmpty())
+        resolucao = q.field(0).asString();
+    return resolucao;
+}
+
+bool TParametrosEtiquetaList::ImprimirModeloZPL(const QString& porta, double idLayout) const {
+    const QStringList etiquetas = RenderizaModeloZPL(idLayout, resolucaoTerminal());
+    EnviaTextoImpressora(textoDoTrabalho(etiquetas), porta);
+    for (qsizetype i = 0; i < etiquetas.size(); ++i)
+        registraUsoLayout(QStringLiteral("Data_Base"), idLayout);
+    return true;
+}
+
+QString TParametrosEtiquetaList::textoDoTrabalho(const QStringList& etiquetas) {
+    return etiquetas.join(QStringLiteral("\r\n"));
+}
+
+QStringList TParametrosEtiquetaList::RenderizaModeloZPL(double idLayout, const QString& resolucao,
+                                                       const QString& sqlDados) const {
+    const QString id = textoId(idLayout);
 
     db::Query l;
     l.setSql(QStringList{
@@ -245,7 +268,7 @@ bool TParametrosEtiquetaList::ImprimirModeloZPL(const QString& porta, double idL
     l.open();
     if (l.isEmpty())
         throw ErroLayout(QStringLiteral("Layout Etiqueta (") + id + QStringLiteral(") não localizado. Por favor verifique."));
-    const QString sql = l.fieldByName(QStringLiteral("SQL")).asString();
+    const QString sql = sqlDados.isEmpty() ? l.fieldByName(QStringLiteral("SQL")).asString() : sqlDados;
     if (sql.trimmed().isEmpty())
         throw ErroLayout(QStringLiteral("O campo Comando SQL do Layout Etiqueta (") + id +
                          QStringLiteral(") está vazio. Por favor verifique."));
@@ -312,13 +335,9 @@ bool TParametrosEtiquetaList::ImprimirModeloZPL(const QString& porta, double idL
         etiquetas << preenchido.texto;
     }
     // Labels that print nothing are no labels.
-    const QString job = etiquetas.join(QStringLiteral("\r\n"));
-    if (job.trimmed().isEmpty())
+    if (textoDoTrabalho(etiquetas).trimmed().isEmpty())
         throw LayoutSemDados(mensagemSemDados(id, d));
-    EnviaTextoImpressora(job, porta);
-    for (qsizetype i = 0; i < etiquetas.size(); ++i)
-        registraUsoLayout(QStringLiteral("Data_Base"), idLayout);
-    return true;
+    return etiquetas;
 }
 
 void registraUsoLayout(const QString& databaseName, double idLayout) {

@@ -3,6 +3,7 @@
 #include "db/Query.h"
 #include "labels/TEtiqueta.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -53,6 +54,15 @@ public:
     // the statement found no row or the labels are blank), ImpressoraErro when the
     // printer did not take the job.
     bool ImprimirModeloZPL(const QString& porta, double idLayout) const;
+    // The labels ImprimirModeloZPL sends, one text a row of the data statement, for a
+    // printer resolution ("1" 203, "2" 300, "3" 600 dpi); nothing is sent or recorded.
+    // Raises as ImprimirModeloZPL does.
+    // sqlDados, when given, stands in for the layout's data statement.
+    QStringList RenderizaModeloZPL(double idLayout, const QString& resolucao, const QString& sqlDados = {}) const;
+    // The labels of a box as the one job that goes to the printer.
+    static QString textoDoTrabalho(const QStringList& etiquetas);
+    // RESOLUCAO_IMPRESSORA_ZEBRA of this terminal's device parameters; "1" without them.
+    static QString resolucaoTerminal();
 
 private:
     std::vector<TParametrosEtiqueta> m_itens;
@@ -76,12 +86,21 @@ public:
     void vincula(db::Query& q);
     // The entries for the parameters that occur in a statement, in the table's order.
     TParametrosEtiquetaList lista(const QStringList& nomesNoSql);
+    // The type a station parameter is bound with; none for a name the station does not bind.
+    static std::optional<db::ParamType> tipoDoParametro(const QString& nome);
+    // A value given by hand for the parameter nome (ignoring case), bound with the
+    // parameter's own type instead of the request's value.
+    void substitui(const QString& nome, const QVariant& valor) { m_substitutos.insert(nome.toUpper(), valor); }
+    // The terminal whose device parameters MAQUINA names; empty: this terminal.
+    void setTerminal(const QString& terminal) { m_terminal = terminal; }
 
 private:
     QVariant empresa();
     const TEtiqueta& m_e;
     TipoLayout m_tipo;
     QString m_db;
+    QString m_terminal;
+    QMap<QString, QVariant> m_substitutos;
     std::optional<QVariant> m_empresa, m_maquina, m_empresaConectada;
 };
 

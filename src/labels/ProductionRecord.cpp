@@ -113,7 +113,8 @@ QString ProductionRecord::GeraNumeroCaixa(TEtiqueta& e) const {
 }
 
 ProductionRecord::Gravacao ProductionRecord::GravaLoteEntrada(TEtiqueta& e,
-                                                              const std::optional<std::vector<double>>& internas) const {
+                                                              const std::optional<std::vector<double>>& internas,
+                                                              Gravacao* aoConfirmar) const {
     e.idLoteEntradaGerado = db::ProximoValorSequencia(QStringLiteral("kaldo_pcp.sq_lote_entrada"), m_db);
     Gravacao gravacao;
 
@@ -237,6 +238,8 @@ ProductionRecord::Gravacao ProductionRecord::GravaLoteEntrada(TEtiqueta& e,
         real(a, QStringLiteral("id_tabela_pcp"), e.idTabelaPcp);
         a.execSql();
     }
+    if (aoConfirmar)
+        *aoConfirmar = gravacao;
     t.commit();
     return gravacao;
 }
@@ -403,6 +406,20 @@ void ProductionRecord::DesmarcaSegundaVia(const TEtiqueta& e) const {
     u.execSql();
 }
 
+bool ProductionRecord::motivoRegistrado(const TEtiqueta& e) const {
+    Query q(m_db);
+    q.addLine(QStringLiteral("SELECT /*PRG #8214*/ count(1) n FROM kaldo_pcp.lote_entrada_nao_impressa "));
+    if (e.idLoteEntradaGerado) {
+        q.addLine(QStringLiteral(" WHERE id_lote_entrada = :id_lote_entrada "));
+        real(q, QStringLiteral("id_lote_entrada"), e.idLoteEntradaGerado);
+    } else {
+        q.addLine(QStringLiteral(" WHERE id_lote_entrada IS NULL AND numero_caixa = :numero_caixa "));
+        text(q, QStringLiteral("numero_caixa"), e.numeroCaixa);
+    }
+    q.open();
+    return q.fieldByName(QStringLiteral("n")).asInteger() > 0;
+}
+
 void ProductionRecord::DesfazGeracao(const TEtiqueta& e, const QString& motivo,
                                      const std::optional<Gravacao>& gravacao) const {
     if (!e.atualizaPrateleira && !e.geraLoteEntrada)
@@ -429,9 +446,10 @@ void ProductionRecord::DesfazGeracao(const TEtiqueta& e, const QString& motivo,
         d.addLine(QStringLiteral("  WHERE id_lote_entrada = :id_lote_entrada "));
         real(d, QStringLiteral("id_lote_entrada"), e.idLoteEntradaGerado);
         d.execSql();
-        if (d.rowsAffected() == 0) {
+        if (d.rowsAffected() == 0 && !motivoRegistrado(e)) {
             // Nothing was recorded (its transaction rolled back): the motive still
-            // leaves its row.
+            // leaves its row. A box an earlier undo already took out (a retry after
+            // a lost session) has its row: the undo is done.
             Query n(m_db);
             n.addLine(QStringLiteral("SELECT /*PRG #8214*/ pkg_lote_entrada.registra_nao_impressa( "));
             n.addLine(QStringLiteral("       :id_lote_entrada, :numero_caixa, :motivo, :nome_terminal) "));
@@ -444,8 +462,10 @@ void ProductionRecord::DesfazGeracao(const TEtiqueta& e, const QString& motivo,
         Query z(m_db);
         z.addLine(QStringLiteral("SELECT /*PRG #8214*/ set_config('pkg_lote_entrada.v_cancelando_impressao', '0', true) "));
         z.open();
-        // A box taken back closes nothing and leaves no pallet short.
-        if (gravacao) {
+        // A box taken back closes nothing and leaves no pallet short. Only a box whose
+        // row went here had its changes kept: one never recorded changed nothing, one
+        // an earlier undo took out was reopened by it.
+        if (gravacao && d.rowsAffected() > 0) {
             const LimitesCaixa limites(m_db);
             if (gravacao->fechouItem)
                 limites.ReabreItem(e);

@@ -37,8 +37,11 @@ public:
     // onto the item's open pallet), inserts the production row, links the internal
     // labels read for the box and, for a pre-label, inserts its automatic-production
     // row. Either all of it is committed or nothing is. CaixaRecusada when the item or
-    // the pallet takes no more boxes.
-    Gravacao GravaLoteEntrada(TEtiqueta& etiqueta, const std::optional<std::vector<double>>& etiquetasInternas) const;
+    // the pallet takes no more boxes. `aoConfirmar`, when given, gets what the box
+    // changes just before the commit: a commit whose answer was lost with the session
+    // may have gone through, and its undo must know what to reopen.
+    Gravacao GravaLoteEntrada(TEtiqueta& etiqueta, const std::optional<std::vector<double>>& etiquetasInternas,
+                              Gravacao* aoConfirmar = nullptr) const;
 
     // Links the recorded box to the slaughter lots of `listaLoteAbate`
     // (`GravaLotesAbate`), adding pieces to a lot already linked, in one transaction.
@@ -59,14 +62,17 @@ public:
     // Takes the box out again (`DesfazGeracao`), in one transaction: frees its shelf
     // position (`atualizaPrateleira`) and deletes its production row
     // (`geraLoteEntrada`) with the motive, which the database records as a box not
-    // printed. When there was no row to delete, records that row directly.
-    // `gravacao`: what recording the box changed, undone with it (the item it closed is
-    // reopened; a pallet closed while the box was on its way and left short by it is
-    // reopened, LimitesCaixa::ReabrePalletIncompleto).
+    // printed. When there was no row to delete, records that row directly, unless
+    // the box already has it: undoing a box twice (a retry after a lost session
+    // whose commit may have gone through) leaves one row and reopens nothing again.
+    // `gravacao`: what recording the box changed, undone with it when its row is taken
+    // out here (the item it closed is reopened; a pallet closed while the box was on
+    // its way and left short by it is reopened, LimitesCaixa::ReabrePalletIncompleto).
     void DesfazGeracao(const TEtiqueta& etiqueta, const QString& motivo,
                        const std::optional<Gravacao>& gravacao = std::nullopt) const;
 
 private:
+    bool motivoRegistrado(const TEtiqueta& etiqueta) const;
     QString m_db;
 };
 

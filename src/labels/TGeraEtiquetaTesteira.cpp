@@ -21,6 +21,15 @@ namespace {
 
 const QString kCR = QStringLiteral("\r");
 
+// How long an undo waits for a database that went away.
+constexpr std::chrono::seconds kEsperaDesfazer{30};
+
+db::DbError erroDesfazer(const TEtiqueta& e, const QString& motivo, const QString& erro) {
+    return db::DbError(QStringLiteral("Não foi possível desfazer a etiqueta %1 (%2).").arg(e.numeroCaixa, motivo.left(3)) +
+                       kCR + QStringLiteral("Estorne a caixa %1 se ela constar na produção.").arg(e.numeroCaixa) + kCR +
+                       kCR + erro);
+}
+
 QString problemasAoGerar(const QString& erro) {
     return QStringLiteral("Problemas ao gerar Etiqueta Testeira! ") + kCR + erro;
 }
@@ -309,9 +318,15 @@ TGeraEtiquetaTesteira::Outcome TGeraEtiquetaTesteira::produzEtiqueta() {
 
 void TGeraEtiquetaTesteira::desfazNaoImpressa(const QString& erro) {
     // A box recorded for printing is never left neither printed nor undone; the undo
-    // comes before anything is shown.
-    if (m_registrado && m_etiqueta.imprimeTesteira && !m_primariaRespondida && !m_desfeito)
+    // comes before anything is shown. A numbered box an error stopped before it was
+    // recorded (the database failed under its checks) is listed as not printed too.
+    if (m_desfeito)
+        return;
+    if (m_registrado && m_etiqueta.imprimeTesteira && !m_primariaRespondida)
         DesfazGeracao(QStringLiteral("03-") + erro);
+    else if (!m_registrado && m_etiqueta.geraLoteEntrada && !m_etiqueta.numeroCaixa.isEmpty() &&
+             m_etiqueta.numeroCaixa.toUpper() != QLatin1String("ISENTO"))
+        DesfazGeracao(QStringLiteral("05-") + problemasAoGerar(erro));
 }
 
 void TGeraEtiquetaTesteira::numeraCaixa() {
@@ -341,8 +356,9 @@ bool TGeraEtiquetaTesteira::gravaLoteEntrada() {
     const bool daTela = !internas && e.Q_EtiquetaInterna && m_parts.screen;
     if (daTela)
         screencalls::run([&] { internas = m_parts.screen->LeEtiquetasInternas(e); });
+    ProductionRecord::Gravacao aoConfirmar;
     try {
-        m_gravacao = ProductionRecord(m_dataBaseNameThread).GravaLoteEntrada(e, internas);
+        m_gravacao = ProductionRecord(m_dataBaseNameThread).GravaLoteEntrada(e, internas, &aoConfirmar);
         m_registrado = true;
     } catch (const CaixaRecusada& recusa) {
         // Another station closed the item or filled the pallet meanwhile.
@@ -355,6 +371,10 @@ bool TGeraEtiquetaTesteira::gravaLoteEntrada() {
     } catch (const std::exception& erro) {
         const QString mensagem = problemasAoGerar(textoErro(erro));
         m_validouEtq = false;
+        // A commit lost with the session may have recorded the box: its undo reopens
+        // what it closed, if its row is there to take out.
+        if (dynamic_cast<const db::ConnectionLost*>(&erro))
+            m_gravacao = aoConfirmar;
         DesfazGeracao(QStringLiteral("05-") + mensagem);
         MostraMensagem(mensagem, 12, true);
         return false;
@@ -422,16 +442,25 @@ bool TGeraEtiquetaTesteira::DesfazGeracao(const QString& motivo) {
     if (m_desfeito)
         return false;
     m_desfeito = true;
-    try {
-        ProductionRecord(m_dataBaseNameThread).DesfazGeracao(m_etiqueta, motivo, m_gravacao);
-        return true;
-    } catch (const std::exception& erro) {
-        mostraErro(db::DbError(QStringLiteral("Não foi possível desfazer a etiqueta %1 (%2).")
-                                   .arg(m_etiqueta.numeroCaixa, motivo.left(3)) +
-                               kCR + QStringLiteral("Estorne a caixa %1 se ela constar na produção.")
-                                         .arg(m_etiqueta.numeroCaixa) +
-                               kCR + kCR + textoErro(erro)));
-        return false;
+    // The undo needs a live session: a lost one is reset by its next statement, and
+    // while the database is away (a restart) the undo waits for it, because a box
+    // must not stay recorded without its label. The undo may run twice.
+    const auto limite = std::chrono::steady_clock::now() + kEsperaDesfazer;
+    for (;;) {
+        try {
+            ProductionRecord(m_dataBaseNameThread).DesfazGeracao(m_etiqueta, motivo, m_gravacao);
+            return true;
+        } catch (const db::ConnectionLost&) {
+            if (std::chrono::steady_clock::now() < limite) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                continue;
+            }
+            mostraErro(erroDesfazer(m_etiqueta, motivo, db::ConnectionLost::operatorText()));
+            return false;
+        } catch (const std::exception& erro) {
+            mostraErro(erroDesfazer(m_etiqueta, motivo, textoErro(erro)));
+            return false;
+        }
     }
 }
 

@@ -72,6 +72,19 @@ private:
             m_alvo.MostraMensagem(texto, tamanho, true);
     }
 
+    // The database failed under a check: the label is neither refused for it nor
+    // recorded; the failure ends the run and reaches the operator as itself.
+    [[noreturn]] void falhaDoBanco() {
+        m_alvo.setValidouEtq(false);
+        throw;
+    }
+    // Checks that pass when they cannot ask still stop on a lost connection: the
+    // label would be recorded on a new session without them.
+    void semConexao(const db::DbError& erro) {
+        if (dynamic_cast<const db::ConnectionLost*>(&erro))
+            falhaDoBanco();
+    }
+
     db::Query& query(const QStringList& linhas) {
         m_q = std::make_unique<db::Query>(m_base);
         m_q->setSql(linhas);
@@ -88,8 +101,7 @@ private:
             q.open();
             restante = q.isEmpty() ? 0 : q.fieldByName(QStringLiteral("QUANTIDADE_PC_RESTANTE")).asFloat();
         } catch (const db::DbError&) {
-            falha();
-            return;
+            falhaDoBanco();
         }
         auto texto = [&](qint64 informada) {
             return QStringLiteral("Rastreabilidade Ativada para esta OP!") + CR + CR +
@@ -112,13 +124,14 @@ private:
                   20);
     }
 
-    // A lookup that fails counts as not found.
+    // A lookup the database could not answer is no "not found": the failure itself
+    // reaches the operator.
     bool existe(const QString& tabela, const QString& coluna, const QVariant& chave) {
         try {
             QVariant v = db::BuscaValor(tabela, coluna, coluna, chave, {}, m_base);
             return !v.isNull() && !v.toString().isEmpty();
         } catch (const db::DbError&) {
-            return false;
+            falhaDoBanco();
         }
     }
 
@@ -180,6 +193,7 @@ private:
             situacao = q.fieldByName(QStringLiteral("situacao")).asString();
             produzida = q.fieldByName(QStringLiteral("quantidade_produzida")).asFloat();
         } catch (const db::DbError& erro) {
+            semConexao(erro);
             falha(erro.message(), 12);
             return;
         }
@@ -216,7 +230,8 @@ private:
                 produzido = q.fieldByName(QStringLiteral("quantidade")).asFloat() + e.qtdEtiquetas;
             if (q.fieldByName(QStringLiteral("quantidade_produzir")).asFloat() < produzido)
                 falha(QStringLiteral("Peso do retorno Matéria-Prima, ultrapassou o item programado na OP!"), 35);
-        } catch (const db::DbError&) {
+        } catch (const db::DbError& erro) {
+            semConexao(erro);
         }
     }
 
@@ -231,6 +246,7 @@ private:
             q.open();
             achou = !q.isEmpty() && !q.field(0).asString().isEmpty();
         } catch (const db::DbError&) {
+            falhaDoBanco();
         }
         if (!achou)
             falha(QStringLiteral("Idioma não cadastrado para o produto selecionado!"), 20);
@@ -256,7 +272,8 @@ private:
             if (q.isEmpty())
                 return;
             dias = q.fieldByName(QStringLiteral("dias_futuros_estoque")).asFloat();
-        } catch (const db::DbError&) {
+        } catch (const db::DbError& erro) {
+            semConexao(erro);
             return;
         }
         // Whole days count: today + 2.5 days still admits only the day after tomorrow.
@@ -288,7 +305,8 @@ private:
             q.open();
             if (!q.isEmpty())
                 situacao = q.fieldByName(QStringLiteral("situacao")).asString();
-        } catch (const db::DbError&) {
+        } catch (const db::DbError& erro) {
+            semConexao(erro);
             return;
         }
         if (situacao != QLatin1String("Iniciada"))
@@ -309,7 +327,8 @@ private:
             q.paramByName(QStringLiteral("sequencial_produto")).setAsFloat(e.sequencialProduto);
             q.open();
             tem = !q.isEmpty();
-        } catch (const db::DbError&) {
+        } catch (const db::DbError& erro) {
+            semConexao(erro);
             return;
         }
         if (!tem)
@@ -351,7 +370,8 @@ private:
             if (q.isEmpty())
                 return;
             saldo = q.fieldByName(QStringLiteral("SALDO_RETORNO")).asFloat();
-        } catch (const db::DbError&) {
+        } catch (const db::DbError& erro) {
+            semConexao(erro);
             return;
         }
         if (saldo - e.pesoRetornoMateriaPrima < 0)

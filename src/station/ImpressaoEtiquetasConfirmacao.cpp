@@ -12,7 +12,7 @@
 #include "station/ApoioTela.h"
 #include "station/PesagemSql.h"
 #include "station/ScaleConnections.h"
-#include "station/TF_ImpressaoEtiquetaQuantidade.h"
+#include "corrections/TF_ImpressaoEtiquetaQuantidade.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/TF_MensagemPadrao.h"
 #include "ui/common/TNumEdit.h"
@@ -274,7 +274,11 @@ bool TF_ImpressaoEtiquetas::confirmaValidada() {
         ctx.peso_bruto_repl = numeroExibido(lblPesoBruto);
         ctx.peso_liq_repl = numeroExibido(lblPesoLiq);
         ctx.tara_repl = numeroExibido(lblTara);
+        m_pesagemMultipla = pesagemValidada();
+        m_taraMultipla = taraDaCaixa();
         auto depois = [&] {
+            m_pesagemMultipla.reset();
+            m_taraMultipla.reset();
             BitBtn3->setEnabled(false);
             LedConfirma->setOn(false);
             ctx.clausula_in.clear();
@@ -285,8 +289,10 @@ bool TF_ImpressaoEtiquetas::confirmaValidada() {
                 modo.retomaPesagem(station::ModoEstacao::Motivo::MultiplasEtiquetas);
         };
         try {
-            if (!F_ImpressaoEtiquetaQuantidade)
+            if (!F_ImpressaoEtiquetaQuantidade) {
                 F_ImpressaoEtiquetaQuantidade = new TF_ImpressaoEtiquetaQuantidade(this);
+                ligaQuantidade();
+            }
             ui::execModal(F_ImpressaoEtiquetaQuantidade);
         } catch (...) {
             depois();
@@ -360,6 +366,8 @@ void TF_ImpressaoEtiquetas::BitBtn3Click(QObject* Sender) {
             t->m_confirmando = false;
         }
     } fim{this};
+    // A product entry lost with the database session is entered again first.
+    RestauraSessao();
     const bool doSeparador = Sender && m_devices && Sender == m_devices->ComDataPacketBalanca;
 
     // 1. a request-driven scale is asked for its weight; its answer confirms

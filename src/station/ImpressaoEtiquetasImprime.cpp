@@ -11,7 +11,7 @@
 #include "labels/BoxNumber.h"
 #include "labels/ValidacaoEtiqueta.h"
 #include "labels/EtiquetaZPL.h"
-#include "station/TF_ImpressaoEtiquetaQuantidade.h"
+#include "corrections/TF_ImpressaoEtiquetaQuantidade.h"
 #include "station/Lamp.h"
 #include "station/TelaEtiquetas.h"
 
@@ -304,11 +304,8 @@ void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCai
     ctx.habilita_botao = 0;
     if (LedConfirma)
         LedConfirma->setOn(false);
-    if (ctx.replicar == 1) {
-        if (!ctx.clausula_in.isEmpty())
-            ctx.clausula_in += QStringLiteral(" , ");
-        ctx.clausula_in += QLatin1Char('\'') + caixa + QLatin1Char('\'');
-    }
+    if (ctx.replicar == 1 && !caixa.isEmpty())
+        ctx.clausula_in.append(caixa);
     if (isVisible() && Edit2->isEnabled())
         Edit2->setFocus();
     BuscaResumoProducao(db::UsuarioBanco(), ordemAtual());

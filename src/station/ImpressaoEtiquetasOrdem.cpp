@@ -10,7 +10,7 @@
 #include "station/Lamp.h"
 #include "station/OrdemProducaoSql.h"
 #include "station/TF_ControleParadaProducao.h"
-#include "station/TF_ImpressaoEtiquetaQuantidade.h"
+#include "corrections/TF_ImpressaoEtiquetaQuantidade.h"
 #include "ui/common/Guard.h"
 
 #include <QComboBox>

@@ -49,6 +49,17 @@ void TF_ImpressaoEtiquetas::Edit2Enter() {
 // ---------------------------------------------------------------------------- the entry
 
 void TF_ImpressaoEtiquetas::Edit2Exit() {
+    try {
+        entradaProduto();
+    } catch (const db::ConnectionLost&) {
+        entradaPerdida();
+        throw;
+    }
+    if (m_entradaProduto == 0)
+        guardaSessao();
+}
+
+void TF_ImpressaoEtiquetas::entradaProduto() {
     ++m_entradaProduto;
     struct Fim {
         int& n;

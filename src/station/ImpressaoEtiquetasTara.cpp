@@ -345,9 +345,14 @@ void TF_ImpressaoEtiquetas::B_TaraClick() {
 
 // ---------------------------------------------------------------------------- values of the box
 
-station::TaraDaCaixa TF_ImpressaoEtiquetas::taraDaCaixa() const { return pesagem.tara(); }
+station::TaraDaCaixa TF_ImpressaoEtiquetas::taraDaCaixa() const {
+    return m_taraMultipla ? *m_taraMultipla : pesagem.tara();
+}
 
 station::PesagemValidada TF_ImpressaoEtiquetas::pesagemValidada() const {
+    // Every request of a multiple-label run labels the one weighing confirmed.
+    if (m_pesagemMultipla)
+        return *m_pesagemMultipla;
     station::PesagemValidada p;
     p.pesoLiquido = ctx.Peso_Gravar;
     p.pesoPadraoReal = ctx.vPesoPadraoReal;

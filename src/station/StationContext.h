@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // Sort order of the product-progress grid; positions are the items of cmbClassificar.
@@ -93,7 +94,9 @@ struct StationContext {
     bool validou = false;                // the last confirmation passed its checks
     bool vContinuar = false;             // set at the end of every confirmation
     double peso_bruto_repl = 0, peso_liq_repl = 0, tara_repl = 0;  // multiple labels
-    QString clausula_in;                 // box numbers of a multiple-label run
+    // Box numbers the station supplied to the requests of a multiple-label run, kept
+    // as values so that a statement can only ever bind them.
+    QStringList clausula_in;
     // --- production balance and shelves
 
     // --- label request: what ImprimeEtiqueta reads of the workflows that keep it current

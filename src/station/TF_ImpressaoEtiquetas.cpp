@@ -16,7 +16,7 @@
 #include "station/NumberFormat.h"
 #include "station/ScaleConnections.h"
 #include "station/TF_ControleParadaProducao.h"
-#include "station/TF_ImpressaoEtiquetaQuantidade.h"
+#include "corrections/TF_ImpressaoEtiquetaQuantidade.h"
 #include "station/TF_ImpressaoEtiquetaSaldoProducao.h"
 #include "station/TelaEtiquetas.h"
 #include "ui/common/Dialogs.h"
@@ -66,6 +66,7 @@ TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(acesso::LoginContext* login, QWidge
     ligaEventosPesagem();
     ligaLuzImpressora();
     Timer1->start();
+    ligaSessao();
     // The base ran its own creation step; ours runs once the controls exist.
     ui::guarded(this, [this] { FormCreate(); });
     // The station fills the screen for the whole shift. Without a window manager to
@@ -76,6 +77,7 @@ TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(acesso::LoginContext* login, QWidge
 }
 
 TF_ImpressaoEtiquetas::~TF_ImpressaoEtiquetas() {
+    desligaSessao();
     // The base destructor no longer reaches this class: destroy here.
     ui::guarded(this, [this] { FormDestroy(); });
 }
@@ -224,6 +226,7 @@ void TF_ImpressaoEtiquetas::FormCreate() {
     F_ImpressaoEtiquetasTara = satelite("F_ImpressaoEtiquetasTara", QStringLiteral("Informe a Tara..."));
     F_ImpressaoEtiquetaSaldoProducao = new TF_ImpressaoEtiquetaSaldoProducao(&Q_DetalhesProduto, this);
     F_ImpressaoEtiquetaQuantidade = new TF_ImpressaoEtiquetaQuantidade(this);
+    ligaQuantidade();
     F_MensagemPadrao = new TF_MensagemPadrao(this);
     if (!F_ImpressaoEtiquetasMensagem) {
         F_ImpressaoEtiquetasMensagem = new TF_ImpressaoEtiquetasMensagem(this);

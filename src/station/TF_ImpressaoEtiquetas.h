@@ -391,6 +391,11 @@ public:
     QGroupBox* GroupBox2 = nullptr;       // tares; holds the industrial-container panel
     QTimer* TimerEtiquetaLida = nullptr;  // hides pnlEtiquetaExpedida, 4000 ms
     void Edit2Exit();                     // the product entry
+    // After the database session was lost and rebuilt (the connection's key lists and
+    // preparation come back by themselves): a product entry the loss cut short is run
+    // again for the product, order and lot the station held, so the next box needs
+    // nothing entered again. Does nothing when no entry was lost.
+    void RestauraSessao();
     void Edit2Enter();
     void Edit2Change();
     bool Edit2KeyDown(QKeyEvent* key);    // true when the key was used up
@@ -563,6 +568,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The quantity window's side of the station (multiple labels of one weighing).
+    void ligaQuantidade();
+    // The weighing a multiple-label run labels, kept at its confirmation.
+    std::optional<station::PesagemValidada> m_pesagemMultipla;
+    std::optional<station::TaraDaCaixa> m_taraMultipla;
+
     void montaTela();
     void montaBarraFerramentas();
     void montaQueries();
@@ -608,6 +619,26 @@ private:
     void abreEtiquetasLidas();
     void selecionaRecipiente(const QVariant& idRecipiente);
     int m_entradaProduto = 0;              // depth of Edit2Exit
+    void entradaProduto();                 // the steps of Edit2Exit
+
+    // session (ImpressaoEtiquetasSessao.cpp): what the station held at its last
+    // completed product entry, for a session that was lost under a later one
+    struct SessaoMantida {
+        QString produto;
+        double ordem = 0;
+        QString item;
+        QString lote;
+        double parametroLote = 0;
+    };
+    void ligaSessao();
+    void desligaSessao();
+    void guardaSessao();
+    void entradaPerdida();
+    SessaoMantida m_mantida;
+    bool m_entradaPerdida = false;
+    bool m_restaurando = false;
+    int m_ouvinteSessao = 0;
+    db::Database* m_bancoSessao = nullptr;
     bool m_saindoEtiqueta = false;         // edtEtiquetaExit running
     bool m_saindoVaras = false;            // edtVarasExit running
 

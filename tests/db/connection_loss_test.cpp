@@ -6,6 +6,7 @@
 #include "db/DataModule.h"
 #include "db/Query.h"
 #include "db/Services.h"
+#include "db/Transaction.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -105,8 +106,8 @@ TEST_F(ConnectionLoss, TheActionUnderWayFailsClearlyAndTheNextFindsTheSessionPre
     exec(QStringLiteral("SELECT set_config('lc_numeric', 'C.UTF-8', false)"));  // off the suite's format
     const int pidBefore = PQbackendPID(host);
 
-    tdb->terminateBackendOf(host);
-    const QString driver = expectLost([] { value(QStringLiteral("SELECT 1 FROM dual")); });
+    // The session dies under the statement: that one fails.
+    const QString driver = expectLost([] { exec(QStringLiteral("INSERT INTO kaldo.perda_teste VALUES (99)")); });
     EXPECT_TRUE(driver.contains(QStringLiteral("terminating connection")) ||
                 driver.contains(QStringLiteral("server closed the connection")))
         << driver.toStdString();
@@ -123,11 +124,38 @@ TEST_F(ConnectionLoss, TheActionUnderWayFailsClearlyAndTheNextFindsTheSessionPre
     // Held across a loss by a caller that needs several statements on one session.
     {
         auto lock = module->Database1.lock();
-        tdb->terminateBackendOf(host);
-        expectLost([] { exec(QStringLiteral("INSERT INTO kaldo.perda_teste VALUES (1)")); });
+        expectLost([] { exec(QStringLiteral("INSERT INTO kaldo.perda_teste VALUES (99)")); });
         exec(QStringLiteral("INSERT INTO kaldo.perda_teste VALUES (2)"));
     }
     EXPECT_EQ(rows(), QStringLiteral("2"));
+}
+
+// A session the server ended while nothing ran (between two boxes): the next
+// statement notices before sending and runs on the reset, prepared session.
+TEST_F(ConnectionLoss, ASessionEndedBetweenStatementsCostsTheNextStatementNothing) {
+    module->SetEmpresa(7);
+    const quint64 generation = module->Database1.sessionGeneration();
+    const int pidBefore = PQbackendPID(host);
+    tdb->terminateBackendOf(host);
+    const QString before = sent();
+    exec(QStringLiteral("INSERT INTO kaldo.perda_teste VALUES (1)"));
+    EXPECT_EQ(sent().toInt(), before.toInt() + 1) << "sent once";
+    EXPECT_EQ(rows(), QStringLiteral("1"));
+    EXPECT_NE(PQbackendPID(host), pidBefore);
+    EXPECT_EQ(module->Database1.sessionGeneration(), generation + 1);
+    EXPECT_EQ(EmpresaAtual(), 7);
+
+    // Inside a transaction the same loss takes the transaction: its next statement
+    // fails and nothing of it runs on the new session.
+    {
+        Transaction t(module->Database1);
+        exec(QStringLiteral("INSERT INTO kaldo.perda_teste VALUES (2)"));
+        tdb->terminateBackendOf(host);
+        expectLost([] { exec(QStringLiteral("INSERT INTO kaldo.perda_teste VALUES (3)")); });
+        expectLost([] { exec(QStringLiteral("INSERT INTO kaldo.perda_teste VALUES (4)")); });
+    }
+    exec(QStringLiteral("INSERT INTO kaldo.perda_teste VALUES (5)"));
+    EXPECT_EQ(rows(), QStringLiteral("1,5"));
 }
 
 TEST_F(ConnectionLoss, AStatementThatMetTheLossIsNeverSentAgain) {
@@ -216,9 +244,82 @@ TEST_F(ConnectionLoss, ADatabaseThatStaysDownFailsEachActionAndIsRejoinedWhenBac
 TEST_F(ConnectionLoss, TheResetSessionKeepsTheCompanyItHadNotTheDefault) {
     module->Database1.setParams({QStringLiteral("DEFAULT COMPANY=3")});
     module->SetEmpresa(5);
-    tdb->terminateBackendOf(host);
-    expectLost([] { EmpresaAtual(); });
+    expectLost([] { exec(QStringLiteral("INSERT INTO kaldo.perda_teste VALUES (99)")); });
     EXPECT_EQ(EmpresaAtual(), 5);
+    tdb->terminateBackendOf(host);
+    EXPECT_EQ(EmpresaAtual(), 5);
+}
+
+
+// The measured fault: a transaction of the worker whose session died inside it left
+// every later statement failing, also after the reconnect.
+TEST_F(ConnectionLoss, ATransactionWhoseSessionDiedLetsTheNextStatementRun) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        {
+            Transaction t(module->Database1);
+            exec(QStringLiteral("INSERT INTO kaldo.perda_teste VALUES (10)"));
+            t.savepoint("depois_de_10");
+            expectLost([] { exec(QStringLiteral("INSERT INTO kaldo.perda_teste VALUES (99)")); });
+            expectLost([&] { t.commit(); });
+            EXPECT_FALSE(t.active());
+        }
+        exec(QStringLiteral("INSERT INTO kaldo.perda_teste VALUES (11)"));
+        {
+            // Left without a commit: the rollback ends the lost transaction quietly.
+            Transaction t(module->Database1);
+            expectLost([] { exec(QStringLiteral("INSERT INTO kaldo.perda_teste VALUES (99)")); });
+        }
+        Transaction t(module->Database1);
+        exec(QStringLiteral("INSERT INTO kaldo.perda_teste VALUES (12)"));
+        t.savepoint("s");
+        exec(QStringLiteral("INSERT INTO kaldo.perda_teste VALUES (13)"));
+        t.rollbackTo("s");
+        t.commit();
+    }
+    EXPECT_EQ(rows(), QStringLiteral("11,11,12,12"));
+}
+
+// Key lists live in the session: a reset session gets them back before the
+// statement that found the loss reads them, and the listeners run after that.
+TEST_F(ConnectionLoss, AResetSessionGetsItsKeyListsBackBeforeTheNextStatement) {
+    LimpaClausulaIn(9);
+    InsereClausulaIn(9, 2001.0);
+    InsereClausulaIn(9, 2011.0);
+    LimpaClausulaIn(0);
+    InsereClausulaIn(0, QStringLiteral("D"));
+    QString seenByListener;
+    // The reset session proved the role password before the listeners ran: the
+    // station's rows are there for them.
+    bool gateBeforeListener = false;
+    QString boxesSeenByListener;
+    const int id = module->Database1.addSessionListener([&](Database& d) {
+        seenByListener = value(QStringLiteral("SELECT string_agg(CAST(numero AS text), ',' ORDER BY numero) FROM kaldo.clausula_in WHERE chave = 9"));
+        gateBeforeListener = d.estacaoHabilitada();
+        boxesSeenByListener = value(QStringLiteral("SELECT CAST(sign(count(*)) AS text) FROM kaldo_pcp.lote_entrada"));
+    });
+    const auto lists = [] {
+        return value(QStringLiteral("SELECT string_agg(chave || '=' || coalesce(CAST(numero AS text), caracter), ',' ORDER BY chave, numero)"
+                                    "  FROM kaldo.clausula_in"));
+    };
+    EXPECT_EQ(lists(), QStringLiteral("0=D,9=2001,9=2011"));
+
+    tdb->terminateBackendOf(host);
+    EXPECT_EQ(lists(), QStringLiteral("0=D,9=2001,9=2011"));
+    EXPECT_EQ(seenByListener, QStringLiteral("2001,2011"));
+    EXPECT_TRUE(gateBeforeListener);
+    EXPECT_EQ(boxesSeenByListener, QStringLiteral("1"));
+
+    // A key cleared and written again is replayed as it is now, not as it was.
+    LimpaClausulaIn(9);
+    InsereClausulaIn(9, 2012.0);
+    seenByListener.clear();
+    expectLost([] { exec(QStringLiteral("INSERT INTO kaldo.perda_teste VALUES (99)")); });
+    EXPECT_EQ(lists(), QStringLiteral("0=D,9=2012"));
+    EXPECT_EQ(seenByListener, QStringLiteral("2012"));
+    module->Database1.removeSessionListener(id);
+    LimpaClausulaIn(0);
+    LimpaClausulaIn(9);
 }
 
 }  // namespace

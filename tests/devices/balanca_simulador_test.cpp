@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -286,4 +287,43 @@ TEST(SimuladorLeitor, EachLineIsOneScanEndedByCarriageReturn) {
     }
     ::close(fd);
     EXPECT_EQ(lido, QByteArray("0000200303000041010001\r4101\r"));
+}
+
+TEST_F(BalancaSimulador, WholeBoxComesOnSettlesIsHeldAndTakenOff) {
+    Simulador sim;
+    ASSERT_TRUE(sim.inicia({QStringLiteral("--tcp"), QStringLiteral("--protocol"), QStringLiteral("toledo"),
+                            QStringLiteral("--interval"), QStringLiteral("5")}));
+    QTcpSocket so;
+    so.connectToHost(QStringLiteral("127.0.0.1"), quint16(sim.endereco.section(QLatin1Char(':'), 1).toUInt()));
+    ASSERT_TRUE(so.waitForConnected(10000));
+    // A box needs a weight; a bad line changes nothing.
+    sim.processo.write("box -1\nbox 5.5 hold 3\n");
+    ASSERT_TRUE(sim.processo.waitForBytesWritten(5000));
+    Divisor divisor{'\x02', '\r', {}};
+    QList<QByteArray> quadros;
+    QDeadlineTimer prazo(10000);
+    while (!prazo.hasExpired()) {
+        if (so.waitForReadyRead(100))
+            quadros += divisor.acrescenta(so.readAll());
+        const qsizetype estaveis = quadros.count(QByteArray("\x02PS 005500\r"));
+        if (estaveis == 3 && quadros.last() == QByteArray("\x02PS 000000\r"))
+            break;
+    }
+    // Moving readings first, then the weight held for exactly three frames, then zero.
+    const qsizetype primeiro = quadros.indexOf(QByteArray("\x02PS 005500\r"));
+    ASSERT_GT(primeiro, 0) << quadros.mid(0, 12).join(' ').toStdString();
+    EXPECT_TRUE(quadros.at(primeiro - 1).startsWith("\x02PM ")) << quadros.at(primeiro - 1).toStdString();
+    EXPECT_EQ(quadros.mid(primeiro, 3), QList<QByteArray>(3, QByteArray("\x02PS 005500\r")));
+    ASSERT_GT(quadros.size(), primeiro + 3);
+    EXPECT_EQ(quadros.at(primeiro + 3), QByteArray("\x02PS 000000\r"));
+
+    QDeadlineTimer linhas(5000);
+    QString saida;
+    while (!saida.contains(QStringLiteral("box 1 off")) && !linhas.hasExpired())
+        if (sim.processo.waitForReadyRead(100) || sim.processo.bytesAvailable())
+            saida += QString::fromLatin1(sim.processo.readAll());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("box 1 stable 5\\.500 \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}\n"))
+                    .match(saida).hasMatch()) << saida.toStdString();
+    EXPECT_TRUE(saida.contains(QStringLiteral("box 1 off "))) << saida.toStdString();
+    EXPECT_TRUE(QString::fromLatin1(sim.processo.readAllStandardError()).contains(QStringLiteral("box needs a weight above 0")));
 }

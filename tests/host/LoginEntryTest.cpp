@@ -107,12 +107,15 @@ TEST_F(LoginEntryTest, DatabaseRestartedShowsOneClearTextAndTheNextCallOpensTheL
     db->pinClock(kServer.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     host::setLocalClock([] { return kServer; });
     host::callDBSync(conn);
+    // Down: the session is gone and a new one is refused for the call under way.
     db->terminateBackendOf(conn);
+    db->acceptConnections(false);
 
     {
         ui::ScriptedDialogs dialogs;
         dialogs.reject();
         host::callLogin(true);
+        db->acceptConnections(true);
         ASSERT_EQ(dialogs.count(), 1);
         EXPECT_EQ(dialogs.at(0).className, QStringLiteral("TF_Erro"));
         EXPECT_TRUE(dialogs.at(0).contains(QStringLiteral("Conexão com o banco de dados perdida.")));

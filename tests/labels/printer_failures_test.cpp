@@ -31,6 +31,8 @@ QString abrirConexao(const QString& p) {
 }
 const QString kEnviar = QStringLiteral("Problemas ao enviar dados para a impressora !");
 const QString kFechar = QStringLiteral("Problemas ao fechar a conexão com a impressora !");
+const QString kMotivoPodeSair =
+    QStringLiteral("04-Falha na impressão - a etiqueta ainda pode sair na impressora e deve ser descartada");
 
 // A TCP port whose accept queue is full: connections neither complete nor fail.
 class PortaSemResposta {
@@ -77,6 +79,8 @@ struct Falha {
     std::function<QString()> porta;  // set up the failing printer, give its port name
     QList<QString> mensagens;        // "{porta}" stands for the port name
     QByteArray etiqueta = kArquivo;
+    // The printer took the label and never confirmed it: it may still come out.
+    bool podeSair = false;
 };
 
 class PrinterFailures : public SpoolerSuite {
@@ -99,7 +103,11 @@ protected:
         bool som = false;
         QElapsedTimer relogio;
         relogio.start();
-        EXPECT_FALSE(EnviaArquivoPorta(arquivo, p, som, msgs.passo()));
+        FalhaImpressao falha;
+        EXPECT_FALSE(EnviaArquivoPorta(arquivo, p, som, msgs.passo(), &falha));
+        EXPECT_EQ(falha.podeSair(), f.podeSair);
+        // The box's undo says whether the label may still come out.
+        EXPECT_EQ(str(falha.motivo()), str(f.podeSair ? kMotivoPodeSair : QStringLiteral("04-Falha na impressão")));
         EXPECT_LT(relogio.elapsed(), 4000);
         EXPECT_TRUE(som);
         QList<Mensagem> esperadas;
@@ -112,8 +120,13 @@ protected:
             EnviaTextoImpressora(QString::fromLatin1(f.etiqueta), p);
             ADD_FAILURE() << "no error for the label text";
         } catch (const ImpressoraErro& e) {
-            EXPECT_EQ(str(e.message()), str(abrirConexao(p)));
-            EXPECT_STREQ(e.what(), abrirConexao(p).toStdString().c_str());
+            const QString esperada = f.podeSair ? abrirConexao(p) + QStringLiteral("\r") + textoEtiquetaPodeSair()
+                                                : abrirConexao(p);
+            EXPECT_EQ(str(e.message()), str(esperada));
+            EXPECT_STREQ(e.what(), esperada.toStdString().c_str());
+            EXPECT_EQ(e.falha().podeSair(), f.podeSair);
+            if (f.podeSair)
+                EXPECT_EQ(str(e.falha().motivo()), str(kMotivoPodeSair));
         }
         EXPECT_LT(relogio.elapsed(), 4000);
     }
@@ -146,6 +159,9 @@ TEST_F(PrinterFailures, PortsThatCannotBeOpened) {
 }
 
 TEST_F(PrinterFailures, NetworkPrinterThatRefusesResetsOrStopsReading) {
+    // A printer that took bytes and went silent may print them when it thaws.
+    const QString kEnviarPodeSair = kEnviar + QStringLiteral("\r") +
+                                    QStringLiteral("A etiqueta ainda pode sair na impressora: descarte-a, a caixa não foi registrada.");
     testsupport::VirtualPrinter recusa({QStringLiteral("--refuse")});
     testsupport::VirtualPrinter reset({QStringLiteral("--reset-after"), QStringLiteral("10")});
     testsupport::VirtualPrinter parada({QStringLiteral("--stop-reading")});
@@ -158,7 +174,9 @@ TEST_F(PrinterFailures, NetworkPrinterThatRefusesResetsOrStopsReading) {
         {"no answer to the connection", [&] { return semResposta.portName(); }, {abrirPorta("{porta}")}},
         {"reset during the job", [&] { return reset.portName(); }, {kEnviar}},
         {"reset during a big job", [&] { return reset.portName(); }, {kEnviar}, grande},
-        {"stops reading a big job", [&] { return parada.portName(); }, {kEnviar}, grande},
+        // A small job the kernel acknowledged for it is printed (the end-of-job rule);
+        // a big one that is never acknowledged may still come out.
+        {"stops reading a big job", [&] { return parada.portName(); }, {kEnviarPodeSair}, grande, true},
     };
     for (const Falha& f : casos)
         confere(f);

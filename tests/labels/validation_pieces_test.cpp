@@ -186,23 +186,32 @@ TEST_F(ValidationPiecesTest, DatabaseErrorsRuleByRule) {
         tdb->exec(u("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO \"KALDO_USER\"").arg(QLatin1String(objeto)));
     };
 
-    // Remaining pieces: refused without a message.
+    // A database that cannot answer is no refusal: remaining pieces, order and lot
+    // lookups and the language lookup let the database's error reach the operator
+    // (it ends the worker's run) instead of a check's message or a silent refusal.
+    auto recusaPeloBanco = [](TEtiqueta e, const char* trecho) {
+        Alvo alvo(std::move(e));
+        try {
+            labels::ValidacaoEtiqueta().ValidaEtiqueta(alvo);
+            ADD_FAILURE() << "no error for " << trecho;
+        } catch (const db::DbError& erro) {
+            EXPECT_TRUE(erro.message().contains(QLatin1String(trecho))) << erro.message().toStdString();
+        }
+        EXPECT_FALSE(alvo.ok);
+        EXPECT_TRUE(alvo.mensagens.empty()) << alvo.mensagens.front().texto.toStdString();
+    };
     TEtiqueta e = rotuloBase();
     e.validaPcPrdRastreabilidade = true;
     tdb->exec(u("REVOKE EXECUTE ON FUNCTION pkg_rastreabilidade_peca.quantidade_pc_restante(numeric, varchar) "
                 "FROM \"KALDO_USER\", PUBLIC"));
-    auto alvo = valida(e);
-    EXPECT_FALSE(alvo->ok);
-    EXPECT_TRUE(alvo->mensagens.empty());
+    recusaPeloBanco(e, "quantidade_pc_restante");
     tdb->exec(u("GRANT EXECUTE ON FUNCTION pkg_rastreabilidade_peca.quantidade_pc_restante(numeric, varchar) "
                 "TO \"KALDO_USER\""));
 
-    // Order and lot lookups: not found.
     revoga("kaldo_pcp.parametro_lote");
-    alvo = valida(rotuloBase());
-    ASSERT_EQ(alvo->mensagens.size(), 1u);
-    EXPECT_EQ(alvo->mensagens[0].texto, u("Informe o Lote!"));
+    recusaPeloBanco(rotuloBase(), "parametro_lote");
     devolve("kaldo_pcp.parametro_lote");
+    std::unique_ptr<Alvo> alvo;
 
     // Item situation: the database's own message, size 12.
     tdb->exec(u("ALTER TABLE kaldo_pcp.item_tabela_pcp RENAME COLUMN quantidade_produzida TO quantidade_produzida_x"));
@@ -214,13 +223,10 @@ TEST_F(ValidationPiecesTest, DatabaseErrorsRuleByRule) {
     EXPECT_EQ(alvo->mensagens[0].tamanho, 12);
     EXPECT_TRUE(alvo->mensagens[0].som);
 
-    // Language lookup: not found.
     revoga("kaldo_ven.produto_pcp");
     e = rotuloBase();
     e.validaIdiomaProduto = true;
-    alvo = valida(e);
-    ASSERT_EQ(alvo->mensagens.size(), 1u);
-    EXPECT_EQ(alvo->mensagens[0].texto, u("Idioma não cadastrado para o produto selecionado!"));
+    recusaPeloBanco(e, "produto_pcp");
     devolve("kaldo_ven.produto_pcp");
 
     // Programmed quantity, future-stock days, order started, yield parameter and return
@@ -259,6 +265,37 @@ TEST_F(ValidationPiecesTest, DatabaseErrorsRuleByRule) {
     e.idRastreioOrigem = 1;
     EXPECT_THROW(valida(e), db::DbError);
     devolve("kaldo_pcp.recepcao_item_rastreado");
+}
+
+
+// The session dies under the lot lookup (the server ends it): the operator is told
+// the connection was lost, never "Informe o Lote!", and the next label on the reset
+// session passes.
+TEST_F(ValidationPiecesTest, ALostConnectionDuringTheChecksIsNoRefusal) {
+    // A sequence, not a row: what the dying transaction wrote is rolled back.
+    tdb->exec(u("CREATE SEQUENCE kaldo.derruba_sessao;"
+                "CREATE FUNCTION kaldo.derruba_sessao() RETURNS boolean LANGUAGE plpgsql SECURITY DEFINER AS $$"
+                "BEGIN IF nextval('kaldo.derruba_sessao') = 1 THEN"
+                "  PERFORM pg_terminate_backend(pg_backend_pid()); PERFORM pg_sleep(5); END IF;"
+                "  RETURN true; END $$;"
+                // Restrictive: the table's own policies stay, and this one is asked too.
+                "CREATE POLICY derruba ON kaldo_pcp.parametro_lote AS RESTRICTIVE TO \"KALDO_USER\""
+                "  USING (kaldo.derruba_sessao())"));
+    Alvo alvo(rotuloBase());
+    try {
+        labels::ValidacaoEtiqueta().ValidaEtiqueta(alvo);
+        ADD_FAILURE() << "the check answered";
+    } catch (const db::ConnectionLost& erro) {
+        EXPECT_EQ(erro.message(), db::ConnectionLost::operatorText());
+    }
+    EXPECT_FALSE(alvo.ok);
+    EXPECT_TRUE(alvo.mensagens.empty()) << alvo.mensagens.front().texto.toStdString();
+
+    const auto depois = valida(rotuloBase());
+    tdb->exec(u("DROP POLICY derruba ON kaldo_pcp.parametro_lote;"
+                "DROP FUNCTION kaldo.derruba_sessao(); DROP SEQUENCE kaldo.derruba_sessao"));
+    EXPECT_TRUE(depois->ok);
+    EXPECT_TRUE(depois->mensagens.empty());
 }
 
 }  // namespace

@@ -374,14 +374,16 @@ TEST_F(WorkerRecord, ConnectionLostBetweenNumberingAndRecording) {
     EXPECT_TRUE(renderer->calls().empty());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kaldo_pcp.lote_entrada WHERE numero_caixa = '0000040004567'")), 0);
     ASSERT_EQ(screen->messages().size(), 1u);
-    EXPECT_TRUE(screen->messages()[0].startsWith(QStringLiteral("12|1|") + kProblemas));
-    // The undo could not even leave its row: the operator is told which box to check.
-    ASSERT_EQ(screen->errors().size(), 1u);
-    EXPECT_TRUE(screen->errors()[0].contains(QStringLiteral("0000040004567"))) << screen->errors()[0].toStdString();
+    EXPECT_EQ(screen->messages()[0], QStringLiteral("12|1|") + kProblemas + db::ConnectionLost::operatorText());
+    // The undo runs on the reset session: the box leaves its motive row, and the
+    // operator has nothing to reverse.
+    EXPECT_TRUE(screen->errors().empty()) << screen->errors().front().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT motivo FROM kaldo_pcp.lote_entrada_nao_impressa WHERE numero_caixa = '0000040004567'")),
+              QStringLiteral("05-") + kProblemas + db::ConnectionLost::operatorText());
 
-    // The host connects again: the next box takes a new number.
-    connectAsOperator();
+    // The same connection goes on: the next box takes a new number and prints.
     SetUp();
     run(boxRequest());
     EXPECT_EQ(renderer->printedBoxes(), Strings{QStringLiteral("0000040014567")});
+    EXPECT_TRUE(screen->messages().empty());
 }

@@ -11,7 +11,7 @@
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "station/PedidoEtiqueta.h"
 #include "station/StationContext.h"
-#include "station/TF_ImpressaoEtiquetaQuantidade.h"
+#include "corrections/TF_ImpressaoEtiquetaQuantidade.h"
 #include "station/TF_ImpressaoEtiquetas.h"
 #include "station/TelaEtiquetas.h"
 #include "support/TestDatabase.h"
@@ -212,7 +212,7 @@ TEST_F(ImprimeEtiquetaTest, SuppliedNumberDrawsNoSequenceValueAndMultipleRunsCol
     s->ctx.clausula_in.clear();
     imprime(1, QStringLiteral("880000002"));
     imprime(1, QStringLiteral("880000003"));
-    EXPECT_EQ(s->ctx.clausula_in, QStringLiteral("'880000002' , '880000003'"));
+    EXPECT_EQ(s->ctx.clausula_in, QStringList({QStringLiteral("880000002"), QStringLiteral("880000003")}));
     EXPECT_EQ(s->F_ImpressaoEtiquetaQuantidade->Gauge1->maximum(), 1);
     EXPECT_EQ(s->F_ImpressaoEtiquetaQuantidade->Gauge1->value(), 1);
     EXPECT_EQ(s->F_ImpressaoEtiquetaQuantidade->BarEtiquetas->currentMessage(),

@@ -110,17 +110,19 @@ TEST_P(ErroDialog, LostConnectionShowsOneClearTextAndTheNextActionWorks) {
     PGconn* lost = tdb->connect();
     db::Database base(QStringLiteral("Base_Perdida"));
     base.adopt(lost);
-    tdb->terminateBackendOf(lost);
     erro.databaseName = QStringLiteral("Base_Perdida");
 
     ui::ScriptedDialogs dialogs;
     dialogs.accept();
-    auto action = [] {
+    auto run = [](const char* sql) {
         db::Query q(QStringLiteral("Base_Perdida"));
-        q.setSql(QStringLiteral("SELECT 1 FROM dual"));
+        q.setSql(QString::fromLatin1(sql));
         q.open();
     };
-    EXPECT_FALSE(ui::guarded(nullptr, action));
+    auto action = [&] { run("SELECT 1 FROM dual"); };
+    // The session ends under the statement (a session ended between two actions is
+    // noticed before the next one is sent, and costs nothing).
+    EXPECT_FALSE(ui::guarded(nullptr, [&] { run("SELECT pg_terminate_backend(pg_backend_pid()), pg_sleep(5)"); }));
     ASSERT_EQ(dialogs.count(), 1);
     EXPECT_EQ(dialogs.last().className, QStringLiteral("TF_Erro"));
     EXPECT_EQ(erro.Memo1->toPlainText(),

@@ -1,0 +1,126 @@
+// The station's side of a lost database session. The connection resets itself and
+// writes back what the session held (its preparation, the key lists, prepared
+// statements) before the next statement runs; what was under way when the session
+// went (a product entry) is the station's to run again, for the product, order and
+// lot it held, so that the operator sees only the one connection-lost text of that
+// action and the next box needs nothing entered again.
+#include "station/TF_ImpressaoEtiquetas.h"
+
+#include "station/Lamp.h"
+#include "ui/common/Guard.h"
+
+#include <QCoreApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+void TF_ImpressaoEtiquetas::ligaSessao() {
+    m_bancoSessao = db::Database::find(QStringLiteral("Data_Base"));
+    if (!m_bancoSessao)
+        return;
+    m_ouvinteSessao = m_bancoSessao->addSessionListener([this](db::Database&) {
+        // This runs inside the statement that found the loss, perhaps on a label
+        // worker's thread: the station catches up on its own thread once it is done.
+        QPointer<TF_ImpressaoEtiquetas> tela(this);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [tela] {
+                if (tela)
+                    ui::guarded(tela.data(), [&] { tela->RestauraSessao(); });
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TF_ImpressaoEtiquetas::desligaSessao() {
+    // The database may have gone before the screen (the library's finish).
+    if (m_bancoSessao && db::Database::find(QStringLiteral("Data_Base")) == m_bancoSessao)
+        m_bancoSessao->removeSessionListener(m_ouvinteSessao);
+    m_bancoSessao = nullptr;
+}
+
+void TF_ImpressaoEtiquetas::guardaSessao() {
+    const double ordem = ordemAtual();
+    const QString produto = Edit2->text().trimmed();
+    if (ordem == 0 || produto.isEmpty())
+        return;
+    m_mantida = {produto, ordem, itemAtual().trimmed(), Label22->text(), ctx.parametro_lote};
+    m_entradaPerdida = false;
+}
+
+void TF_ImpressaoEtiquetas::entradaPerdida() {
+    if (!m_mantida.produto.isEmpty())
+        m_entradaPerdida = true;
+}
+
+void TF_ImpressaoEtiquetas::RestauraSessao() {
+    if (m_restaurando || m_entradaProduto > 0)
+        return;
+    if (!m_entradaPerdida) {
+        // Nothing was lost: what the station holds now is what a later loss restores.
+        guardaSessao();
+        return;
+    }
+    m_restaurando = true;
+    struct Fim {
+        bool& b;
+        ~Fim() { b = false; }
+    } fim{m_restaurando};
+    const SessaoMantida mantida = m_mantida;
+    // A box on the scale stays there: the weighing shown, its confirmation, its pieces
+    // and date are the operator's, not the entry's.
+    struct Pesagem {
+        QString bruto, liquido, tara;
+        bool confirma, led, ativa;
+        int pecas;
+        QDate data;
+    } const pesagem{lblPesoBruto->text(), lblPesoLiq->text(), lblTara->text(), BitBtn3->isEnabled(),
+                    LedConfirma->isOn(), ctx.pesagemAtiva, AdrockSpinEdit1->value(), AdrockDateTimeEdit1->date()};
+
+    // The entry runs again as a new one: the lost entry may have left the candidate
+    // list and the product's state half made. While the database is still away it
+    // fails again, and stays to be done.
+    ctx.codigo_produto_old.clear();
+    ctx.id_item_tabela_pcp_old.clear();
+    Edit2->setText(mantida.produto);
+    entradaProduto();
+
+    // The order the operator had picked, when the list still holds it.
+    if (Q_OrdemProducao.active() && !Q_OrdemProducao.isEmpty() && ordemAtual() != mantida.ordem) {
+        for (int i = 0; i < Q_OrdemProducao.recordCount(); ++i) {
+            Q_OrdemProducao.moveTo(i);
+            if (ordemAtual() == mantida.ordem && itemAtual().trimmed() == mantida.item)
+                break;
+        }
+        if (ordemAtual() != mantida.ordem)
+            Q_OrdemProducao.first();
+        QSignalBlocker bloqueio(cmbPrioridadeOP);
+        cmbPrioridadeOP->setCurrentIndex(Q_OrdemProducao.recNo());
+        ctx.id_item_tabela_pcp_new = itemAtual();
+    }
+    const double ordem = ordemAtual();
+    ctx.vIdTabelaPcP = ordem > 0 ? ordem : ctx.vIdTabelaPcP;
+    AbreDetalhesProduto(ordem, itemAtual(), ctx.codigo_produto_new);
+    if (ordem == mantida.ordem) {
+        Label22->setText(mantida.lote);
+        ctx.parametro_lote = mantida.parametroLote;
+    }
+    {
+        QSignalBlocker pecas(AdrockSpinEdit1);
+        QSignalBlocker data(AdrockDateTimeEdit1);
+        AdrockSpinEdit1->setValue(pesagem.pecas);
+        AdrockDateTimeEdit1->setDate(pesagem.data);
+    }
+    lblPesoBruto->setText(pesagem.bruto);
+    lblPesoLiq->setText(pesagem.liquido);
+    lblTara->setText(pesagem.tara);
+    BitBtn3->setEnabled(pesagem.confirma);
+    LedConfirma->setOn(pesagem.led);
+    ctx.pesagemAtiva = pesagem.ativa;
+    m_entradaPerdida = false;
+    guardaSessao();
+}
