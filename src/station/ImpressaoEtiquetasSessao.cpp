@@ -48,7 +48,7 @@ void TF_ImpressaoEtiquetas::guardaSessao() {
     const QString produto = Edit2->text().trimmed();
     if (ordem == 0 || produto.isEmpty())
         return;
-    m_mantida = {produto, ordem, itemAtual().trimmed(), Label22->text(), ctx.parametro_lote};
+    m_mantida = {produto, ordem, itemAtual().trimmed(), Label22->text(), loteDaCaixa.lote().idParametroLote};
     m_entradaPerdida = false;
 }
 
@@ -79,7 +79,7 @@ void TF_ImpressaoEtiquetas::RestauraSessao() {
         int pecas;
         QDate data;
     } const pesagem{lblPesoBruto->text(), lblPesoLiq->text(), lblTara->text(), BitBtn3->isEnabled(),
-                    LedConfirma->isOn(), ctx.pesagemAtiva, AdrockSpinEdit1->value(), AdrockDateTimeEdit1->date()};
+                    LedConfirma->isOn(), modo.pesagemAtiva(), AdrockSpinEdit1->value(), AdrockDateTimeEdit1->date()};
 
     // The entry runs again as a new one: the lost entry may have left the candidate
     // list and the product's state half made. While the database is still away it
@@ -90,24 +90,24 @@ void TF_ImpressaoEtiquetas::RestauraSessao() {
     entradaProduto();
 
     // The order the operator had picked, when the list still holds it.
-    if (Q_OrdemProducao.active() && !Q_OrdemProducao.isEmpty() && ordemAtual() != mantida.ordem) {
-        for (int i = 0; i < Q_OrdemProducao.recordCount(); ++i) {
-            Q_OrdemProducao.moveTo(i);
+    if (!ordemSelecionada.vazia() && ordemAtual() != mantida.ordem) {
+        for (int i = 0; i < ordemSelecionada.linhas(); ++i) {
+            ordemSelecionada.seleciona(i);
             if (ordemAtual() == mantida.ordem && itemAtual().trimmed() == mantida.item)
                 break;
         }
         if (ordemAtual() != mantida.ordem)
-            Q_OrdemProducao.first();
+            ordemSelecionada.primeira();
         QSignalBlocker bloqueio(cmbPrioridadeOP);
-        cmbPrioridadeOP->setCurrentIndex(Q_OrdemProducao.recNo());
+        cmbPrioridadeOP->setCurrentIndex(ordemSelecionada.atual());
         ctx.id_item_tabela_pcp_new = itemAtual();
     }
+    // The order found by the lookup stays with the order selection.
     const double ordem = ordemAtual();
-    ctx.vIdTabelaPcP = ordem > 0 ? ordem : ctx.vIdTabelaPcP;
     AbreDetalhesProduto(ordem, itemAtual(), ctx.codigo_produto_new);
     if (ordem == mantida.ordem) {
         Label22->setText(mantida.lote);
-        ctx.parametro_lote = mantida.parametroLote;
+        loteDaCaixa.defineParametro(mantida.parametroLote);
     }
     {
         QSignalBlocker pecas(AdrockSpinEdit1);
@@ -120,7 +120,7 @@ void TF_ImpressaoEtiquetas::RestauraSessao() {
     lblTara->setText(pesagem.tara);
     BitBtn3->setEnabled(pesagem.confirma);
     LedConfirma->setOn(pesagem.led);
-    ctx.pesagemAtiva = pesagem.ativa;
+    modo.sincronizaComBalanca(pesagem.ativa);
     m_entradaPerdida = false;
     guardaSessao();
 }

@@ -111,8 +111,8 @@ protected:
             screen->Edit2Exit();
             screen->AbreDetalhesProduto(screen->ordemAtual(), screen->itemAtual(), produto);
             screen->Label22->setText(screen->Q_DetalhesProduto.fieldByName(QStringLiteral("numero_lote")).asString());
-            screen->ctx.parametro_lote =
-                screen->Q_DetalhesProduto.fieldByName(QStringLiteral("id_parametro_lote")).asFloat();
+            screen->loteDaCaixa.defineParametro(
+                screen->Q_DetalhesProduto.fieldByName(QStringLiteral("id_parametro_lote")).asFloat());
         });
         screen->AdrockSpinEdit1->setValue(4);
         screen->AdrockDateTimeEdit1->setDate(QDate(2024, 3, 10));

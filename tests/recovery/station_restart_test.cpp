@@ -29,7 +29,7 @@ TEST_F(RecoveryFixture, RestartBetweenBoxesCostsNothing) {
     // The order candidates of the product are the same after it.
     ASSERT_TRUE(entra(QStringLiteral("1002")));
     EXPECT_EQ(s->ordemAtual(), ordem);
-    EXPECT_EQ(s->cmbPrioridadeOP->count(), s->Q_OrdemProducao.recordCount());
+    EXPECT_EQ(s->cmbPrioridadeOP->count(), s->ordemSelecionada.linhas());
     EXPECT_GT(s->cmbPrioridadeOP->count(), 0);
     printedOnce(caixa());
     EXPECT_EQ(dialogs.count(), 0);
