@@ -11,7 +11,7 @@
 --       000001001000090000300008  a sample box not yet collected
 --       000001001000090000400010  already used for a box
 --       000001002000090000500006  packed for order 2012
---       000001005000090000600012  Fraldinha 1005, pre-weighed (pieces from the pre-label)
+--       000001006000090000600012  Cupim 1006, pre-weighed (pieces from the pre-label), no order
 --       000001001000090000700009  a sample box already collected
 SET search_path = "$user", public, oracle, pg_catalog;
 
@@ -26,7 +26,7 @@ SELECT 5099, '0000200303000041010099',
        (SELECT min(id_lote_entrada) FROM kaldo_pcp.lote_entrada WHERE id_tabela_pcp = 2003);
 SELECT setval('kaldo_pcp.sq_etiqueta_interna', 10000);
 
-UPDATE kaldo_ven.produto SET utiliza_pre_pesagem = 1 WHERE sequencial_produto = 1005;
+UPDATE kaldo_ven.produto SET utiliza_pre_pesagem = 1 WHERE sequencial_produto = 1006;
 
 INSERT INTO kaldo_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, sequencial_produto, id_linha_producao, pecas,
        amostra, data_coleta_amostra, id_tabela_pcp, data_criacao) VALUES
@@ -35,7 +35,7 @@ INSERT INTO kaldo_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, sequencial_produto
   (900003, NULL,      1001, 1, 8,  'S', NULL, 2001, CAST('2024-03-10 08:02:00' AS timestamp(0))),
   (900004, NULL,      1001, 1, 10, 'N', NULL, 2001, CAST('2024-03-10 08:03:00' AS timestamp(0))),
   (900005, NULL,      1002, 1, 6,  'N', NULL, 2012, CAST('2024-03-10 08:04:00' AS timestamp(0))),
-  (900006, NULL,      1005, 1, 12, 'N', NULL, 2012, CAST('2024-03-10 08:05:00' AS timestamp(0))),
+  (900006, NULL,      1006, 1, 12, 'N', NULL, NULL, CAST('2024-03-10 08:05:00' AS timestamp(0))),
   (900007, NULL,      1001, 1, 9,  'S', CAST('2024-03-10 09:00:00' AS timestamp(0)), 2001,
    CAST('2024-03-10 08:06:00' AS timestamp(0)));
 SELECT setval('kaldo_pcp.sq_pre_etiqueta', 901000);

@@ -271,11 +271,11 @@ TEST_F(PreEtiquetaTest, TypedCountOrThePreWeighedPiecesOfThePreLabel) {
     EXPECT_EQ(s->ctx.vPreEtiquetasID, 900007);
     EXPECT_EQ(s->AdrockSpinEdit1->value(), 7);
 
-    // Fraldinha is pre-weighed: its pre-label's pieces, nothing typed.
+    // Cupim is pre-weighed: its pre-label's pieces, nothing typed.
     dialogs.clear();
     QString pecasNaJanela;
     leComF9([&](TF_LeituraPreEtiqueta* j) {
-        digita(j->edtEtiqueta, QStringLiteral("000001005000090000600099"));
+        digita(j->edtEtiqueta, QStringLiteral("000001006000090000600099"));
         EXPECT_TRUE(j->edtQtdePecas->isReadOnly());
         pecasNaJanela = j->edtQtdePecas->text();
         QTest::keyClick(j->edtQtdePecas, Qt::Key_Return);
@@ -283,7 +283,7 @@ TEST_F(PreEtiquetaTest, TypedCountOrThePreWeighedPiecesOfThePreLabel) {
     f9();
     EXPECT_EQ(dialogs.count(), 1);
     EXPECT_EQ(pecasNaJanela, QStringLiteral("12"));
-    EXPECT_EQ(s->Edit2->text(), QStringLiteral("1005"));
+    EXPECT_EQ(s->Edit2->text(), QStringLiteral("1006"));
     EXPECT_EQ(s->ctx.vPreEtiquetasID, 900006);
     EXPECT_TRUE(s->ctx.vUtilizaPrePesagem);
     EXPECT_EQ(s->AdrockSpinEdit1->value(), 12);
