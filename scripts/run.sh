@@ -45,6 +45,7 @@ HOST_BIN=$KALDO_BUILD_DIR/apps/host/kaldo-station
 RUN_DIR=$(mktemp -d "${TMPDIR:-/tmp}/kaldo-run.XXXXXX")
 chmod 700 "$RUN_DIR"
 SIM_PID=""
+READER_PID=""
 XVFB_PID=""
 HOST_PID=""
 FLOOR_PID=""
@@ -61,10 +62,14 @@ cleanup() {
   [ -n "$HOST_PID" ] && kill "$HOST_PID" 2>/dev/null && wait "$HOST_PID" 2>/dev/null
   [ -n "$FLOOR_PID" ] && kill "$FLOOR_PID" 2>/dev/null && wait "$FLOOR_PID" 2>/dev/null
   [ -n "$SIM_PID" ] && kill "$SIM_PID" 2>/dev/null && wait "$SIM_PID" 2>/dev/null
+  [ -n "$READER_PID" ] && kill "$READER_PID" 2>/dev/null && wait "$READER_PID" 2>/dev/null
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
   # A cluster the user stopped meanwhile stays stopped.
   if [ -n "$SIM_PID" ] && "$KALDO_ROOT/scripts/db.sh" status; then
     demo_sql "UPDATE kaldo_pcp.parametro_balanca_item SET porta = 'COM' || (id_parametro_balanca_item - 1010) WHERE id_parametro_balanca_item BETWEEN ${SCALE_ITEMS[0]} AND ${SCALE_ITEMS[-1]}" || true
+  fi
+  if [ -n "$READER_PID" ] && "$KALDO_ROOT/scripts/db.sh" status; then
+    demo_sql "UPDATE kaldo_pcp.parametro_balanca SET tipo_leitor = 'U', porta_leitor = NULL, string_fim_leitor = NULL WHERE id_parametro_balanca = 101" || true
   fi
   rm -rf "$RUN_DIR"
   exit "$rc"
@@ -107,6 +112,31 @@ else
   log "    echo 'box 15.250' > $RUN_DIR/scale-in    (moving, settled at 15.250 kg, taken off)"
   log "  a box is confirmed only after a moving reading; single readings: echo '15.250 s' ('m' = moving)"
   log "the Toledo, Lider, LibraTek and Digitron scales of the selector (${PTYS[*]:1}) get the same readings"
+fi
+
+# --- a serial barcode reader on a pseudo-terminal: ESTACAO-SERIAL reads with it
+#     (reader type "S") while this run lasts; 22-digit internal labels cannot be
+#     typed within a keyboard-wedge reader's second.
+if [ -n "$SIM_BIN" ]; then
+  mkfifo "$RUN_DIR/reader-in"
+  exec 4<>"$RUN_DIR/reader-in"
+  "$SIM_BIN" --reader <"$RUN_DIR/reader-in" >"$RUN_DIR/reader.out" 2>"$RUN_DIR/reader.err" &
+  READER_PID=$!
+  READER_PTY=""
+  for _ in $(seq 100); do
+    READER_PTY=$(sed -n 's/^PTY \(.*\)$/\1/p' "$RUN_DIR/reader.out" 2>/dev/null)
+    [ -n "$READER_PTY" ] && break
+    kill -0 "$READER_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [[ "$READER_PTY" =~ ^/dev/pts/[0-9]+$ ]]; then
+    demo_sql "UPDATE kaldo_pcp.parametro_balanca SET tipo_leitor = 'S', porta_leitor = '$READER_PTY', string_inicio_leitor = NULL, string_fim_leitor = chr(13) WHERE id_parametro_balanca = 101"
+    log "barcode reader simulator on $READER_PTY; scan a code (product, internal label) with e.g.:"
+    log "    echo 0000200303000041010001 > $RUN_DIR/reader-in"
+  else
+    cat "$RUN_DIR/reader.err" >&2 || true
+    log "note: the barcode reader simulator did not start; codes can still be typed"
+  fi
 fi
 
 # --- the virtual label printer: raw jobs on tcp://127.0.0.1:9100 (the demo terminals'

@@ -1,4 +1,5 @@
 // scale-sim: a scale for the label station without hardware.
+#include "LeitorSimulado.h"
 #include "SimuladorBalanca.h"
 
 #include <QCommandLineParser>
@@ -62,6 +63,51 @@ int numero(const QCommandLineParser& p, const QString& nome, int atual, bool& ok
     return bom ? v : atual;
 }
 
+// The reader mode: one pseudo-terminal, one scan a line.
+int leitor(QCoreApplication& app, const QString& roteiro) {
+    LeitorSimulado leitor;
+    QString erro, endereco;
+    if (!leitor.iniciar(erro, endereco)) {
+        std::fprintf(stderr, "scale-sim: %s\n", qPrintable(erro));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(endereco));
+    std::fflush(stdout);
+    if (!roteiro.isEmpty()) {
+        QFile f(roteiro);
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            std::fprintf(stderr, "scale-sim: cannot read %s\n", qPrintable(roteiro));
+            return 2;
+        }
+        while (!f.atEnd())
+            leitor.envia(QString::fromUtf8(f.readLine()));
+    }
+    QByteArray pendente;
+    QSocketNotifier entrada(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&entrada, &QSocketNotifier::activated, &app, [&] {
+        char buf[1024];
+        const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+        if (n <= 0) {
+            entrada.setEnabled(false);
+            return;
+        }
+        pendente.append(buf, int(n));
+        qsizetype fim;
+        while ((fim = pendente.indexOf('\n')) >= 0) {
+            const QString linha = QString::fromUtf8(pendente.left(fim));
+            if (linha.trimmed() == QLatin1String("q")) {
+                app.quit();
+                return;
+            }
+            leitor.envia(linha);
+            pendente.remove(0, fim + 1);
+        }
+        if (pendente.size() > 4096)
+            pendente.clear();
+    });
+    return app.exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,8 +140,11 @@ int main(int argc, char** argv) {
         {QStringLiteral("origin"), QStringLiteral("Line origin for the Toledo scale file (T: tenths)."), QStringLiteral("o")},
         {QStringLiteral("verbose"), QStringLiteral("Echo every frame on stderr.")},
         {QStringLiteral("also"), QStringLiteral("One more scale of this protocol (default layout), repeatable."), QStringLiteral("protocol")},
+        {QStringLiteral("reader"), QStringLiteral("Be a serial barcode reader instead: each line of --script and of stdin is one scan, sent with CR.")},
     });
     p.process(app);
+    if (p.isSet(QStringLiteral("reader")))
+        return leitor(app, p.value(QStringLiteral("script")));
 
     const auto protocolo = QuadroBalanca::protocoloDoNome(p.value(QStringLiteral("protocol")));
     if (!protocolo) {

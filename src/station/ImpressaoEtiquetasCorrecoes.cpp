@@ -105,4 +105,3 @@ void TF_ImpressaoEtiquetas::B_UltimaEtiquetaClick() {
     if (!B_UltimaEtiqueta->isEnabled())
         return;
 }
-void TF_ImpressaoEtiquetas::btnLerPreEtiquetaClick() { emit operacaoIniciada(QStringLiteral("btnLerPreEtiquetaClick")); }

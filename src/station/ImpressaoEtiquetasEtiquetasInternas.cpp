@@ -3,7 +3,7 @@
 #include "station/TF_ImpressaoEtiquetas.h"
 
 #include "station/ScaleConnections.h"
-#include "station/TF_ImpressaoEtiquetaConferencia.h"
+#include "corrections/TF_ImpressaoEtiquetaConferencia.h"
 #include "ui/common/Dialogs.h"
 
 #include <QLineEdit>
@@ -28,7 +28,11 @@ bool TF_ImpressaoEtiquetas::VerificaEtiquetasInternas(bool forcar) {
 
     // 1.-2. the window for the current item, with the labels read so far
     abreEtiquetasLidas();
-    auto janela = std::make_unique<TF_ImpressaoEtiquetaConferencia>(qEtq, this);
+    TF_ImpressaoEtiquetaConferencia::Estacao estacao;
+    estacao.codigoEmpresa = int(empresaLinha());
+    estacao.esqueceDigitosLidos = [this] { ctx.codigoProtudoEtiquetaInterna.clear(); };
+    estacao.zeraPecas = [this] { AdrockSpinEdit1->setValue(0); };
+    auto janela = std::make_unique<TF_ImpressaoEtiquetaConferencia>(qEtq, std::move(estacao), this);
     janela->vIdItemTabelaPCP = ordemSelecionada.item().idItemTabelaPcp;
     for (const TEtiquetaInterna& e : ctx.etiquetaInterna) {
         qEtq.append();

@@ -270,6 +270,25 @@ TEST_F(BalancaSimulador, ScaleFileIsRewrittenOnceTheStationTookIt) {
     EXPECT_EQ(confirmacoes, (QList<bool>{false, false, false, true}));
 }
 
+// The reader mode: each line typed on its input is one scan on the pseudo-terminal,
+// the code and CR, as the station's reader splitter expects it.
+TEST(SimuladorLeitor, EachLineIsOneScanEndedByCarriageReturn) {
+    Simulador sim;
+    ASSERT_TRUE(sim.inicia({QStringLiteral("--reader")})) << qPrintable(programa());
+    ASSERT_TRUE(sim.endereco.startsWith(QStringLiteral("PTY /dev/pts/"))) << qPrintable(sim.endereco);
+    const int fd = ::open(qPrintable(sim.endereco.mid(4)), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    sim.processo.write("0000200303000041010001\n\n  4101  \n");
+    QByteArray lido;
+    QDeadlineTimer prazo(10000);
+    while (lido.count('\r') < 2 && !prazo.hasExpired()) {
+        sim.processo.waitForBytesWritten(10);
+        lido += lePty(fd, 100);
+    }
+    ::close(fd);
+    EXPECT_EQ(lido, QByteArray("0000200303000041010001\r4101\r"));
+}
+
 TEST_F(BalancaSimulador, WholeBoxComesOnSettlesIsHeldAndTakenOff) {
     Simulador sim;
     ASSERT_TRUE(sim.inicia({QStringLiteral("--tcp"), QStringLiteral("--protocol"), QStringLiteral("toledo"),

@@ -7,7 +7,7 @@
 #include "devices/DataPacket.h"
 #include "devices/SerialPort.h"
 #include "station/ScaleConnections.h"
-#include "station/TF_ImpressaoEtiquetaConferencia.h"
+#include "corrections/TF_ImpressaoEtiquetaConferencia.h"
 #include "support/Pty.h"
 
 #include <QComboBox>
@@ -42,14 +42,12 @@ TEST_F(ProdutoLeituraTest, InternalLabelEntersItsProductAndRefusesAnother) {
         auto* janela = qobject_cast<TF_ImpressaoEtiquetaConferencia*>(d);
         ASSERT_TRUE(janela);
         item = janela->vIdItemTabelaPCP;
-        codigoNaJanela = janela->edtCodBarManual->text();
-        for (const QString& codigo : {kInternaLingua, QStringLiteral("0000200303000041010003")}) {
-            janela->qEtq.append();
-            janela->qEtq.fieldByName(QStringLiteral("CODBAR_ETIQUETA")).setAsString(codigo);
-            janela->qEtq.fieldByName(QStringLiteral("CODIGO_PRODUTO")).setAsFloat(4101);
-            janela->qEtq.fieldByName(QStringLiteral("ID")).setAsFloat(codigo.right(1).toDouble());
-            janela->qEtq.post();
-        }
+        // The scanned code was read into the list before the window showed.
+        if (janela->qEtq.recordCount() == 1)
+            codigoNaJanela = janela->qEtq.fieldByName(QStringLiteral("CODBAR_ETIQUETA")).asString();
+        EXPECT_TRUE(janela->edtCodBarManual->text().isEmpty());
+        janela->edtCodBarManual->setText(QStringLiteral("0000200303000041010003"));
+        janela->edtCodBarManualExit();
         janela->SpeedButton2->click();
     });
     auto* s = abre(3);

@@ -37,6 +37,8 @@ SoundPlayer* g_player = nullptr;
 
 QString errorSoundFile() { return core::setting(QStringLiteral("KALDO_SOUND_ERRO"), QString::fromLatin1(kDefaultErrorSound)); }
 
+QString okSoundFile() { return core::setting(QStringLiteral("KALDO_SOUND_OK"), QString::fromLatin1(kDefaultOkSound)); }
+
 void setSoundPlayer(SoundPlayer* player) { g_player = player; }
 SoundPlayer* soundPlayer() { return g_player ? g_player : &g_default; }
 

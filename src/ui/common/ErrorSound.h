@@ -19,6 +19,10 @@ public:
 QString errorSoundFile();
 constexpr const char* kDefaultErrorSound = "/usr/share/sounds/kaldo-station/Erro.wav";
 
+// The OK sound of the reading windows: setting KALDO_SOUND_OK, else the default path.
+QString okSoundFile();
+constexpr const char* kDefaultOkSound = "/usr/share/sounds/kaldo-station/Ok.wav";
+
 // Replaces the player (not owned); null restores the one that spawns aplay/paplay.
 void setSoundPlayer(SoundPlayer* player);
 SoundPlayer* soundPlayer();
