@@ -42,6 +42,9 @@ public:
     void discardOutput();
     // Jobs stored so far (job-*.zpl files).
     int jobCount() const;
+    // Jobs stored once there are n of them, or what there is after the time: the
+    // printer stores a job when the sender has closed its connection.
+    int jobsAtLeast(int n, int timeoutMs = 2000) const;
 
 private:
     QTemporaryDir m_dir;
