@@ -264,61 +264,59 @@ void ProductionRecord::GravaLotesAbate(TEtiqueta& e) const {
 
 namespace {
 
-// The shelves a box of this kind may go to: the product's own ("P") or the loose ones ("A").
-const char* const kCandidatas =
-    "   FROM kaldo_pcp.prateleira p "
-    "   JOIN kaldo_pcp.item_prateleira ip ON ip.id_prateleira = p.id_prateleira "
-    "  WHERE ( ( :tipo_prateleira = 'P' AND p.sequencial_produto = :sequencial_produto ) "
-    "       OR ( :tipo_prateleira = 'A' AND p.sequencial_produto IS NULL ) ) ";
-
-void bindCandidatas(Query& q, const TEtiqueta& e) {
-    text(q, QStringLiteral("tipo_prateleira"), e.tipoPrateleira);
-    real(q, QStringLiteral("sequencial_produto"), e.sequencialProduto);
-}
-
-// The free position the next box goes to, or none.
-std::optional<double> escolhePosicao(const QString& dbName, const TEtiqueta& e) {
-    // Wrapping round: the last position of some shelf number already holds a box.
-    Query volta(dbName);
-    volta.addLine(QStringLiteral("SELECT /*PRG #8214*/ count(1) ocupadas FROM ( "));
-    volta.addLine(QStringLiteral(" SELECT DISTINCT ON (p.numero_prateleira) ip.id_lote_entrada "));
-    volta.addLine(QString::fromLatin1(kCandidatas));
-    volta.addLine(QStringLiteral("  ORDER BY p.numero_prateleira, ip.id_item_prateleira DESC ) ultima "));
-    volta.addLine(QStringLiteral(" WHERE ultima.id_lote_entrada IS NOT NULL "));
-    bindCandidatas(volta, e);
-    volta.open();
-    const bool dandoVolta = volta.fieldByName(QStringLiteral("ocupadas")).asInteger() > 0;
-
-    Query q(dbName);
-    if (dandoVolta) {
-        // The lowest free position of every shelf number, the first shelf of them.
-        q.addLine(QStringLiteral("SELECT /*PRG #8214*/ livre.id_item_prateleira FROM ( "));
-        q.addLine(QStringLiteral(" SELECT DISTINCT ON (p.numero_prateleira) ip.id_item_prateleira, p.corredor, p.numero_prateleira "));
-        q.addLine(QString::fromLatin1(kCandidatas));
-        q.addLine(QStringLiteral("    AND ip.id_lote_entrada IS NULL "));
-        q.addLine(QStringLiteral("  ORDER BY p.numero_prateleira, ip.ordem, ip.id_item_prateleira ) livre "));
-        q.addLine(QStringLiteral(" ORDER BY livre.corredor, livre.numero_prateleira "));
-        q.addLine(QStringLiteral(" LIMIT 1 "));
-    } else {
-        // The free position right after the highest one taken (1 when none is).
-        q.addLine(QStringLiteral("SELECT /*PRG #8214*/ ip.id_item_prateleira "));
-        q.addLine(QString::fromLatin1(kCandidatas));
-        q.addLine(QStringLiteral("    AND ip.id_lote_entrada IS NULL "));
-        q.addLine(QStringLiteral("    AND ip.ordem = ( SELECT nvl(max(ipo.ordem), 0) + 1 "));
-        q.addLine(QStringLiteral("                       FROM kaldo_pcp.prateleira po "));
-        q.addLine(QStringLiteral("                       JOIN kaldo_pcp.item_prateleira ipo ON ipo.id_prateleira = po.id_prateleira "));
-        q.addLine(QStringLiteral("                      WHERE ( ( :tipo_prateleira = 'P' AND po.sequencial_produto = :sequencial_produto ) "));
-        q.addLine(QStringLiteral("                           OR ( :tipo_prateleira = 'A' AND po.sequencial_produto IS NULL ) ) "));
-        q.addLine(QStringLiteral("                        AND ipo.id_lote_entrada IS NOT NULL ) "));
-        q.addLine(QStringLiteral("  ORDER BY p.corredor, p.numero_prateleira, ip.id_item_prateleira "));
-        q.addLine(QStringLiteral("  LIMIT 1 "));
-    }
-    bindCandidatas(q, e);
-    q.open();
-    if (q.isEmpty())
-        return std::nullopt;
-    return q.fieldByName(QStringLiteral("id_item_prateleira")).asFloat();
-}
+// The free position the next box goes to, taken for the box in the same statement.
+// The rule: while no shelf number has its last position taken, the free position
+// right after the highest one taken (1 when none is), first by aisle, shelf number
+// and position; once one has, the lowest free position of every shelf number, the
+// first of them by aisle and shelf number. Each shelf is read through the indexes of
+// its free and taken positions, so the cost does not grow with the boxes stored.
+// escolhida is the position chosen (null: none free), reservada the one this box
+// got (null: another station took it first).
+const char* const kReserva[] = {
+    "WITH /*PRG #8214*/ estantes AS ( ",
+    "  SELECT p.id_prateleira, p.numero_prateleira, p.corredor ",
+    "    FROM kaldo_pcp.prateleira p ",
+    "   WHERE ( ( :tipo_prateleira = 'P' AND p.sequencial_produto = :sequencial_produto ) ",
+    "        OR ( :tipo_prateleira = 'A' AND p.sequencial_produto IS NULL ) ) ), ",
+    "ultimas AS ( ",
+    "  SELECT DISTINCT ON (e.numero_prateleira) u.id_lote_entrada ",
+    "    FROM estantes e ",
+    "   CROSS JOIN LATERAL ( SELECT ip.id_item_prateleira, ip.id_lote_entrada ",
+    "                          FROM kaldo_pcp.item_prateleira ip ",
+    "                         WHERE ip.id_prateleira = e.id_prateleira ",
+    "                         ORDER BY ip.id_item_prateleira DESC LIMIT 1 ) u ",
+    "   ORDER BY e.numero_prateleira, u.id_item_prateleira DESC ), ",
+    "seguinte AS ( ",
+    "  SELECT nvl(max(t.ordem), 0) + 1 ordem ",
+    "    FROM estantes e ",
+    "   CROSS JOIN LATERAL ( SELECT ip.ordem FROM kaldo_pcp.item_prateleira ip ",
+    "                         WHERE ip.id_prateleira = e.id_prateleira AND ip.id_lote_entrada IS NOT NULL ",
+    "                         ORDER BY ip.ordem DESC LIMIT 1 ) t ), ",
+    "escolha AS ( ",
+    "  SELECT CASE WHEN EXISTS ( SELECT 1 FROM ultimas WHERE id_lote_entrada IS NOT NULL ) ",
+    "    THEN ( SELECT livre.id_item_prateleira FROM ( ",
+    "             SELECT DISTINCT ON (e.numero_prateleira) l.id_item_prateleira, e.corredor, e.numero_prateleira ",
+    "               FROM estantes e ",
+    "              CROSS JOIN LATERAL ( SELECT ip.id_item_prateleira, ip.ordem FROM kaldo_pcp.item_prateleira ip ",
+    "                                    WHERE ip.id_prateleira = e.id_prateleira AND ip.id_lote_entrada IS NULL ",
+    "                                    ORDER BY ip.ordem, ip.id_item_prateleira LIMIT 1 ) l ",
+    "              ORDER BY e.numero_prateleira, l.ordem, l.id_item_prateleira ) livre ",
+    "            ORDER BY livre.corredor, livre.numero_prateleira LIMIT 1 ) ",
+    "    ELSE ( SELECT ip.id_item_prateleira ",
+    "             FROM estantes e ",
+    "             JOIN kaldo_pcp.item_prateleira ip ON ip.id_prateleira = e.id_prateleira ",
+    "            WHERE ip.id_lote_entrada IS NULL AND ip.ordem = ( SELECT ordem FROM seguinte ) ",
+    "            ORDER BY e.corredor, e.numero_prateleira, ip.id_item_prateleira LIMIT 1 ) ",
+    "    END id_item_prateleira ), ",
+    "reserva AS ( ",
+    "  UPDATE kaldo_pcp.item_prateleira ",
+    "     SET id_lote_entrada = :id_lote_entrada ",
+    "   WHERE id_item_prateleira = ( SELECT id_item_prateleira FROM escolha ) ",
+    "     AND id_lote_entrada IS NULL ",
+    "  RETURNING id_item_prateleira ) ",
+    "SELECT ( SELECT id_item_prateleira FROM escolha ) escolhida, ",
+    "       ( SELECT id_item_prateleira FROM reserva ) reservada ",
+};
 
 }  // namespace
 
@@ -327,31 +325,37 @@ std::optional<double> ProductionRecord::ReservaPrateleira(const TEtiqueta& e) co
         return std::nullopt;
 
     db::Transaction t(db::Database::byName(m_db));
-    Query box(m_db);
-    box.addLine(QStringLiteral("SELECT /*PRG #8214*/ l.id_lote_entrada "));
-    box.addLine(QStringLiteral("  FROM kaldo_pcp.lote_entrada l "));
-    box.addLine(QStringLiteral(" WHERE l.numero_caixa = :numero_caixa "));
-    text(box, QStringLiteral("numero_caixa"), e.numeroCaixa);
-    box.open();
-    if (box.isEmpty())
-        return std::nullopt;
-    const double idLoteEntrada = box.fieldByName(QStringLiteral("id_lote_entrada")).asFloat();
+    // The box just recorded is known by its id; a box of an earlier request by its number.
+    double idLoteEntrada = 0;
+    if (e.idLoteEntradaGerado) {
+        idLoteEntrada = *e.idLoteEntradaGerado;
+    } else {
+        Query box(m_db);
+        box.addLine(QStringLiteral("SELECT /*PRG #8214*/ l.id_lote_entrada "));
+        box.addLine(QStringLiteral("  FROM kaldo_pcp.lote_entrada l "));
+        box.addLine(QStringLiteral(" WHERE l.numero_caixa = :numero_caixa "));
+        text(box, QStringLiteral("numero_caixa"), e.numeroCaixa);
+        box.open();
+        if (box.isEmpty())
+            return std::nullopt;
+        idLoteEntrada = box.fieldByName(QStringLiteral("id_lote_entrada")).asFloat();
+    }
 
-    // Each round that loses a position to another station sees one more position
-    // taken, so the rounds end; the bound only guards against a runaway.
+    Query q(m_db);
+    for (const char* line : kReserva)
+        q.addLine(QString::fromLatin1(line));
+    text(q, QStringLiteral("tipo_prateleira"), e.tipoPrateleira);
+    real(q, QStringLiteral("sequencial_produto"), e.sequencialProduto);
+    real(q, QStringLiteral("id_lote_entrada"), idLoteEntrada);
+    // A round that loses its position to another station (which waited for us or we
+    // for it) sees one more position taken, so the rounds end; the bound only guards
+    // against a runaway.
     for (int round = 0; round < 1000; ++round) {
-        const std::optional<double> posicao = escolhePosicao(m_db, e);
-        if (!posicao)
+        q.open();
+        if (q.fieldByName(QStringLiteral("escolhida")).isNull())
             break;
-        Query u(m_db);
-        u.addLine(QStringLiteral(" UPDATE /*PRG #8214*/ kaldo_pcp.item_prateleira "));
-        u.addLine(QStringLiteral("    SET id_lote_entrada = :id_lote_entrada "));
-        u.addLine(QStringLiteral("  WHERE id_item_prateleira = :id_item_prateleira "));
-        u.addLine(QStringLiteral("    AND id_lote_entrada IS NULL "));
-        real(u, QStringLiteral("id_lote_entrada"), idLoteEntrada);
-        real(u, QStringLiteral("id_item_prateleira"), *posicao);
-        u.execSql();
-        if (u.rowsAffected() > 0) {
+        if (!q.fieldByName(QStringLiteral("reservada")).isNull()) {
+            const double posicao = q.fieldByName(QStringLiteral("reservada")).asFloat();
             t.commit();
             return posicao;
         }
