@@ -174,6 +174,17 @@ void Database::forgetPreparedStatements() {
     auto l = lock();
     m_prepared.clear();
     m_preparedTotal = 0;
+    m_sessionValues.clear();
+}
+
+QVariant Database::sessionValue(const QString& key) const {
+    auto l = lock();
+    return m_sessionValues.value(key);
+}
+
+void Database::setSessionValue(const QString& key, const QVariant& value) {
+    auto l = lock();
+    m_sessionValues.insert(key, value);
 }
 
 int Database::preparedCount() const {

@@ -109,6 +109,10 @@ public:
     // new (reconnect, reset, another handle adopted) and knows none of them.
     void forgetPreparedStatements();
     int preparedCount() const;
+    // What a station reads once per session (a line's plant code and numbering
+    // picture): kept until the session changes, like the prepared statements.
+    QVariant sessionValue(const QString& key) const;
+    void setSessionValue(const QString& key, const QVariant& value);
     // Switches preparing off (every statement then goes as text with its values,
     // for comparisons); on by default.
     void setPreparing(bool on);
@@ -148,6 +152,7 @@ private:
     };
     QHash<QByteArray, QVector<Prepared>> m_prepared;
     int m_preparedTotal = 0;
+    QHash<QString, QVariant> m_sessionValues;
     quint64 m_preparedSerial = 0;
     bool m_preparing_on = true;
 };

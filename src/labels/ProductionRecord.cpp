@@ -78,37 +78,51 @@ QString stringPlc(const TEtiqueta& e) {
 }
 
 QString ProductionRecord::GeraNumeroCaixa(TEtiqueta& e) const {
-    try {
-        Query q(m_db);
-        q.addLine(QStringLiteral("SELECT /*PRG #8214*/ lp.codigo_fabrica "));
-        q.addLine(QStringLiteral("  FROM kaldo_pcp.linha_producao lp "));
-        q.addLine(QStringLiteral(" WHERE lp.id_linha_producao = :id_linha_producao "));
-        real(q, QStringLiteral("id_linha_producao"), e.idLinhaProducao);
-        q.open();
-        e.codigoFabricaCodBar = q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("codigo_fabrica")).asString();
-    } catch (const std::exception&) {
-        // The plant code the request came with stays.
-    }
+    // The line's plant code and its company's numbering picture are read once per
+    // session and line: the next box of the shift reuses them.
+    db::Database& base = db::Database::byName(m_db);
+    const QString chave = QStringLiteral("numeracao/%1").arg(e.idLinhaProducao, 0, 'g', 17);
+    QVariantList lida = base.sessionValue(chave).toList();
+    if (lida.size() != 3) {
+        QVariant fabrica;
+        try {
+            Query q(m_db);
+            q.addLine(QStringLiteral("SELECT /*PRG #8214*/ lp.codigo_fabrica "));
+            q.addLine(QStringLiteral("  FROM kaldo_pcp.linha_producao lp "));
+            q.addLine(QStringLiteral(" WHERE lp.id_linha_producao = :id_linha_producao "));
+            real(q, QStringLiteral("id_linha_producao"), e.idLinhaProducao);
+            q.open();
+            fabrica = q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("codigo_fabrica")).asString();
+        } catch (const std::exception&) {
+            // The plant code the request came with stays.
+        }
 
-    const QVariant empresa =
-        db::BuscaValor(QStringLiteral("KALDO_PCP.LINHA_PRODUCAO"), QStringLiteral("CODIGO_EMPRESA"),
-                       QStringLiteral("ID_LINHA_PRODUCAO"), e.idLinhaProducao, {}, m_db);
-    Query p(m_db);
-    p.addLine(QStringLiteral("SELECT /*PRG #8214*/ p.*, e.sif, p.imprime_empresa "));
-    p.addLine(QStringLiteral("  FROM kaldo_pcp.parametro_numero_etiqueta p, kaldo_fis.empresa e "));
-    p.addLine(QStringLiteral(" WHERE e.codigo_empresa = p.codigo_empresa "));
-    p.addLine(QStringLiteral("   AND p.codigo_empresa = :codigo_empresa "));
-    real(p, QStringLiteral("codigo_empresa"), empresa.isNull() ? std::nullopt : std::optional<double>(empresa.toDouble()));
-    p.open();
-    QString formato;
-    bool imprimeEmpresa = false;
-    if (!p.isEmpty()) {
-        formato = p.fieldByName(QStringLiteral("formato_numero_caixa")).asString();
-        imprimeEmpresa = !p.fieldByName(QStringLiteral("imprime_empresa")).isNull() &&
-                         p.fieldByName(QStringLiteral("imprime_empresa")).asFloat() == 1;
+        const QVariant empresa =
+            db::BuscaValor(QStringLiteral("KALDO_PCP.LINHA_PRODUCAO"), QStringLiteral("CODIGO_EMPRESA"),
+                           QStringLiteral("ID_LINHA_PRODUCAO"), e.idLinhaProducao, {}, m_db);
+        Query p(m_db);
+        p.addLine(QStringLiteral("SELECT /*PRG #8214*/ p.*, e.sif, p.imprime_empresa "));
+        p.addLine(QStringLiteral("  FROM kaldo_pcp.parametro_numero_etiqueta p, kaldo_fis.empresa e "));
+        p.addLine(QStringLiteral(" WHERE e.codigo_empresa = p.codigo_empresa "));
+        p.addLine(QStringLiteral("   AND p.codigo_empresa = :codigo_empresa "));
+        real(p, QStringLiteral("codigo_empresa"), empresa.isNull() ? std::nullopt : std::optional<double>(empresa.toDouble()));
+        p.open();
+        QString formato;
+        bool imprimeEmpresa = false;
+        if (!p.isEmpty()) {
+            formato = p.fieldByName(QStringLiteral("formato_numero_caixa")).asString();
+            imprimeEmpresa = !p.fieldByName(QStringLiteral("imprime_empresa")).isNull() &&
+                             p.fieldByName(QStringLiteral("imprime_empresa")).asFloat() == 1;
+        }
+        lida = QVariantList{fabrica, formato, imprimeEmpresa};
+        // A plant code that could not be read is tried again on the next box.
+        if (!fabrica.isNull())
+            base.setSessionValue(chave, lida);
     }
+    if (!lida[0].isNull())
+        e.codigoFabricaCodBar = lida[0].toString();
     const double n = db::ProximoValorSequencia(QStringLiteral("KALDO_PCP.SQ_NUMERO_CAIXA"), m_db);
-    return montaNumeroCaixa(qint64(n), formato, imprimeEmpresa, e.codigoFabricaCodBar, 8);
+    return montaNumeroCaixa(qint64(n), lida[1].toString(), lida[2].toBool(), e.codigoFabricaCodBar, 8);
 }
 
 void ProductionRecord::GravaLoteEntrada(TEtiqueta& e, const std::optional<std::vector<double>>& internas) const {
@@ -234,32 +248,30 @@ void ProductionRecord::GravaLotesAbate(TEtiqueta& e) const {
     if (lotes.empty())
         return;
 
-    db::Transaction t(db::Database::byName(m_db));
-    for (const TLoteAbate& lote : lotes) {
-        Query u(m_db);
-        u.addLine(QStringLiteral(" UPDATE /*PRG #8214*/ KALDO_PCP.LOTE_ENTRADA_LOTE_ABATE "));
-        u.addLine(QStringLiteral("    SET QUANTIDADE_PECA = QUANTIDADE_PECA + :QUANTIDADE_PECA "));
-        u.addLine(QStringLiteral("  WHERE ID_LOTE_ENTRADA = :ID_LOTE_ENTRADA "));
-        u.addLine(QStringLiteral("    AND ID_LOTE_ABATE = :ID_LOTE_ABATE "));
-        real(u, QStringLiteral("QUANTIDADE_PECA"), lote.quantidadePeca);
-        real(u, QStringLiteral("ID_LOTE_ENTRADA"), e.idLoteEntradaGerado);
-        real(u, QStringLiteral("ID_LOTE_ABATE"), lote.idLoteAbate);
-        u.execSql();
-        if (u.rowsAffected() > 0)
-            continue;
-        Query i(m_db);
-        i.addLine(QStringLiteral(" INSERT INTO /*PRG #8214*/ KALDO_PCP.LOTE_ENTRADA_LOTE_ABATE "));
-        i.addLine(QStringLiteral("  ( QUANTIDADE_PECA, ID_LOTE_ENTRADA_LOTE_ABATE, ID_LOTE_ENTRADA, ID_LOTE_ABATE ) "));
-        i.addLine(QStringLiteral(" VALUES "));
-        i.addLine(QStringLiteral("  ( :QUANTIDADE_PECA, :ID_LOTE_ENTRADA_LOTE_ABATE, :ID_LOTE_ENTRADA, :ID_LOTE_ABATE ) "));
-        real(i, QStringLiteral("QUANTIDADE_PECA"), lote.quantidadePeca);
-        real(i, QStringLiteral("ID_LOTE_ENTRADA_LOTE_ABATE"),
-             db::ProximoValorSequencia(QStringLiteral("KALDO_PCP.SQ_LOTE_ENTRADA_LOTE_ABATE"), m_db));
-        real(i, QStringLiteral("ID_LOTE_ENTRADA"), e.idLoteEntradaGerado);
-        real(i, QStringLiteral("ID_LOTE_ABATE"), lote.idLoteAbate);
-        i.execSql();
-    }
-    t.commit();
+    // One statement for the whole list: a lot already linked to the box gains the
+    // pieces, a new one gets its row; a lot named twice counts once with both.
+    auto lista = [&](auto campo) {
+        QStringList out;
+        for (const TLoteAbate& lote : lotes) {
+            const std::optional<double> v = campo(lote);
+            out << (v ? QString::number(*v, 'g', 17) : QString());
+        }
+        return out.join(QLatin1Char(','));
+    };
+    Query i(m_db);
+    i.addLine(QStringLiteral(" INSERT INTO /*PRG #8214*/ KALDO_PCP.LOTE_ENTRADA_LOTE_ABATE AS t "));
+    i.addLine(QStringLiteral("  ( QUANTIDADE_PECA, ID_LOTE_ENTRADA_LOTE_ABATE, ID_LOTE_ENTRADA, ID_LOTE_ABATE ) "));
+    i.addLine(QStringLiteral(" SELECT sum(x.pecas), nextval('kaldo_pcp.sq_lote_entrada_lote_abate'), :ID_LOTE_ENTRADA, x.lote "));
+    i.addLine(QStringLiteral("   FROM unnest(CAST(string_to_array(:LOTES, ',', '') AS numeric[]), "));
+    i.addLine(QStringLiteral("               CAST(string_to_array(:PECAS, ',', '') AS numeric[])) WITH ORDINALITY AS x(lote, pecas, n) "));
+    i.addLine(QStringLiteral("  GROUP BY x.lote, CASE WHEN x.lote IS NULL THEN x.n END "));
+    i.addLine(QStringLiteral("  ORDER BY min(x.n) "));
+    i.addLine(QStringLiteral(" ON CONFLICT (ID_LOTE_ENTRADA, ID_LOTE_ABATE) DO UPDATE "));
+    i.addLine(QStringLiteral("    SET QUANTIDADE_PECA = t.QUANTIDADE_PECA + excluded.QUANTIDADE_PECA "));
+    real(i, QStringLiteral("ID_LOTE_ENTRADA"), e.idLoteEntradaGerado);
+    text(i, QStringLiteral("LOTES"), lista([](const TLoteAbate& l) { return l.idLoteAbate; }));
+    text(i, QStringLiteral("PECAS"), lista([](const TLoteAbate& l) { return l.quantidadePeca; }));
+    i.execSql();
 }
 
 namespace {
@@ -324,8 +336,9 @@ std::optional<double> ProductionRecord::ReservaPrateleira(const TEtiqueta& e) co
     if (e.tipoPrateleira != QLatin1String("P") && e.tipoPrateleira != QLatin1String("A"))
         return std::nullopt;
 
-    db::Transaction t(db::Database::byName(m_db));
-    // The box just recorded is known by its id; a box of an earlier request by its number.
+    // Each round is one statement (it chooses and takes the position at once): no
+    // transaction of its own. The box just recorded is known by its id; a box of an
+    // earlier request by its number.
     double idLoteEntrada = 0;
     if (e.idLoteEntradaGerado) {
         idLoteEntrada = *e.idLoteEntradaGerado;
@@ -354,13 +367,9 @@ std::optional<double> ProductionRecord::ReservaPrateleira(const TEtiqueta& e) co
         q.open();
         if (q.fieldByName(QStringLiteral("escolhida")).isNull())
             break;
-        if (!q.fieldByName(QStringLiteral("reservada")).isNull()) {
-            const double posicao = q.fieldByName(QStringLiteral("reservada")).asFloat();
-            t.commit();
-            return posicao;
-        }
+        if (!q.fieldByName(QStringLiteral("reservada")).isNull())
+            return q.fieldByName(QStringLiteral("reservada")).asFloat();
     }
-    t.commit();
     return std::nullopt;
 }
 
