@@ -328,11 +328,14 @@ BEGIN
    LIMIT 1;
 
   IF v_processo = 'D' THEN
-    SELECT count(*) INTO v_cab_d
+    -- Every weighing once per raw material of the group it is (at least once), from
+    -- the weighings' running totals (kaldo_pec.pesagem_desossa_total).
+    SELECT coalesce(sum(pd.pesagens * greatest(1, (SELECT count(*) FROM kaldo_pcp.grupo_materia_prima gmp
+                                                    WHERE gmp.id_grupo = v_grupo
+                                                      AND gmp.sequencial_produto = pd.sequencial_produto))), 0)
+      INTO v_cab_d
       FROM kaldo_pcp.ordem_producao op
-      JOIN kaldo_pec.pesagem_desossa pd ON pd.id_ordem_producao = op.id_ordem_producao
-      LEFT JOIN kaldo_pcp.grupo_materia_prima gmp
-             ON gmp.id_grupo = v_grupo AND gmp.sequencial_produto = pd.sequencial_produto
+      JOIN kaldo_pec.pesagem_desossa_total pd ON pd.id_ordem_producao = op.id_ordem_producao
      WHERE op.id_tabela_pcp = v_ordem;
   ELSIF v_processo = 'M' THEN
     IF v_ordem_venda IS NOT NULL THEN

@@ -96,3 +96,46 @@ BEGIN
       ON kaldo_pcp.lote_entrada FOR EACH ROW EXECUTE FUNCTION kaldo_pcp.lote_entrada_total();
   END IF;
 END $$;
+
+-- The deboning weighings of an order's production orders, per product: the heads
+-- that entered (remaining pieces) and the weight that may return (return balance).
+CREATE TABLE IF NOT EXISTS kaldo_pec.pesagem_desossa_total (
+  id_ordem_producao   numeric NOT NULL,
+  sequencial_produto  numeric NOT NULL,
+  pesagens            numeric NOT NULL DEFAULT 0,
+  peso                numeric NOT NULL DEFAULT 0,
+  PRIMARY KEY (id_ordem_producao, sequencial_produto)
+);
+
+CREATE OR REPLACE FUNCTION kaldo_pec.pesagem_desossa_total() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  IF TG_OP IN ('UPDATE', 'DELETE') AND OLD.id_ordem_producao IS NOT NULL THEN
+    UPDATE kaldo_pec.pesagem_desossa_total
+       SET pesagens = pesagens - 1, peso = peso - coalesce(OLD.peso, 0)
+     WHERE id_ordem_producao = OLD.id_ordem_producao
+       AND sequencial_produto = coalesce(OLD.sequencial_produto, 0);
+  END IF;
+  IF TG_OP IN ('UPDATE', 'INSERT') AND NEW.id_ordem_producao IS NOT NULL THEN
+    INSERT INTO kaldo_pec.pesagem_desossa_total AS t (id_ordem_producao, sequencial_produto, pesagens, peso)
+    VALUES (NEW.id_ordem_producao, coalesce(NEW.sequencial_produto, 0), 1, coalesce(NEW.peso, 0))
+    ON CONFLICT (id_ordem_producao, sequencial_produto) DO UPDATE
+       SET pesagens = t.pesagens + 1, peso = t.peso + excluded.peso;
+  END IF;
+  RETURN NULL;
+END $$;
+
+DO $$
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_trigger WHERE tgname = 'pesagem_desossa_total'
+                    AND tgrelid = 'kaldo_pec.pesagem_desossa'::regclass) THEN
+    LOCK TABLE kaldo_pec.pesagem_desossa IN SHARE ROW EXCLUSIVE MODE;
+    DELETE FROM kaldo_pec.pesagem_desossa_total;
+    INSERT INTO kaldo_pec.pesagem_desossa_total
+    SELECT id_ordem_producao, coalesce(sequencial_produto, 0), count(*), coalesce(sum(peso), 0)
+      FROM kaldo_pec.pesagem_desossa WHERE id_ordem_producao IS NOT NULL
+     GROUP BY 1, 2;
+    CREATE TRIGGER pesagem_desossa_total
+      AFTER INSERT OR DELETE OR UPDATE OF id_ordem_producao, sequencial_produto, peso
+      ON kaldo_pec.pesagem_desossa FOR EACH ROW EXECUTE FUNCTION kaldo_pec.pesagem_desossa_total();
+  END IF;
+END $$;

@@ -182,6 +182,11 @@ QVariant Database::sessionValue(const QString& key) const {
     return m_sessionValues.value(key);
 }
 
+QVariant Database::takeSessionValue(const QString& key) {
+    auto l = lock();
+    return m_sessionValues.take(key);
+}
+
 void Database::setSessionValue(const QString& key, const QVariant& value) {
     auto l = lock();
     m_sessionValues.insert(key, value);
@@ -334,6 +339,10 @@ PGresult* Database::execute(const QByteArray& sql, int nParams, const unsigned* 
         m_preparing = false;
     }
     m_unprepared = m_unprepared && m_preparing;
+
+    // A statement that may set the session's company makes the one read before stale.
+    if (!m_sessionValues.isEmpty() && sql.toLower().contains("set_empresa"))
+        m_sessionValues.remove(QStringLiteral("pkg_kaldo.empresa"));
 
     const PGTransactionStatusType before = PQtransactionStatus(m_conn);
     PGresult* r = send(sql, nParams, types, values);

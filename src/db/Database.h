@@ -113,6 +113,8 @@ public:
     // picture): kept until the session changes, like the prepared statements.
     QVariant sessionValue(const QString& key) const;
     void setSessionValue(const QString& key, const QVariant& value);
+    // The value, removed in the same step (invalid when there was none).
+    QVariant takeSessionValue(const QString& key);
     // Switches preparing off (every statement then goes as text with its values,
     // for comparisons); on by default.
     void setPreparing(bool on);

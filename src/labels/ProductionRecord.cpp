@@ -62,6 +62,9 @@ void date(Query& q, const QString& name, const std::optional<QDate>& v) {
         p.clear();
 }
 
+// Session value: the record id drawn with the last box number, not yet used.
+const char* const kProximoLoteEntrada = "proximo_id_lote_entrada";
+
 }  // namespace
 
 QString textoErro(const std::exception& e) {
@@ -121,12 +124,32 @@ QString ProductionRecord::GeraNumeroCaixa(TEtiqueta& e) const {
     }
     if (!lida[0].isNull())
         e.codigoFabricaCodBar = lida[0].toString();
-    const double n = db::ProximoValorSequencia(QStringLiteral("KALDO_PCP.SQ_NUMERO_CAIXA"), m_db);
+    // The box's number and the id of its record in one statement; the id waits in the
+    // session for the record (a box that is not recorded leaves a gap, as any nextval).
+    double n = 0;
+    try {
+        Query s(m_db);
+        s.addLine(QStringLiteral("SELECT /*PRG #8214*/ nextval('kaldo_pcp.sq_numero_caixa') numero, "));
+        s.addLine(QStringLiteral("       nextval('kaldo_pcp.sq_lote_entrada') id_lote_entrada FROM dual "));
+        s.open();
+        n = s.fieldByName(QStringLiteral("numero")).asFloat();
+        base.setSessionValue(QString::fromLatin1(kProximoLoteEntrada), s.fieldByName(QStringLiteral("id_lote_entrada")).asFloat());
+    } catch (const db::ConnectionLost&) {
+        throw;
+    } catch (const std::exception&) {
+        n = db::ProximoValorSequencia(QStringLiteral("KALDO_PCP.SQ_NUMERO_CAIXA"), m_db);
+    }
     return montaNumeroCaixa(qint64(n), lida[1].toString(), lida[2].toBool(), e.codigoFabricaCodBar, 8);
 }
 
 void ProductionRecord::GravaLoteEntrada(TEtiqueta& e, const std::optional<std::vector<double>>& internas) const {
-    e.idLoteEntradaGerado = db::ProximoValorSequencia(QStringLiteral("kaldo_pcp.sq_lote_entrada"), m_db);
+    db::Database& base = db::Database::byName(m_db);
+    const QVariant reservado = base.takeSessionValue(QString::fromLatin1(kProximoLoteEntrada));
+    if (reservado.isValid()) {
+        e.idLoteEntradaGerado = reservado.toDouble();
+    } else {
+        e.idLoteEntradaGerado = db::ProximoValorSequencia(QStringLiteral("kaldo_pcp.sq_lote_entrada"), m_db);
+    }
 
     Query q(m_db);
     q.addLine(QStringLiteral(" INSERT INTO /*PRG #8214*/ kaldo_pcp.lote_entrada "));

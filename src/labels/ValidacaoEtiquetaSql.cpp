@@ -96,7 +96,7 @@ QStringList saldoRetorno() {
         QStringLiteral("       X.PESO_ENTRADA - X.PESO_RETORNADO SALDO_RETORNO"),
         QStringLiteral("  FROM (SELECT OP.ID_ORDEM_PRODUCAO,"),
         QStringLiteral("               NVL((SELECT SUM(PD.PESO)"),
-        QStringLiteral("                      FROM KALDO_PEC.PESAGEM_DESOSSA PD, KALDO_VEN.PRODUTO PP"),
+        QStringLiteral("                      FROM KALDO_PEC.PESAGEM_DESOSSA_TOTAL PD, KALDO_VEN.PRODUTO PP"),
         QStringLiteral("                     WHERE PD.ID_ORDEM_PRODUCAO = OP.ID_ORDEM_PRODUCAO"),
         QStringLiteral("                       AND PP.SEQUENCIAL_PRODUTO = PD.SEQUENCIAL_PRODUTO"),
         QStringLiteral("                       AND PP.TIPO_PECA IN (SELECT PPR.TIPO_PECA_RETORNO"),

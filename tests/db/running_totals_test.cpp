@@ -44,7 +44,13 @@ SELECT count(*) FROM (
      FROM kaldo_pcp.lote_entrada WHERE id_rastreio_origem IS NOT NULL GROUP BY 1
    EXCEPT
    SELECT id_rastreio_origem, recepcionado, produzido, 0, 0, 0
-     FROM kaldo_pcp.lote_entrada_total_rastreio WHERE recepcionado <> 0 OR produzido <> 0)) d
+     FROM kaldo_pcp.lote_entrada_total_rastreio WHERE recepcionado <> 0 OR produzido <> 0)
+  UNION ALL
+  (SELECT id_ordem_producao, coalesce(sequencial_produto, 0), count(*), coalesce(sum(peso), 0), 0, 0
+     FROM kaldo_pec.pesagem_desossa WHERE id_ordem_producao IS NOT NULL GROUP BY 1, 2
+   EXCEPT
+   SELECT id_ordem_producao, sequencial_produto, pesagens, peso, 0, 0
+     FROM kaldo_pec.pesagem_desossa_total WHERE pesagens <> 0)) d
 )SQL"));
     }
     static QString box(int id, int item = 200101, const QString& extra = {}) {
@@ -83,6 +89,14 @@ TEST_F(RunningTotals, FollowEveryChangeOfTheRecordsAndNothingOfARollback) {
     run(c, QStringLiteral("UPDATE kaldo_pcp.lote_entrada SET id_item_recepcao_produto = 1 WHERE id_lote_entrada = 970003"));
     EXPECT_EQ(differences(), QStringLiteral("0"));
     run(c, QStringLiteral("DELETE FROM kaldo_pcp.lote_entrada WHERE id_lote_entrada IN (970002, 970003)"));
+    EXPECT_EQ(differences(), QStringLiteral("0"));
+
+    // Deboning weighings of an order: weighed, corrected, moved, removed.
+    run(c, QStringLiteral("INSERT INTO kaldo_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, sequencial_produto, peso) "
+                          "VALUES (970001, 20011, 4002, 101.5), (970002, 20011, 4002, 98), (970003, 20011, NULL, 50)"));
+    EXPECT_EQ(differences(), QStringLiteral("0"));
+    run(c, QStringLiteral("UPDATE kaldo_pec.pesagem_desossa SET peso = 99, id_ordem_producao = 20111 WHERE id_pesagem_desossa = 970002"));
+    run(c, QStringLiteral("DELETE FROM kaldo_pec.pesagem_desossa WHERE id_pesagem_desossa IN (970001, 970003)"));
     EXPECT_EQ(differences(), QStringLiteral("0"));
     PQfinish(c);
 }
