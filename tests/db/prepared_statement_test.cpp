@@ -130,11 +130,14 @@ TEST_F(PreparedStatements, StatementsTheSessionLostArePreparedAgain) {
     EXPECT_EQ(nome(2), QStringLiteral("dois"));
     EXPECT_EQ(naSessao(QStringLiteral("PRG# 9999")), 1);
 
-    // The server ends the session: the statement under way fails, the next is prepared on the new one.
+    // The server ends the session: the statement under way fails, the next is prepared on
+    // the new one, and what was read once for the old session is read again.
+    module->Database1.setSessionValue(QStringLiteral("lida"), 1);
     tdb->terminateBackendOf(host);
     EXPECT_THROW(nome(1), ConnectionLost);
     EXPECT_EQ(nome(1), QStringLiteral("um"));
     EXPECT_EQ(naSessao(QStringLiteral("PRG# 9999")), 1);
+    EXPECT_FALSE(module->Database1.sessionValue(QStringLiteral("lida")).isValid());
 
     // A session the server discarded inside a transaction: that statement fails with
     // the server's text, the transaction ends and the next statement works.
