@@ -7,13 +7,19 @@
 //                           rendering, printing (no confirmation pause, no screen).
 // The production table holds 10,000 or 5,000,000 boxes of the shared benchmark
 // fixture (bench/support, other orders inserted order by order) plus the bench order
-// (1,000 boxes, 500 of them on this terminal; the worker adds at most 100). Reports
-// mean and p95 per box, and the three statements that took most of the cycle with
-// their share.
+// (1,000 boxes, 500 of them on this terminal; the worker adds at most 300).
 //
-// The rows are built once per size into template databases (kaldo_bench_*_rotulo)
-// that later runs reuse; each benchmark works on a copy. The small size alone:
-// --benchmark_filter=/10000.
+// Every box timed must be recorded and printed: the counters `recorded` and `printed`
+// are per box (1 each) and a box that is not stops the benchmark with an error. Also
+// per box, from the server: `round_trips` (statements the server ran for the station,
+// BEGIN and COMMIT included), `commits` (WAL flushes: commits that waited for the
+// disk) and `server_xacts`; with mean and p95 in ms and the machine's load (`load1`).
+// The costliest statements of the cycle go to standard error. Run it on the
+// benchmarks' cluster (fsync on): eval "$(scripts/db.sh --bench env)".
+//
+// The rows are built once per size into databases (kaldo_bench_*_rotulo) that later
+// runs use in place: a run first removes the boxes earlier runs recorded. The small
+// size alone: --benchmark_filter=/10000.
 #include "support/BenchFixture.h"
 
 #include "db/DataModule.h"
@@ -27,8 +33,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QHash>
-#include <QRegularExpression>
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -37,7 +41,6 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <numeric>
 #include <stdexcept>
 #include <vector>
@@ -45,7 +48,7 @@
 namespace {
 
 // Bump when the fixture's statements change.
-const char* kVersao = "rotulo-4";
+const char* kVersao = "rotulo-5";
 const int kCaixasOrdem = 1000;
 
 // The bench order 2901 (line 1, item 290101 of Picanha, started) with its 1,000 boxes,
@@ -68,6 +71,10 @@ SELECT 600000000 + g.n, 'B' || lpad(CAST(g.n AS varchar), 11, '0'),
        1, CAST('2024-04-09 00:00:00' AS timestamp(0)), 8, 0.8, 0.2, 0.6, '4567',
        1, 2901, 290101, CASE WHEN g.n % 2 = 0 THEN 'ESTACAO-SERIAL' ELSE 'ESTACAO-REDE' END, 1
   FROM generate_series(1, %1) AS g(n);
+-- The slaughter lots the boxes come from.
+INSERT INTO kaldo_pec.lote_abate (id_lote_abate, numero_lote, sequencia, codigo_empresa, data_abate, quantidade_cabeca)
+VALUES (501, 250501, 501, 1, CAST('2024-03-09 00:00:00' AS timestamp(0)), 40),
+       (502, 250502, 502, 1, CAST('2024-03-09 00:00:00' AS timestamp(0)), 40);
 INSERT INTO kaldo_pcp.prateleira (id_prateleira, numero_prateleira, corredor, sequencial_produto)
 SELECT 90000 + s, s, 'C' || (s / 5), 1001 FROM generate_series(1, 10) s;
 INSERT INTO kaldo_pcp.item_prateleira (id_item_prateleira, id_prateleira, ordem)
@@ -101,40 +108,11 @@ public:
     void setImpressaodll(bool) override {}
 };
 
-// Statement texts folded into a name: the first words after the program tag.
-QString nomeDoComando(const QByteArray& sql) {
-    QString s = QString::fromUtf8(sql).simplified();
-    s.remove(QRegularExpression(QStringLiteral("/\\*.*?\\*/")));
-    return s.simplified().left(70);
-}
-
-// Where the time of a cycle went: statements by their text.
-class Comandos {
-public:
-    Comandos() {
-        db::setStatementObserver([this](const QByteArray& sql, std::chrono::nanoseconds ns) {
-            std::lock_guard<std::mutex> l(m_mutex);
-            m_ns[nomeDoComando(sql)] += ns.count();
-        });
-    }
-    ~Comandos() { db::setStatementObserver({}); }
-    // The three that took longest, with their share of the boxes' total time.
-    void relata(const char* qual, qint64 linhas, const std::vector<double>& tempos) const {
-        const double total = std::accumulate(tempos.begin(), tempos.end(), 0.0) * 1e6;
-        QList<QString> nomes = m_ns.keys();
-        std::sort(nomes.begin(), nomes.end(), [&](const QString& a, const QString& b) { return m_ns[a] > m_ns[b]; });
-        for (int i = 0; i < std::min<qsizetype>(3, nomes.size()); ++i)
-            std::fprintf(stderr, "[bench] %s/%lld #%d %.3f ms/box, %.0f%% of the cycle: %s\n", qual,
-                         static_cast<long long>(linhas), i + 1, double(m_ns[nomes[i]]) / 1e6 / double(tempos.size()),
-                         100.0 * double(m_ns[nomes[i]]) / total, qPrintable(nomes[i]));
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    QHash<QString, qint64> m_ns;
-};
+// Boxes the worker recorded at this terminal since the fixture was built.
+const char* const kCaixasGravadas = "SELECT count(*) FROM kaldo_pcp.lote_entrada WHERE id_lote_entrada > 1950000000";
 
 void medidas(benchmark::State& state, const std::vector<double>& tempos) {
+    state.counters["load1"] = benchsupport::loadAverage();
     if (tempos.empty())
         return;
     std::vector<double> ordenados = tempos;
@@ -143,17 +121,23 @@ void medidas(benchmark::State& state, const std::vector<double>& tempos) {
     state.counters["p95_ms"] = ordenados[size_t(double(ordenados.size() - 1) * 0.95)];
 }
 
-// One run's copy of the rows, reached as the demo operator, and a virtual printer.
+// The rows of one size in place, reached as the demo operator, and a virtual printer.
 struct Ambiente {
-    std::unique_ptr<testsupport::TestDatabase> base;
+    std::unique_ptr<benchsupport::InPlace> base;
     PGconn* conn = nullptr;
     std::unique_ptr<db::TDataModule_Library> modulo;
     std::unique_ptr<testsupport::VirtualPrinter> impressora;
 
     explicit Ambiente(qint64 linhas) {
-        base = std::make_unique<testsupport::TestDatabase>(modelo(linhas));
+        base = std::make_unique<benchsupport::InPlace>(modelo(linhas));
         base->pinClock(QStringLiteral("2024-03-10 12:00:00"));
-        conn = base->connect(QStringLiteral("OPERADOR"), testsupport::setting(QStringLiteral("KALDO_DEMO_PASSWORD")));
+        // What earlier runs recorded goes; their links go with the boxes (cascade)
+        // and their shelf positions are free again (set null).
+        base->exec(QStringLiteral("DELETE FROM kaldo_pcp.lote_entrada WHERE id_lote_entrada > 1950000000; "
+                                  "DELETE FROM kaldo_pcp.lote_entrada_nao_impressa; "
+                                  "UPDATE kaldo_pcp.item_prateleira SET id_lote_entrada = NULL "
+                                  " WHERE id_prateleira BETWEEN 90001 AND 90010 AND id_lote_entrada IS NOT NULL"));
+        conn = base->connect(QStringLiteral("OPERADOR"));
         modulo = std::make_unique<db::TDataModule_Library>();
         modulo->Database1.adopt(conn);
         impressora = std::make_unique<testsupport::VirtualPrinter>();
@@ -216,6 +200,24 @@ labels::TEtiqueta pedido(double layout, const QString& porta) {
     return e;
 }
 
+// Per-box counters from what the server and the printer saw; recorded < 0: the
+// benchmark records nothing.
+void relata(benchmark::State& state, const benchsupport::ServerCounts& servidor, PGconn* conn, const char* nome,
+            qint64 linhas, int caixas, int gravadas, int impressas) {
+    if (caixas <= 0)
+        return;
+    const auto porCaixa = [&](double v) { return benchmark::Counter(v / caixas); };
+    const benchsupport::ServerCounts::Counts c = servidor.read(conn, 4);
+    if (gravadas >= 0)
+        state.counters["recorded"] = porCaixa(gravadas);
+    state.counters["printed"] = porCaixa(impressas);
+    state.counters["round_trips"] = porCaixa(c.statements);
+    state.counters["commits"] = porCaixa(c.walFlushes);
+    state.counters["server_xacts"] = porCaixa(c.transactions);
+    for (const QString& t : c.top)
+        std::fprintf(stderr, "[bench] %s/%lld %s\n", nome, static_cast<long long>(linhas), qPrintable(t));
+}
+
 void renderizacao(benchmark::State& state, double layout, const char* nome) {
     const qint64 linhas = state.range(0);
     std::unique_ptr<Ambiente> amb;
@@ -229,26 +231,26 @@ void renderizacao(benchmark::State& state, double layout, const char* nome) {
     job.e = pedido(layout, amb->impressora->portName());
     labels::EtiquetaZPL renderizador;
     std::vector<double> tempos;
-    int n = 0;
-    {
-        Comandos comandos;
-        for (auto _ : state) {
-            // The boxes of this terminal, one after the other.
-            job.e.numeroCaixa = QStringLiteral("B%1").arg(2 * (n % (kCaixasOrdem / 2)) + 2, 11, 10, QLatin1Char('0'));
-            ++n;
-            const auto t0 = std::chrono::steady_clock::now();
-            const bool ok = renderizador.ImprimirLayout(job, false);
-            tempos.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-            if (!ok) {
-                state.SkipWithError("label not printed");
-                break;
-            }
-            state.PauseTiming();
-            amb->impressora->discardOutput();
-            state.ResumeTiming();
+    int n = 0, impressos = 0;
+    benchsupport::ServerCounts servidor(amb->base->name());
+    servidor.reset(amb->conn);
+    for (auto _ : state) {
+        // The boxes of this terminal, one after the other.
+        job.e.numeroCaixa = QStringLiteral("B%1").arg(2 * (n % (kCaixasOrdem / 2)) + 2, 11, 10, QLatin1Char('0'));
+        ++n;
+        const auto t0 = std::chrono::steady_clock::now();
+        const bool ok = renderizador.ImprimirLayout(job, false);
+        tempos.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        state.PauseTiming();
+        impressos = amb->impressora->jobsAtLeast(n);
+        amb->impressora->discardOutput();
+        state.ResumeTiming();
+        if (!ok || impressos != n) {
+            state.SkipWithError("label not printed");
+            break;
         }
-        comandos.relata(nome, linhas, tempos);
     }
+    relata(state, servidor, amb->conn, nome, linhas, n, -1, impressos);
     medidas(state, tempos);
 }
 
@@ -286,23 +288,31 @@ void trabalhador(benchmark::State& state, double layout, const char* nome) {
     partes.screen = std::make_shared<SemTela>();
     partes.pause = [](std::chrono::milliseconds) {};
     std::vector<double> tempos;
-    {
-        Comandos comandos;
-        for (auto _ : state) {
-            const auto t0 = std::chrono::steady_clock::now();
-            auto w = labels::TGeraEtiquetaTesteira::CriarEtq(pedido(layout, amb->impressora->portName()), false, partes);
-            w->WaitFor();
-            tempos.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-            state.PauseTiming();
-            const bool impresso = amb->impressora->jobCount() == int(tempos.size());
-            amb->impressora->discardOutput();
-            state.ResumeTiming();
-            if (!impresso) {
-                state.SkipWithError("label not printed");
-                break;
-            }
+    const int antes = amb->base->scalar(QString::fromLatin1(kCaixasGravadas)).toInt();
+    int impressas = 0, gravadas = 0;
+    benchsupport::ServerCounts servidor(amb->base->name());
+    servidor.reset(amb->conn);
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        auto w = labels::TGeraEtiquetaTesteira::CriarEtq(pedido(layout, amb->impressora->portName()), false, partes);
+        w->WaitFor();
+        tempos.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        state.PauseTiming();
+        impressas = amb->impressora->jobsAtLeast(int(tempos.size()));
+        amb->impressora->discardOutput();
+        state.ResumeTiming();
+        if (impressas != int(tempos.size())) {
+            state.SkipWithError("label not printed");
+            break;
         }
-        comandos.relata(nome, linhas, tempos);
+    }
+    // A box printed but not kept (undone after the print) fails the run as well.
+    gravadas = amb->base->scalar(QString::fromLatin1(kCaixasGravadas)).toInt() - antes;
+    relata(state, servidor, amb->conn, nome, linhas, int(tempos.size()), gravadas, impressas);
+    if (gravadas != int(tempos.size()) && !tempos.empty()) {
+        static std::string falta;  // the benchmark keeps the text it is given
+        falta = QStringLiteral("%1 of %2 boxes recorded").arg(gravadas).arg(tempos.size()).toStdString();
+        state.SkipWithError(falta.c_str());
     }
     medidas(state, tempos);
 }
@@ -313,11 +323,11 @@ void WorkerTemplate(benchmark::State& state) { trabalhador(state, 1, "Worker/tem
 void WorkerFields(benchmark::State& state) { trabalhador(state, 2, "Worker/fields"); }
 
 // The database and the printer are other processes: wall time is what counts. The
-// worker records a box each time: 100 keep the bench order within 10 % of its size.
+// worker records a box each time: 300 of them on an order of 1,000.
 BENCHMARK(RenderTemplate)->Arg(10000)->Arg(5000000)->Iterations(300)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(RenderFields)->Arg(10000)->Arg(5000000)->Iterations(300)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(WorkerTemplate)->Arg(10000)->Arg(5000000)->Iterations(100)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(WorkerFields)->Arg(10000)->Arg(5000000)->Iterations(100)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(WorkerTemplate)->Arg(10000)->Arg(5000000)->Iterations(300)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(WorkerFields)->Arg(10000)->Arg(5000000)->Iterations(300)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -19,13 +19,14 @@
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
 
 namespace {
 
-const char* const kVersion = "label-worker-1";
+const char* const kVersion = "label-worker-2";
 const QString kTerminal = QStringLiteral("BENCH");
 
 QByteArray conninfo(const QString& dbname) {
@@ -111,6 +112,12 @@ void ensureDatabase(const QString& name, qint64 rows, bool bigOrder) {
     order(9001, others, bench);
     if (big)
         order(9002, others + bench, big);
+    // The slaughter lots of the boxes.
+    exec(c, QStringLiteral(
+                "INSERT INTO kaldo_pec.lote_abate (id_lote_abate, numero_lote, sequencia, codigo_empresa, data_abate, "
+                "       quantidade_cabeca) "
+                "VALUES (501, 250501, 501, 1, TIMESTAMP '2026-03-09 00:00:00', 40), "
+                "       (502, 250502, 502, 1, TIMESTAMP '2026-03-09 00:00:00', 40)"));
     // Shelves of the bench product: ten shelves of 100 positions.
     exec(c, QStringLiteral(
                 "INSERT INTO kaldo_pcp.prateleira (id_prateleira, numero_prateleira, corredor, sequencial_produto) "
@@ -148,9 +155,16 @@ public:
     void MostraErro(const std::exception& e) override { std::fprintf(stderr, "error: %s\n", e.what()); }
 };
 
+// Prints at once; counts the labels it was asked for (each is asked for twice: for
+// the label, then for the printer's own pass).
 class Printer : public labels::LabelRenderer {
 public:
-    bool ImprimirLayout(labels::TGeraEtiquetaTesteira&, bool) override { return true; }
+    std::atomic<int> labels{0};
+    bool ImprimirLayout(labels::TGeraEtiquetaTesteira&, bool segundaPassada) override {
+        if (!segundaPassada)
+            ++labels;
+        return true;
+    }
 };
 
 void runBoxes(benchmark::State& state, const QString& dbname, double idOrder) {
@@ -161,9 +175,13 @@ void runBoxes(benchmark::State& state, const QString& dbname, double idOrder) {
                            "DELETE FROM kaldo_pcp.lote_entrada_nao_impressa"));
     db::Database database(QStringLiteral("Data_Base"));
     database.adopt(c);
+    const QString recorded = QStringLiteral("SELECT count(*) FROM kaldo_pcp.lote_entrada WHERE id_lote_entrada > "
+                                            "(SELECT ultimo_id FROM kaldo.bench_fixture)");
 
     labels::LabelWorkerParts parts;
-    parts.renderer = std::make_shared<Printer>();
+    auto printer = std::make_shared<Printer>();
+    parts.renderer = printer;
+    int boxes = 0;
     parts.screen = std::make_shared<NoScreen>();
     parts.pause = [](std::chrono::milliseconds) {};
     for (auto _ : state) {
@@ -188,7 +206,18 @@ void runBoxes(benchmark::State& state, const QString& dbname, double idOrder) {
         e.listaLoteAbate = std::vector<labels::TLoteAbate>{{501, 2}, {502, 2}};
         auto worker = labels::TGeraEtiquetaTesteira::CriarEtq(std::move(e), false, parts);
         worker->WaitFor();
+        ++boxes;
+        if (printer->labels != boxes) {
+            state.SkipWithError("label not printed");
+            break;
+        }
     }
+    // Every box timed is recorded and printed, or the run is not what it claims.
+    const int kept = exec(c, recorded).toInt();
+    state.counters["recorded"] = benchmark::Counter(double(kept) / qMax(boxes, 1));
+    state.counters["printed"] = benchmark::Counter(double(printer->labels) / qMax(boxes, 1));
+    if (kept != boxes)
+        state.SkipWithError("a box was not recorded");
     database.detach();
     PQfinish(c);
 }

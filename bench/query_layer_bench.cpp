@@ -1,5 +1,7 @@
-// Overhead of the query layer against raw libpq on the same connection:
-// a bound single-row select and a bound insert, each both ways.
+// Overhead of the query layer against raw libpq on the same connection: a bound
+// single-row select and a bound insert. The layer prepares a text on its first run,
+// so its figure is set against libpq with the same statement prepared (Prepared*);
+// Raw* sends the text each time, as the layer did before it prepared.
 #include "db/Query.h"
 #include "support/TestDatabase.h"
 
@@ -35,6 +37,24 @@ void RawSelect(benchmark::State& state) {
     }
 }
 
+void PreparedSelect(benchmark::State& state) {
+    const Oid types[] = {1700};
+    PQclear(PQprepare(g_conn, "bench_select", kSelect, 1, types));
+    double id = 1;
+    for (auto _ : state) {
+        QByteArray v = QByteArray::number(int(id));
+        const char* values[] = {v.constData()};
+        PGresult* r = PQexecPrepared(g_conn, "bench_select", 1, values, nullptr, nullptr, 0);
+        QString nome = QString::fromUtf8(PQgetvalue(r, 0, 1));
+        double peso = QByteArray(PQgetvalue(r, 0, 2)).toDouble();
+        benchmark::DoNotOptimize(nome);
+        benchmark::DoNotOptimize(peso);
+        PQclear(r);
+        id = id >= 1000 ? 1 : id + 1;
+    }
+    PQclear(PQexec(g_conn, "DEALLOCATE bench_select"));
+}
+
 void LayerSelect(benchmark::State& state) {
     double id = 1;
     db::Query q;
@@ -61,6 +81,19 @@ void RawInsert(benchmark::State& state) {
     }
 }
 
+void PreparedInsert(benchmark::State& state) {
+    const Oid types[] = {1700, 0, 1700};
+    PQclear(PQprepare(g_conn, "bench_insert", kInsert, 3, types));
+    int id = 0;
+    for (auto _ : state) {
+        QByteArray a = QByteArray::number(++id), b = "caixa", c = "12.5";
+        const char* values[] = {a.constData(), b.constData(), c.constData()};
+        PGresult* r = PQexecPrepared(g_conn, "bench_insert", 3, values, nullptr, nullptr, 0);
+        PQclear(r);
+    }
+    PQclear(PQexec(g_conn, "DEALLOCATE bench_insert"));
+}
+
 void LayerInsert(benchmark::State& state) {
     int id = 0;
     db::Query q;
@@ -75,8 +108,10 @@ void LayerInsert(benchmark::State& state) {
 
 // Interleaved so that both sides see the same server state.
 BENCHMARK(RawSelect)->MinTime(2.0);
+BENCHMARK(PreparedSelect)->MinTime(2.0);
 BENCHMARK(LayerSelect)->MinTime(2.0);
 BENCHMARK(RawInsert)->MinTime(2.0);
+BENCHMARK(PreparedInsert)->MinTime(2.0);
 BENCHMARK(LayerInsert)->MinTime(2.0);
 
 }  // namespace

@@ -7,6 +7,14 @@
 #   db.sh reload   rebuild the plant databases from plantdb/
 #   db.sh env      print the variables that reach the cluster (source it)
 #   db.sh psql ... psql on the demo database as the cluster's superuser
+#   db.sh --bench <command>
+#                  the same on the benchmarks' cluster: a second cluster of this tree
+#                  with a plant's durability (fsync, synchronous_commit and
+#                  full_page_writes on), larger shared buffers and pg_stat_statements
+if [ "${1:-}" = --bench ]; then
+  shift
+  export KALDO_PG_BENCH=1
+fi
 source "$(dirname "$0")/lib.sh"
 
 pgctl() { as_postgres "$KALDO_PG_BIN/pg_ctl" -D "$KALDO_PG_DATA" "$@"; }
@@ -66,7 +74,10 @@ ensure_settings() {
 
 # The cluster's folders: the parents only let postgres pass through to its own.
 ensure_folders() {
-  [ "$KALDO_PG_DIR" = "/var/tmp/kaldo-station/$_tree_id" ] && own_folder "$(dirname "$KALDO_PG_DIR")" 711
+  case "$KALDO_PG_DIR" in
+    "/var/tmp/kaldo-station/$_tree_id"|"/var/tmp/kaldo-station/$_tree_id-bench")
+      own_folder "$(dirname "$KALDO_PG_DIR")" 711 ;;
+  esac
   own_folder "$KALDO_PG_DIR" 711
 }
 
@@ -99,12 +110,27 @@ datestyle = 'iso, dmy'
 search_path = '"\$user", public, oracle, pg_catalog'
 password_encryption = 'scram-sha-256'
 max_connections = 200
-fsync = off
-synchronous_commit = off
-full_page_writes = off
 log_min_messages = warning
 log_statement = none
 CONF
+  if [ "${KALDO_PG_BENCH:-0}" = 1 ]; then
+    # What a plant pays for every commit; statement counts for the benchmarks.
+    as_postgres tee -a "$KALDO_PG_DATA/postgresql.conf" >/dev/null <<CONF
+fsync = on
+synchronous_commit = on
+full_page_writes = on
+shared_buffers = 2GB
+shared_preload_libraries = 'pg_stat_statements'
+pg_stat_statements.track = top
+CONF
+  else
+    # Tests: nothing they write needs to survive a crash of the machine.
+    as_postgres tee -a "$KALDO_PG_DATA/postgresql.conf" >/dev/null <<CONF
+fsync = off
+synchronous_commit = off
+full_page_writes = off
+CONF
+  fi
 }
 
 # The superuser only by peer identity (the postgres system user, or root, who runs
@@ -216,5 +242,5 @@ case "${1:-start}" in
   reload) start; load ;;
   env) start >/dev/null; cat "$KALDO_PG_ENV" ;;
   psql) shift; start; superpsql -d kaldo_demo "$@" ;;
-  *) die "usage: db.sh start|stop|status|reload|env|psql" ;;
+  *) die "usage: db.sh [--bench] start|stop|status|reload|env|psql" ;;
 esac

@@ -6,7 +6,13 @@ KALDO_BUILD_DIR=${KALDO_BUILD_DIR:-$KALDO_ROOT/build}
 # The cluster lives outside the work tree so the postgres user can reach it
 # wherever the tree was cloned; one cluster per work tree.
 _tree_id=$(printf '%s' "$KALDO_ROOT" | sha1sum | cut -c1-10)
-KALDO_PG_DIR=${KALDO_PG_DIR:-/var/tmp/kaldo-station/$_tree_id}
+# KALDO_PG_BENCH=1 names the tree's second cluster, the benchmarks' one, which keeps a
+# plant's durability (fsync and synchronous commit on) so commits cost what they cost.
+if [ "${KALDO_PG_BENCH:-0}" = 1 ]; then
+  KALDO_PG_DIR=/var/tmp/kaldo-station/$_tree_id-bench
+else
+  KALDO_PG_DIR=${KALDO_PG_DIR:-/var/tmp/kaldo-station/$_tree_id}
+fi
 KALDO_PG_DATA=$KALDO_PG_DIR/data
 KALDO_PG_SOCK=$KALDO_PG_DIR/sock
 KALDO_PG_ENV=$KALDO_PG_DIR/env

@@ -115,6 +115,9 @@ QString ensureTemplate(const Fixture& fixture) {
     const QString building = fixture.name + QStringLiteral("_building");
     drop(postgres.c, building);
     exec(postgres.c, QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(building, fixture.base));
+    // Benchmarks also work in the fixture itself: it has the settings of a test copy.
+    exec(postgres.c, QStringLiteral("ALTER DATABASE %1 SET search_path = \"$user\", public, oracle, pg_catalog").arg(building));
+    exec(postgres.c, QStringLiteral("ALTER DATABASE %1 SET datestyle = 'iso, dmy'").arg(building));
     {
         Conn db(building);
         fixture.build(db.c);
@@ -126,6 +129,105 @@ QString ensureTemplate(const Fixture& fixture) {
     exec(postgres.c, QStringLiteral("UPDATE pg_database SET datistemplate = true WHERE datname = '%1'").arg(fixture.name));
     std::fprintf(stderr, "[bench] %s ready in %.1f s\n", qPrintable(fixture.name), t.elapsed() / 1000.0);
     return fixture.name;
+}
+
+void InPlace::exec(const QString& sql) const {
+    Conn c(m_name);
+    benchsupport::exec(c.c, sql);
+}
+
+QString InPlace::scalar(const QString& sql) const {
+    Conn c(m_name);
+    return benchsupport::scalar(c.c, sql);
+}
+
+PGconn* InPlace::connect(const QString& user) const {
+    const testsupport::ClusterInfo c = testsupport::cluster();
+    const QByteArray info = "host=" + quote(c.host) + " port=" + quote(c.port) + " dbname=" + quote(m_name) +
+                            " user=" + quote(user) +
+                            " password=" + quote(testsupport::setting(QStringLiteral("KALDO_DEMO_PASSWORD"))) +
+                            " connect_timeout=10";
+    PGconn* conn = PQconnectdb(info.constData());
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const std::string msg = PQerrorMessage(conn);
+        PQfinish(conn);
+        throw std::runtime_error("cannot connect as " + user.toStdString() + ": " + msg);
+    }
+    return conn;
+}
+
+void InPlace::pinClock(const QString& timestamp) const {
+    exec(QStringLiteral("DELETE FROM kaldo.relogio_fixo; INSERT INTO kaldo.relogio_fixo VALUES ('%1')").arg(timestamp));
+}
+
+namespace {
+
+// The session's statistics reach the shared counters when it is idle, at most once
+// a second: ask for them now and let one more statement carry them.
+void flushStats(PGconn* session) {
+    if (!session)
+        return;
+    PQclear(PQexec(session, "SELECT pg_stat_force_next_flush()"));
+    PQclear(PQexec(session, "SELECT 1"));
+}
+
+double number(PGconn* c, const QString& sql) {
+    try {
+        const QString v = scalar(c, sql);
+        return v.isEmpty() ? 0 : v.toDouble();
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+const char* const kOwnStatements = "FROM pg_stat_statements s JOIN pg_database d ON d.oid = s.dbid "
+                                   "WHERE d.datname = '%1' AND s.userid <> (SELECT oid FROM pg_roles WHERE rolname = 'postgres') ";
+
+}  // namespace
+
+void ServerCounts::reset(PGconn* session) {
+    flushStats(session);
+    Conn c(QStringLiteral("postgres"));
+    try {
+        exec(c.c, QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_stat_statements"));
+        exec(c.c, QStringLiteral("SELECT pg_stat_statements_reset()"));
+    } catch (const std::exception&) {
+    }
+    m_wal = number(c.c, QStringLiteral("SELECT wal_sync FROM pg_stat_wal"));
+    m_xacts = number(c.c, QStringLiteral("SELECT xact_commit FROM pg_stat_database WHERE datname = '%1'").arg(m_db));
+}
+
+ServerCounts::Counts ServerCounts::read(PGconn* session, int topCount) const {
+    Counts out;
+    Conn c(QStringLiteral("postgres"));
+    // Statements first: the flush below is a statement of the session too.
+    out.statements = number(c.c, QStringLiteral("SELECT coalesce(sum(calls), 0) ") + QString::fromLatin1(kOwnStatements).arg(m_db));
+    if (topCount > 0 && out.statements >= 0) {
+        PGresult* r = PQexec(c.c, (QStringLiteral("SELECT round(CAST((total_exec_time + total_plan_time) / calls AS numeric), 3) "
+                                                  "|| ' ms x ' || calls || '  ' || left(regexp_replace(query, '[[:space:]]+', ' ', 'g'), 110) ") +
+                                   QString::fromLatin1(kOwnStatements).arg(m_db) +
+                                   QStringLiteral("ORDER BY total_exec_time + total_plan_time DESC LIMIT %1").arg(topCount))
+                                      .toUtf8()
+                                      .constData());
+        if (PQresultStatus(r) == PGRES_TUPLES_OK)
+            for (int i = 0; i < PQntuples(r); ++i)
+                out.top << QString::fromUtf8(PQgetvalue(r, i, 0));
+        PQclear(r);
+    }
+    flushStats(session);
+    const double wal = number(c.c, QStringLiteral("SELECT wal_sync FROM pg_stat_wal"));
+    const double xacts = number(c.c, QStringLiteral("SELECT xact_commit FROM pg_stat_database WHERE datname = '%1'").arg(m_db));
+    // The two statements of the flush commit too, without writing.
+    out.walFlushes = wal < 0 || m_wal < 0 ? -1 : wal - m_wal;
+    out.transactions = xacts < 0 || m_xacts < 0 ? -1 : xacts - m_xacts - 2;
+    return out;
+}
+
+double loadAverage() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 0).toDouble();
 }
 
 QString productionTemplate(qint64 boxes) {

@@ -57,4 +57,52 @@ QString productionTemplate(qint64 boxes);
 void exec(PGconn* c, const QString& sql);
 QString scalar(PGconn* c, const QString& sql);
 
+// A fixture database used in place, the way benchmarks at millions of rows run: no
+// copy per run (that would copy gigabytes); a benchmark that writes removes its own
+// rows, before it starts, by what it knows of them.
+class InPlace {
+public:
+    explicit InPlace(QString database) : m_name(std::move(database)) {}
+    QString name() const { return m_name; }
+    void exec(const QString& sql) const;      // as the cluster's superuser
+    QString scalar(const QString& sql) const;
+    // A connection as a demo user (the password of the installation's settings);
+    // the caller owns it.
+    PGconn* connect(const QString& user) const;
+    // Pins the server clock of the database ("yyyy-MM-dd hh:mm:ss").
+    void pinClock(const QString& timestamp) const;
+
+private:
+    QString m_name;
+};
+
+// What the server did for a database between reset() and read(): statements it ran
+// for users other than the superuser (each one a round trip: BEGIN and COMMIT count,
+// a statement prepared before is one), and commits that waited for the disk (WAL
+// flushes of the whole cluster: run on the benchmarks' own cluster). Counts come
+// from pg_stat_statements; without it (a cluster that does not preload it) counts
+// are negative and reported as such.
+class ServerCounts {
+public:
+    explicit ServerCounts(QString database) : m_db(std::move(database)) {}
+    // Zeroes the counts; `session` is the connection whose statistics must be
+    // flushed first (the one the benchmark times).
+    void reset(PGconn* session);
+    struct Counts {
+        double statements = -1;
+        double walFlushes = -1;
+        double transactions = -1;     // server transactions that committed, read-only ones too
+        QStringList top;              // the costliest statements, "ms per call  calls  text"
+    };
+    Counts read(PGconn* session, int topCount = 0) const;
+
+private:
+    QString m_db;
+    double m_wal = 0;
+    double m_xacts = 0;
+};
+
+// The machine's load average over the last minute (every figure is reported with it).
+double loadAverage();
+
 }  // namespace benchsupport

@@ -251,9 +251,10 @@ ALTER TABLE kaldo_pcp.lote_entrada
   ADD COLUMN IF NOT EXISTS data_etiqueta       timestamp(0),
   ADD COLUMN IF NOT EXISTS nome_terminal       varchar(60),
   ADD COLUMN IF NOT EXISTS producao            numeric;
--- The progress grid sums an order item's boxes; the summary and the label list read an
+-- The progress grid sums an order item's boxes (from lote_entrada_item_produto, which
+-- leads with the item and carries the weight); the summary and the label list read an
 -- order's boxes per terminal, newest first.
-CREATE INDEX IF NOT EXISTS lote_entrada_item ON kaldo_pcp.lote_entrada (id_item_tabela_pcp) INCLUDE (peso);
+DROP INDEX IF EXISTS kaldo_pcp.lote_entrada_item;
 CREATE INDEX IF NOT EXISTS lote_entrada_ordem_terminal
   ON kaldo_pcp.lote_entrada (id_tabela_pcp, nome_terminal, id_lote_entrada);
 

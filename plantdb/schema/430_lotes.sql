@@ -170,21 +170,28 @@ ALTER TABLE kaldo_pcp.item_tabela_pcp
   ADD COLUMN IF NOT EXISTS fator_rastreabilidade_desossa   numeric;
 
 -- ---------------------------------------------------------------- slaughter lots of the boxes
--- The traceability figures sum an order's boxes per product; the lot suggestion takes
--- the newest box of a product in an order.
-CREATE INDEX IF NOT EXISTS lote_entrada_ordem_produto
+-- The traceability figures and the label checks sum an order's boxes per product (and
+-- item); the lot suggestion takes the newest box of a product in an order. One index
+-- answers all of them from its own pages; it replaces lote_entrada_ordem_produto and
+-- lote_entrada_ordem_produto_item_soma, whose lookups it serves.
+CREATE INDEX IF NOT EXISTS lote_entrada_ordem_produto_caixa
   ON kaldo_pcp.lote_entrada (id_tabela_pcp, sequencial_produto, id_lote_entrada)
-  INCLUDE (quantidade, producao, id_item_tabela_pcp);
+  INCLUDE (quantidade, producao, id_item_tabela_pcp, peso);
+DROP INDEX IF EXISTS kaldo_pcp.lote_entrada_ordem_produto;
 
 CREATE SEQUENCE IF NOT EXISTS kaldo_pcp.sq_lote_entrada_lote_abate;
 CREATE TABLE IF NOT EXISTS kaldo_pcp.lote_entrada_lote_abate (
   id_lote_entrada_lote_abate  numeric PRIMARY KEY DEFAULT nextval('kaldo_pcp.sq_lote_entrada_lote_abate')
 );
+-- The box's own foreign key (lote_entrada_lote_abate_caixa_fk, cascading) and the
+-- index on (id_lote_entrada, id_lote_abate) that serves it are added with the other
+-- follow-up tables; a second key on the same column would check every link twice.
 ALTER TABLE kaldo_pcp.lote_entrada_lote_abate
-  ADD COLUMN IF NOT EXISTS id_lote_entrada  numeric REFERENCES kaldo_pcp.lote_entrada ON DELETE CASCADE,
+  ADD COLUMN IF NOT EXISTS id_lote_entrada  numeric,
   ADD COLUMN IF NOT EXISTS id_lote_abate    numeric REFERENCES kaldo_pec.lote_abate,
   ADD COLUMN IF NOT EXISTS quantidade_peca  numeric;
-CREATE INDEX IF NOT EXISTS lote_entrada_lote_abate_caixa
-  ON kaldo_pcp.lote_entrada_lote_abate (id_lote_entrada);
+ALTER TABLE kaldo_pcp.lote_entrada_lote_abate
+  DROP CONSTRAINT IF EXISTS lote_entrada_lote_abate_id_lote_entrada_fkey;
+DROP INDEX IF EXISTS kaldo_pcp.lote_entrada_lote_abate_caixa;
 CREATE INDEX IF NOT EXISTS lote_entrada_lote_abate_lote
   ON kaldo_pcp.lote_entrada_lote_abate (id_lote_abate);

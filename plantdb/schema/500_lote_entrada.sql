@@ -73,8 +73,8 @@ CREATE INDEX IF NOT EXISTS lote_entrada_terminal
   ON kaldo_pcp.lote_entrada (nome_terminal, id_lote_entrada);
 CREATE INDEX IF NOT EXISTS lote_entrada_pallet
   ON kaldo_pcp.lote_entrada (id_pallet) WHERE id_pallet IS NOT NULL;
-CREATE INDEX IF NOT EXISTS lote_entrada_rastreio_origem
-  ON kaldo_pcp.lote_entrada (id_rastreio_origem) WHERE id_rastreio_origem IS NOT NULL;
+-- Boxes of a traced origin: lote_entrada_rastreio_origem_saldo (same key and condition).
+DROP INDEX IF EXISTS kaldo_pcp.lote_entrada_rastreio_origem;
 
 -- Box-number picture of a company ("0" digit always shown, "#" when significant).
 CREATE TABLE IF NOT EXISTS kaldo_pcp.parametro_numero_etiqueta (

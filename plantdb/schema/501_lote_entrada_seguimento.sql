@@ -48,6 +48,14 @@ CREATE INDEX IF NOT EXISTS item_prateleira_prateleira
 -- A box stands in one position at most.
 CREATE UNIQUE INDEX IF NOT EXISTS item_prateleira_caixa
   ON kaldo_pcp.item_prateleira (id_lote_entrada) WHERE id_lote_entrada IS NOT NULL;
+-- The shelf choice of a box reads, per shelf, its lowest free position, its highest
+-- taken one and its last one: each is the first entry of one of these.
+CREATE INDEX IF NOT EXISTS item_prateleira_livre
+  ON kaldo_pcp.item_prateleira (id_prateleira, ordem, id_item_prateleira) WHERE id_lote_entrada IS NULL;
+CREATE INDEX IF NOT EXISTS item_prateleira_ocupada
+  ON kaldo_pcp.item_prateleira (id_prateleira, ordem) WHERE id_lote_entrada IS NOT NULL;
+CREATE INDEX IF NOT EXISTS item_prateleira_ultima
+  ON kaldo_pcp.item_prateleira (id_prateleira, id_item_prateleira);
 
 -- Second copies printed, with their motive and station.
 CREATE TABLE IF NOT EXISTS kaldo_pcp.segunda_via (

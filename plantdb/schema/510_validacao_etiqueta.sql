@@ -260,10 +260,8 @@ ALTER TABLE kaldo_pcp.lote_entrada
   ADD COLUMN IF NOT EXISTS id_rastreio_origem        numeric,
   ADD COLUMN IF NOT EXISTS id_item_recepcao_produto  numeric,
   ADD COLUMN IF NOT EXISTS id_item_lote_devolucao    numeric;
--- The checks sum an order's boxes per product and item (pieces, boxes, weight):
--- answered from the index alone.
-CREATE INDEX IF NOT EXISTS lote_entrada_ordem_produto_item_soma
-  ON kaldo_pcp.lote_entrada (id_tabela_pcp, sequencial_produto, id_item_tabela_pcp) INCLUDE (quantidade, peso);
+-- The checks sum an order's boxes per product and item from lote_entrada_ordem_produto_caixa.
+DROP INDEX IF EXISTS kaldo_pcp.lote_entrada_ordem_produto_item_soma;
 -- Balance of a traced receipt: received and produced weight of the boxes traced to it.
 CREATE INDEX IF NOT EXISTS lote_entrada_rastreio_origem_saldo
   ON kaldo_pcp.lote_entrada (id_rastreio_origem)
@@ -330,11 +328,14 @@ BEGIN
    LIMIT 1;
 
   IF v_processo = 'D' THEN
-    SELECT count(*) INTO v_cab_d
+    -- Every weighing once per raw material of the group it is (at least once), from
+    -- the weighings' running totals (kaldo_pec.pesagem_desossa_total).
+    SELECT coalesce(sum(pd.pesagens * greatest(1, (SELECT count(*) FROM kaldo_pcp.grupo_materia_prima gmp
+                                                    WHERE gmp.id_grupo = v_grupo
+                                                      AND gmp.sequencial_produto = pd.sequencial_produto))), 0)
+      INTO v_cab_d
       FROM kaldo_pcp.ordem_producao op
-      JOIN kaldo_pec.pesagem_desossa pd ON pd.id_ordem_producao = op.id_ordem_producao
-      LEFT JOIN kaldo_pcp.grupo_materia_prima gmp
-             ON gmp.id_grupo = v_grupo AND gmp.sequencial_produto = pd.sequencial_produto
+      JOIN kaldo_pec.pesagem_desossa_total pd ON pd.id_ordem_producao = op.id_ordem_producao
      WHERE op.id_tabela_pcp = v_ordem;
   ELSIF v_processo = 'M' THEN
     IF v_ordem_venda IS NOT NULL THEN
@@ -364,8 +365,10 @@ BEGIN
   quantidade_cabeca_entrada := v_cab_d + v_cab_m;
   quantidade_pc_entrada := quantidade_cabeca_entrada * v_fator;
 
+  -- The order's boxes are read from their running totals (kaldo_pcp.lote_entrada_total,
+  -- one row per product and item), so the time does not grow with the order.
   SELECT coalesce(sum(l.quantidade), 0) INTO quantidade_pc_saida_produto
-    FROM kaldo_pcp.lote_entrada l
+    FROM kaldo_pcp.lote_entrada_total l
    WHERE l.id_tabela_pcp = v_ordem
      AND l.sequencial_produto = v_produto;
 
@@ -373,7 +376,7 @@ BEGIN
                   ELSE l.quantidade / coalesce(ii.fator_rastreabilidade_desossa, 1) END)
     INTO v_grupo_pc
     FROM kaldo_ven.produto pg
-    JOIN kaldo_pcp.lote_entrada l
+    JOIN kaldo_pcp.lote_entrada_total l
       ON l.id_tabela_pcp = v_ordem AND l.sequencial_produto = pg.sequencial_produto
     JOIN kaldo_pcp.item_tabela_pcp ii
       ON ii.id_item_tabela_pcp = l.id_item_tabela_pcp
@@ -388,13 +391,13 @@ BEGIN
   SELECT max(s.total) INTO v_comp_max
     FROM (SELECT sum(l.quantidade) total
             FROM kaldo_ven.produto px
-            JOIN kaldo_pcp.lote_entrada l
+            JOIN kaldo_pcp.lote_entrada_total l
               ON l.id_tabela_pcp = v_ordem AND l.sequencial_produto = px.sequencial_produto
            WHERE px.id_grupo IN (SELECT fc.id_grupo FROM kaldo_pcp.familia_composicao_produto fc
                                   WHERE fc.sequencial_produto = v_produto)
            GROUP BY px.sequencial_produto) s;
   SELECT sum(l.quantidade) INTO v_comp_soma
-    FROM kaldo_pcp.lote_entrada l
+    FROM kaldo_pcp.lote_entrada_total l
    WHERE l.id_tabela_pcp = v_ordem
      AND l.sequencial_produto IN (SELECT fc.sequencial_produto FROM kaldo_pcp.familia_composicao_produto fc
                                    WHERE fc.id_grupo = v_grupo);

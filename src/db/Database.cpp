@@ -10,7 +10,10 @@
 
 #include <poll.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cstring>
 
 namespace db {
 
@@ -63,6 +66,46 @@ Ending endingOf(const QByteArray& sql) {
     if (first == "ROLLBACK" || first == "ABORT")
         return word() == "TO" ? Ending::None : Ending::Rollback;  // to a savepoint it goes on
     return Ending::None;
+}
+
+// Statements worth preparing: those the server plans. Transaction control, SET and
+// the like go as they are.
+bool preparable(const QByteArray& sql) {
+    int i = 0;
+    const int n = int(sql.size());
+    for (;;) {
+        while (i < n && std::isspace(static_cast<unsigned char>(sql[i])))
+            ++i;
+        if (i + 1 < n && sql[i] == '-' && sql[i + 1] == '-') {
+            while (i < n && sql[i] != '\n')
+                ++i;
+        } else if (i + 1 < n && sql[i] == '/' && sql[i + 1] == '*') {
+            const int end = sql.indexOf("*/", i + 2);
+            i = end < 0 ? n : end + 2;
+        } else {
+            break;
+        }
+    }
+    int j = i;
+    while (j < n && std::isalpha(static_cast<unsigned char>(sql[j])))
+        ++j;
+    const QByteArray w = sql.mid(i, j - i).toUpper();
+    return w == "SELECT" || w == "INSERT" || w == "UPDATE" || w == "DELETE" || w == "WITH" || w == "VALUES";
+}
+
+// Names of prepared statements, unique in the process: two databases adopting the
+// same handle never take each other's names.
+std::atomic<quint64> g_preparedSerial{0};
+
+// Past this many texts on one session the server's statements are dropped and
+// prepared again as they come back (texts built from changing values).
+constexpr int kMaxPrepared = 2000;
+
+bool hasState(PGresult* r, const char* state) {
+    if (!r || PQresultStatus(r) != PGRES_FATAL_ERROR)
+        return false;
+    const char* s = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+    return s && std::strcmp(s, state) == 0;
 }
 
 QString driverText(PGconn* c, PGresult* r) {
@@ -122,6 +165,7 @@ void Database::adopt(PGconn* handle) {
     m_conn = handle;
     m_adopted = handle != nullptr;
     ++m_generation;
+    forgetPreparedStatements();
     if (m_conn)
         prepareSession();
 }
@@ -183,6 +227,107 @@ std::map<int, QVector<QVariant>> Database::keyLists() const {
     return m_keyLists;
 }
 
+void Database::forgetPreparedStatements() {
+    auto l = lock();
+    m_prepared.clear();
+    m_preparedTotal = 0;
+    m_sessionValues.clear();
+}
+
+QVariant Database::sessionValue(const QString& key) const {
+    auto l = lock();
+    return m_sessionValues.value(key);
+}
+
+QVariant Database::takeSessionValue(const QString& key) {
+    auto l = lock();
+    return m_sessionValues.take(key);
+}
+
+void Database::setSessionValue(const QString& key, const QVariant& value) {
+    auto l = lock();
+    m_sessionValues.insert(key, value);
+}
+
+int Database::preparedCount() const {
+    auto l = lock();
+    return m_preparedTotal;
+}
+
+void Database::setPreparing(bool on) {
+    auto l = lock();
+    m_preparing_on = on;
+}
+
+PGresult* Database::send(const QByteArray& sql, int nParams, const unsigned* types, const char* const* values) {
+    const Oid* oids = reinterpret_cast<const Oid*>(types);
+    if (!m_preparing_on || !preparable(sql))
+        return PQexecParams(m_conn, sql.constData(), nParams, oids, values, nullptr, nullptr, 0);
+    auto sameTypes = [&](const Prepared& p) {
+        if (p.types.size() != nParams)
+            return false;
+        for (int i = 0; i < nParams; ++i)
+            if (p.types[i] != (types ? types[i] : 0u))
+                return false;
+        return true;
+    };
+    for (int attempt = 0;; ++attempt) {
+        const PGTransactionStatusType before = PQtransactionStatus(m_conn);
+        QByteArray name;
+        auto it = m_prepared.find(sql);
+        if (it != m_prepared.end())
+            for (const Prepared& p : std::as_const(*it))
+                if (sameTypes(p)) {
+                    name = p.name;
+                    break;
+                }
+        if (name.isEmpty()) {
+            if (m_preparedTotal >= kMaxPrepared) {
+                if (before != PQTRANS_IDLE)
+                    return PQexecParams(m_conn, sql.constData(), nParams, oids, values, nullptr, nullptr, 0);
+                PQclear(PQexec(m_conn, "DEALLOCATE ALL"));
+                forgetPreparedStatements();
+                if (PQstatus(m_conn) != CONNECTION_OK)
+                    return nullptr;
+            }
+            name = "kaldo_" + QByteArray::number(++g_preparedSerial);
+            PGresult* p = PQprepare(m_conn, name.constData(), sql.constData(), nParams, oids);
+            // A text the server refuses answers like the statement itself would.
+            if (!p || PQresultStatus(p) != PGRES_COMMAND_OK)
+                return p;
+            PQclear(p);
+            Prepared entry;
+            entry.name = name;
+            entry.types.resize(nParams);
+            for (int i = 0; i < nParams; ++i)
+                entry.types[i] = types ? types[i] : 0u;
+            m_prepared[sql].append(entry);
+            ++m_preparedTotal;
+        }
+        PGresult* r = PQexecPrepared(m_conn, name.constData(), nParams, values, nullptr, nullptr, 0);
+        // The session lost its statements (DISCARD ALL, DEALLOCATE by the host) or a
+        // schema change altered the result's columns: the statement did not run.
+        const bool gone = hasState(r, "26000");
+        const bool changed = hasState(r, "0A000");
+        if (attempt == 0 && (gone || changed)) {
+            if (gone) {
+                forgetPreparedStatements();
+            } else {
+                auto& list = m_prepared[sql];
+                list.erase(std::remove_if(list.begin(), list.end(), [&](const Prepared& p) { return p.name == name; }),
+                           list.end());
+                --m_preparedTotal;
+            }
+            // Alone it ran in a transaction of its own that is over: send it again.
+            if (before == PQTRANS_IDLE) {
+                PQclear(r);
+                continue;
+            }
+        }
+        return r;
+    }
+}
+
 void Database::forgetLoss() {
     m_unprepared = false;
     m_transactionLost = false;
@@ -206,11 +351,14 @@ void Database::close() {
     m_adopted = false;
     forgetLoss();
     m_keyLists.clear();
+    forgetPreparedStatements();
 }
 
 void Database::restore() {
     // Same handle: the host that owns it finds it working again too.
     PQreset(m_conn);
+    // A new server session: none of the old one's prepared statements exist there.
+    forgetPreparedStatements();
     if (PQstatus(m_conn) != CONNECTION_OK)
         throw ConnectionLost(driverText(m_conn, nullptr));
     prepareSession();
@@ -281,6 +429,10 @@ PGresult* Database::execute(const QByteArray& sql, int nParams, const unsigned* 
     if (m_transactionLost)
         throw ConnectionLost(m_lossText);
 
+    // A statement that may set the session's company makes the one read before stale.
+    if (!m_sessionValues.isEmpty() && sql.toLower().contains("set_empresa"))
+        m_sessionValues.remove(QStringLiteral("pkg_kaldo.empresa"));
+
     for (int attempt = 0;; ++attempt) {
         if (PQstatus(m_conn) != CONNECTION_OK)
             restore();
@@ -297,8 +449,7 @@ PGresult* Database::execute(const QByteArray& sql, int nParams, const unsigned* 
         }
 
         const PGTransactionStatusType before = PQtransactionStatus(m_conn);
-        PGresult* r = PQexecParams(m_conn, sql.constData(), nParams, reinterpret_cast<const Oid*>(types), values,
-                                   nullptr, nullptr, 0);
+        PGresult* r = send(sql, nParams, types, values);
         if (PQstatus(m_conn) != CONNECTION_OK) {
             const QString text = driverText(m_conn, r);
             PQclear(r);
@@ -340,6 +491,7 @@ void Database::open() {
     }
     m_conn = c;
     m_adopted = false;
+    forgetPreparedStatements();
     prepareSession();
     if (afterConnect) {
         try {

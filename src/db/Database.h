@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QList>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 
 #include <functional>
 #include <map>
@@ -125,6 +127,26 @@ public:
     PGresult* execute(const QByteArray& sql, int nParams = 0, const unsigned* types = nullptr,
                       const char* const* values = nullptr);
 
+    // Statements of the kinds that can be prepared (SELECT, INSERT, UPDATE, DELETE,
+    // WITH, VALUES) are prepared on the server the first time a text with its
+    // parameter types is run on this session and later sent as bound values only.
+    // A statement the server no longer knows (the session was discarded) or whose
+    // result type a schema change altered is prepared again and, outside a
+    // transaction, run again at once; inside one the failure is the statement's.
+    // Forgets every statement prepared on this session: the server's session is
+    // new (reconnect, reset, another handle adopted) and knows none of them.
+    void forgetPreparedStatements();
+    int preparedCount() const;
+    // What a station reads once per session (a line's plant code and numbering
+    // picture): kept until the session changes, like the prepared statements.
+    QVariant sessionValue(const QString& key) const;
+    void setSessionValue(const QString& key, const QVariant& value);
+    // The value, removed in the same step (invalid when there was none).
+    QVariant takeSessionValue(const QString& key);
+    // Switches preparing off (every statement then goes as text with its values,
+    // for comparisons); on by default.
+    void setPreparing(bool on);
+
     // Held while one statement runs; callers that need several statements back to
     // back on the same session (package variables) may hold it themselves.
     DatabaseLock lock() const { return DatabaseLock(m_mutex); }
@@ -139,6 +161,7 @@ public:
     static QByteArray connectionString(const QStringList& lines);
 
 private:
+    PGresult* send(const QByteArray& sql, int nParams, const unsigned* types, const char* const* values);
     void restore();
     void prepareSession();
     void habilitaEstacao();
@@ -161,6 +184,16 @@ private:
     std::map<int, QVector<QVariant>> m_keyLists;
     std::map<int, std::function<void(Database&)>> m_listeners;
     int m_nextListener = 1;
+    // Text -> its prepared statements, one per list of parameter types.
+    struct Prepared {
+        QVector<unsigned> types;
+        QByteArray name;
+    };
+    QHash<QByteArray, QVector<Prepared>> m_prepared;
+    int m_preparedTotal = 0;
+    QHash<QString, QVariant> m_sessionValues;
+    quint64 m_preparedSerial = 0;
+    bool m_preparing_on = true;
 };
 
 }  // namespace db

@@ -1,6 +1,7 @@
 #include "db/Query.h"
 
 #include <QLocale>
+#include <QMutex>
 #include <QRegularExpression>
 
 #include <libpq-fe.h>
@@ -414,7 +415,6 @@ void Query::setDatabaseName(const QString& name) {
 void Query::setSql(const QStringList& lines) {
     m_lines = lines;
     m_dirty = true;
-    reparse();
 }
 
 void Query::setSql(const QString& text) { setSql(text.split('\n')); }
@@ -422,7 +422,6 @@ void Query::setSql(const QString& text) { setSql(text.split('\n')); }
 void Query::addLine(const QString& line) {
     m_lines << line;
     m_dirty = true;
-    reparse();
 }
 
 void Query::clearSql() { setSql(QStringList()); }
@@ -430,24 +429,56 @@ void Query::clearSql() { setSql(QStringList()); }
 void Query::insertLine(int index, const QString& line) {
     m_lines.insert(index, line);
     m_dirty = true;
-    reparse();
 }
 
 void Query::removeLine(int index) {
     m_lines.removeAt(index);
     m_dirty = true;
-    reparse();
 }
 
 void Query::setLine(int index, const QString& line) {
     m_lines[index] = line;
     m_dirty = true;
-    reparse();
 }
 
-// Re-reads the parameter names; values of names that stay are kept.
+namespace {
+
+// Texts already split on their markers, shared by every query of the process: the
+// label worker builds the same statements for every box.
+class ParseCache {
+public:
+    std::shared_ptr<const ParsedSql> get(const QString& text) {
+        {
+            QMutexLocker l(&m_mutex);
+            auto it = m_map.constFind(text);
+            if (it != m_map.constEnd())
+                return *it;
+        }
+        auto parsed = std::make_shared<const ParsedSql>(parseSql(text));
+        QMutexLocker l(&m_mutex);
+        if (m_map.size() >= 4000)
+            m_map.clear();  // texts built from changing values: start over
+        m_map.insert(text, parsed);
+        return parsed;
+    }
+
+private:
+    QMutex m_mutex;
+    QHash<QString, std::shared_ptr<const ParsedSql>> m_map;
+};
+
+ParseCache& parseCache() {
+    static ParseCache c;
+    return c;
+}
+
+}  // namespace
+
+// Re-reads the parameter names, once for all the text changes made since the last
+// time; values of names that stay are kept.
 void Query::reparse() {
-    ParsedSql p = parseSql(sqlText());
+    const std::shared_ptr<const ParsedSql> parsed = parseCache().get(sqlText());
+    const ParsedSql& p = *parsed;
     QVector<Param> params;
     params.reserve(p.names.size());
     for (const QString& name : std::as_const(p.names)) {
@@ -464,7 +495,7 @@ void Query::reparse() {
     }
     m_params = std::move(params);
     m_order = p.names;
-    m_compiled = std::move(p.text);
+    m_compiled = p.text;
     m_dirty = false;
 }
 
@@ -508,10 +539,14 @@ void Query::run(bool keepRows) {
         types[i] = m_params[i].wireType();
     }
 
-    const auto start = std::chrono::steady_clock::now();
-    PGresult* r = db.execute(m_compiled, n, types.data(), values.data());
-    if (g_observer)
+    PGresult* r = nullptr;
+    if (g_observer) {
+        const auto start = std::chrono::steady_clock::now();
+        r = db.execute(m_compiled, n, types.data(), values.data());
         g_observer(m_compiled, std::chrono::steady_clock::now() - start);
+    } else {
+        r = db.execute(m_compiled, n, types.data(), values.data());
+    }
     auto st = PQresultStatus(r);
     if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) {
         QString msg = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
@@ -848,6 +883,7 @@ void Query::runUpdate(const QStringList& lines, const Row& row) {
         return;
     Query q(database());
     q.setSql(lines);
+    q.ensureParsed();
     for (Param& p : q.m_params) {
         QString name = p.m_name;
         bool old = name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive);

@@ -107,7 +107,7 @@ public:
     QStringList paramNames() const;
     Param& paramByName(const QString& name);  // throws DbError when the text has no such name
     Param* findParam(const QString& name);
-    int paramCount() const { return int(m_params.size()); }
+    int paramCount() const { ensureParsed(); return int(m_params.size()); }
 
     // --- running
     void open();      // runs the statement and keeps its rows

@@ -63,10 +63,18 @@ QVariant ValorConfiguracao(const QString& coluna) {
 }
 
 int EmpresaAtual() {
-    Query q;
+    // A package variable of the session: read once until a statement sets it again
+    // (the database forgets the value then) or the session changes.
+    Database& d = Database::byName(QStringLiteral("Data_Base"));
+    const QVariant lida = d.sessionValue(QStringLiteral("pkg_kaldo.empresa"));
+    if (lida.isValid())
+        return lida.toInt();
+    Query q(d);
     q.setSql(QStringLiteral("select pkg_kaldo.get_empresa() EMPRESA from dual"));
     q.open();
-    return int(q.fieldByName(QStringLiteral("EMPRESA")).asInteger());
+    const int empresa = int(q.fieldByName(QStringLiteral("EMPRESA")).asInteger());
+    d.setSessionValue(QStringLiteral("pkg_kaldo.empresa"), empresa);
+    return empresa;
 }
 
 double ProximoValorSequencia(const QString& sequencia, const QString& databaseName) {

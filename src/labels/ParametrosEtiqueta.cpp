@@ -118,8 +118,17 @@ QVariant ParametrosLayout::empresa() {
     if (!m_empresa) {
         QVariant v;
         if (m_e.idLinhaProducao != 0) {
-            v = db::BuscaValor(QStringLiteral("KALDO_PCP.LINHA_PRODUCAO"), QStringLiteral("CODIGO_EMPRESA"),
-                               QStringLiteral("ID_LINHA_PRODUCAO"), m_e.idLinhaProducao, {}, m_db);
+            // The line's company, read once per session and line.
+            db::Database& base = db::Database::byName(m_db);
+            const QString chave = QStringLiteral("empresa_linha/%1").arg(m_e.idLinhaProducao, 0, 'g', 17);
+            const QVariant lida = base.sessionValue(chave);
+            if (lida.isValid()) {
+                v = lida.toList().value(0);
+            } else {
+                v = db::BuscaValor(QStringLiteral("KALDO_PCP.LINHA_PRODUCAO"), QStringLiteral("CODIGO_EMPRESA"),
+                                   QStringLiteral("ID_LINHA_PRODUCAO"), m_e.idLinhaProducao, {}, m_db);
+                base.setSessionValue(chave, QVariantList{v});
+            }
             if (vazio(v) && m_tipo == TipoLayout::Campos)
                 v = valor(m_e.codigoEmpresa);
         } else {

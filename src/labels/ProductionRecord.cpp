@@ -63,6 +63,9 @@ void date(Query& q, const QString& name, const std::optional<QDate>& v) {
         p.clear();
 }
 
+// Session value: the record id drawn with the last box number, not yet used.
+const char* const kProximoLoteEntrada = "proximo_id_lote_entrada";
+
 }  // namespace
 
 QString textoErro(const std::exception& e) {
@@ -79,43 +82,77 @@ QString stringPlc(const TEtiqueta& e) {
 }
 
 QString ProductionRecord::GeraNumeroCaixa(TEtiqueta& e) const {
-    try {
-        Query q(m_db);
-        q.addLine(QStringLiteral("SELECT /*PRG #8214*/ lp.codigo_fabrica "));
-        q.addLine(QStringLiteral("  FROM kaldo_pcp.linha_producao lp "));
-        q.addLine(QStringLiteral(" WHERE lp.id_linha_producao = :id_linha_producao "));
-        real(q, QStringLiteral("id_linha_producao"), e.idLinhaProducao);
-        q.open();
-        e.codigoFabricaCodBar = q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("codigo_fabrica")).asString();
-    } catch (const std::exception&) {
-        // The plant code the request came with stays.
-    }
+    // The line's plant code and its company's numbering picture are read once per
+    // session and line: the next box of the shift reuses them.
+    db::Database& base = db::Database::byName(m_db);
+    const QString chave = QStringLiteral("numeracao/%1").arg(e.idLinhaProducao, 0, 'g', 17);
+    QVariantList lida = base.sessionValue(chave).toList();
+    if (lida.size() != 3) {
+        QVariant fabrica;
+        try {
+            Query q(m_db);
+            q.addLine(QStringLiteral("SELECT /*PRG #8214*/ lp.codigo_fabrica "));
+            q.addLine(QStringLiteral("  FROM kaldo_pcp.linha_producao lp "));
+            q.addLine(QStringLiteral(" WHERE lp.id_linha_producao = :id_linha_producao "));
+            real(q, QStringLiteral("id_linha_producao"), e.idLinhaProducao);
+            q.open();
+            fabrica = q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("codigo_fabrica")).asString();
+        } catch (const std::exception&) {
+            // The plant code the request came with stays.
+        }
 
-    const QVariant empresa =
-        db::BuscaValor(QStringLiteral("KALDO_PCP.LINHA_PRODUCAO"), QStringLiteral("CODIGO_EMPRESA"),
-                       QStringLiteral("ID_LINHA_PRODUCAO"), e.idLinhaProducao, {}, m_db);
-    Query p(m_db);
-    p.addLine(QStringLiteral("SELECT /*PRG #8214*/ p.*, e.sif, p.imprime_empresa "));
-    p.addLine(QStringLiteral("  FROM kaldo_pcp.parametro_numero_etiqueta p, kaldo_fis.empresa e "));
-    p.addLine(QStringLiteral(" WHERE e.codigo_empresa = p.codigo_empresa "));
-    p.addLine(QStringLiteral("   AND p.codigo_empresa = :codigo_empresa "));
-    real(p, QStringLiteral("codigo_empresa"), empresa.isNull() ? std::nullopt : std::optional<double>(empresa.toDouble()));
-    p.open();
-    QString formato;
-    bool imprimeEmpresa = false;
-    if (!p.isEmpty()) {
-        formato = p.fieldByName(QStringLiteral("formato_numero_caixa")).asString();
-        imprimeEmpresa = !p.fieldByName(QStringLiteral("imprime_empresa")).isNull() &&
-                         p.fieldByName(QStringLiteral("imprime_empresa")).asFloat() == 1;
+        const QVariant empresa =
+            db::BuscaValor(QStringLiteral("KALDO_PCP.LINHA_PRODUCAO"), QStringLiteral("CODIGO_EMPRESA"),
+                           QStringLiteral("ID_LINHA_PRODUCAO"), e.idLinhaProducao, {}, m_db);
+        Query p(m_db);
+        p.addLine(QStringLiteral("SELECT /*PRG #8214*/ p.*, e.sif, p.imprime_empresa "));
+        p.addLine(QStringLiteral("  FROM kaldo_pcp.parametro_numero_etiqueta p, kaldo_fis.empresa e "));
+        p.addLine(QStringLiteral(" WHERE e.codigo_empresa = p.codigo_empresa "));
+        p.addLine(QStringLiteral("   AND p.codigo_empresa = :codigo_empresa "));
+        real(p, QStringLiteral("codigo_empresa"), empresa.isNull() ? std::nullopt : std::optional<double>(empresa.toDouble()));
+        p.open();
+        QString formato;
+        bool imprimeEmpresa = false;
+        if (!p.isEmpty()) {
+            formato = p.fieldByName(QStringLiteral("formato_numero_caixa")).asString();
+            imprimeEmpresa = !p.fieldByName(QStringLiteral("imprime_empresa")).isNull() &&
+                             p.fieldByName(QStringLiteral("imprime_empresa")).asFloat() == 1;
+        }
+        lida = QVariantList{fabrica, formato, imprimeEmpresa};
+        // A plant code that could not be read is tried again on the next box.
+        if (!fabrica.isNull())
+            base.setSessionValue(chave, lida);
     }
-    const double n = db::ProximoValorSequencia(QStringLiteral("KALDO_PCP.SQ_NUMERO_CAIXA"), m_db);
-    return montaNumeroCaixa(qint64(n), formato, imprimeEmpresa, e.codigoFabricaCodBar, 8);
+    if (!lida[0].isNull())
+        e.codigoFabricaCodBar = lida[0].toString();
+    // The box's number and the id of its record in one statement; the id waits in the
+    // session for the record (a box that is not recorded leaves a gap, as any nextval).
+    double n = 0;
+    try {
+        Query s(m_db);
+        s.addLine(QStringLiteral("SELECT /*PRG #8214*/ nextval('kaldo_pcp.sq_numero_caixa') numero, "));
+        s.addLine(QStringLiteral("       nextval('kaldo_pcp.sq_lote_entrada') id_lote_entrada FROM dual "));
+        s.open();
+        n = s.fieldByName(QStringLiteral("numero")).asFloat();
+        base.setSessionValue(QString::fromLatin1(kProximoLoteEntrada), s.fieldByName(QStringLiteral("id_lote_entrada")).asFloat());
+    } catch (const db::ConnectionLost&) {
+        throw;
+    } catch (const std::exception&) {
+        n = db::ProximoValorSequencia(QStringLiteral("KALDO_PCP.SQ_NUMERO_CAIXA"), m_db);
+    }
+    return montaNumeroCaixa(qint64(n), lida[1].toString(), lida[2].toBool(), e.codigoFabricaCodBar, 8);
 }
 
 ProductionRecord::Gravacao ProductionRecord::GravaLoteEntrada(TEtiqueta& e,
                                                               const std::optional<std::vector<double>>& internas,
                                                               Gravacao* aoConfirmar) const {
-    e.idLoteEntradaGerado = db::ProximoValorSequencia(QStringLiteral("kaldo_pcp.sq_lote_entrada"), m_db);
+    db::Database& base = db::Database::byName(m_db);
+    const QVariant reservado = base.takeSessionValue(QString::fromLatin1(kProximoLoteEntrada));
+    if (reservado.isValid()) {
+        e.idLoteEntradaGerado = reservado.toDouble();
+    } else {
+        e.idLoteEntradaGerado = db::ProximoValorSequencia(QStringLiteral("kaldo_pcp.sq_lote_entrada"), m_db);
+    }
     Gravacao gravacao;
 
     Query q(m_db);
@@ -251,91 +288,87 @@ void ProductionRecord::GravaLotesAbate(TEtiqueta& e) const {
     if (lotes.empty())
         return;
 
-    db::Transaction t(db::Database::byName(m_db));
-    for (const TLoteAbate& lote : lotes) {
-        Query u(m_db);
-        u.addLine(QStringLiteral(" UPDATE /*PRG #8214*/ KALDO_PCP.LOTE_ENTRADA_LOTE_ABATE "));
-        u.addLine(QStringLiteral("    SET QUANTIDADE_PECA = QUANTIDADE_PECA + :QUANTIDADE_PECA "));
-        u.addLine(QStringLiteral("  WHERE ID_LOTE_ENTRADA = :ID_LOTE_ENTRADA "));
-        u.addLine(QStringLiteral("    AND ID_LOTE_ABATE = :ID_LOTE_ABATE "));
-        real(u, QStringLiteral("QUANTIDADE_PECA"), lote.quantidadePeca);
-        real(u, QStringLiteral("ID_LOTE_ENTRADA"), e.idLoteEntradaGerado);
-        real(u, QStringLiteral("ID_LOTE_ABATE"), lote.idLoteAbate);
-        u.execSql();
-        if (u.rowsAffected() > 0)
-            continue;
-        Query i(m_db);
-        i.addLine(QStringLiteral(" INSERT INTO /*PRG #8214*/ KALDO_PCP.LOTE_ENTRADA_LOTE_ABATE "));
-        i.addLine(QStringLiteral("  ( QUANTIDADE_PECA, ID_LOTE_ENTRADA_LOTE_ABATE, ID_LOTE_ENTRADA, ID_LOTE_ABATE ) "));
-        i.addLine(QStringLiteral(" VALUES "));
-        i.addLine(QStringLiteral("  ( :QUANTIDADE_PECA, :ID_LOTE_ENTRADA_LOTE_ABATE, :ID_LOTE_ENTRADA, :ID_LOTE_ABATE ) "));
-        real(i, QStringLiteral("QUANTIDADE_PECA"), lote.quantidadePeca);
-        real(i, QStringLiteral("ID_LOTE_ENTRADA_LOTE_ABATE"),
-             db::ProximoValorSequencia(QStringLiteral("KALDO_PCP.SQ_LOTE_ENTRADA_LOTE_ABATE"), m_db));
-        real(i, QStringLiteral("ID_LOTE_ENTRADA"), e.idLoteEntradaGerado);
-        real(i, QStringLiteral("ID_LOTE_ABATE"), lote.idLoteAbate);
-        i.execSql();
-    }
-    t.commit();
+    // One statement for the whole list: a lot already linked to the box gains the
+    // pieces, a new one gets its row; a lot named twice counts once with both.
+    auto lista = [&](auto campo) {
+        QStringList out;
+        for (const TLoteAbate& lote : lotes) {
+            const std::optional<double> v = campo(lote);
+            out << (v ? QString::number(*v, 'g', 17) : QString());
+        }
+        return out.join(QLatin1Char(','));
+    };
+    Query i(m_db);
+    i.addLine(QStringLiteral(" INSERT INTO /*PRG #8214*/ KALDO_PCP.LOTE_ENTRADA_LOTE_ABATE AS t "));
+    i.addLine(QStringLiteral("  ( QUANTIDADE_PECA, ID_LOTE_ENTRADA_LOTE_ABATE, ID_LOTE_ENTRADA, ID_LOTE_ABATE ) "));
+    i.addLine(QStringLiteral(" SELECT sum(x.pecas), nextval('kaldo_pcp.sq_lote_entrada_lote_abate'), :ID_LOTE_ENTRADA, x.lote "));
+    i.addLine(QStringLiteral("   FROM unnest(CAST(string_to_array(:LOTES, ',', '') AS numeric[]), "));
+    i.addLine(QStringLiteral("               CAST(string_to_array(:PECAS, ',', '') AS numeric[])) WITH ORDINALITY AS x(lote, pecas, n) "));
+    i.addLine(QStringLiteral("  GROUP BY x.lote, CASE WHEN x.lote IS NULL THEN x.n END "));
+    i.addLine(QStringLiteral("  ORDER BY min(x.n) "));
+    i.addLine(QStringLiteral(" ON CONFLICT (ID_LOTE_ENTRADA, ID_LOTE_ABATE) DO UPDATE "));
+    i.addLine(QStringLiteral("    SET QUANTIDADE_PECA = t.QUANTIDADE_PECA + excluded.QUANTIDADE_PECA "));
+    real(i, QStringLiteral("ID_LOTE_ENTRADA"), e.idLoteEntradaGerado);
+    text(i, QStringLiteral("LOTES"), lista([](const TLoteAbate& l) { return l.idLoteAbate; }));
+    text(i, QStringLiteral("PECAS"), lista([](const TLoteAbate& l) { return l.quantidadePeca; }));
+    i.execSql();
 }
 
 namespace {
 
-// The shelves a box of this kind may go to: the product's own ("P") or the loose ones ("A").
-const char* const kCandidatas =
-    "   FROM kaldo_pcp.prateleira p "
-    "   JOIN kaldo_pcp.item_prateleira ip ON ip.id_prateleira = p.id_prateleira "
-    "  WHERE ( ( :tipo_prateleira = 'P' AND p.sequencial_produto = :sequencial_produto ) "
-    "       OR ( :tipo_prateleira = 'A' AND p.sequencial_produto IS NULL ) ) ";
-
-void bindCandidatas(Query& q, const TEtiqueta& e) {
-    text(q, QStringLiteral("tipo_prateleira"), e.tipoPrateleira);
-    real(q, QStringLiteral("sequencial_produto"), e.sequencialProduto);
-}
-
-// The free position the next box goes to, or none.
-std::optional<double> escolhePosicao(const QString& dbName, const TEtiqueta& e) {
-    // Wrapping round: the last position of some shelf number already holds a box.
-    Query volta(dbName);
-    volta.addLine(QStringLiteral("SELECT /*PRG #8214*/ count(1) ocupadas FROM ( "));
-    volta.addLine(QStringLiteral(" SELECT DISTINCT ON (p.numero_prateleira) ip.id_lote_entrada "));
-    volta.addLine(QString::fromLatin1(kCandidatas));
-    volta.addLine(QStringLiteral("  ORDER BY p.numero_prateleira, ip.id_item_prateleira DESC ) ultima "));
-    volta.addLine(QStringLiteral(" WHERE ultima.id_lote_entrada IS NOT NULL "));
-    bindCandidatas(volta, e);
-    volta.open();
-    const bool dandoVolta = volta.fieldByName(QStringLiteral("ocupadas")).asInteger() > 0;
-
-    Query q(dbName);
-    if (dandoVolta) {
-        // The lowest free position of every shelf number, the first shelf of them.
-        q.addLine(QStringLiteral("SELECT /*PRG #8214*/ livre.id_item_prateleira FROM ( "));
-        q.addLine(QStringLiteral(" SELECT DISTINCT ON (p.numero_prateleira) ip.id_item_prateleira, p.corredor, p.numero_prateleira "));
-        q.addLine(QString::fromLatin1(kCandidatas));
-        q.addLine(QStringLiteral("    AND ip.id_lote_entrada IS NULL "));
-        q.addLine(QStringLiteral("  ORDER BY p.numero_prateleira, ip.ordem, ip.id_item_prateleira ) livre "));
-        q.addLine(QStringLiteral(" ORDER BY livre.corredor, livre.numero_prateleira "));
-        q.addLine(QStringLiteral(" LIMIT 1 "));
-    } else {
-        // The free position right after the highest one taken (1 when none is).
-        q.addLine(QStringLiteral("SELECT /*PRG #8214*/ ip.id_item_prateleira "));
-        q.addLine(QString::fromLatin1(kCandidatas));
-        q.addLine(QStringLiteral("    AND ip.id_lote_entrada IS NULL "));
-        q.addLine(QStringLiteral("    AND ip.ordem = ( SELECT nvl(max(ipo.ordem), 0) + 1 "));
-        q.addLine(QStringLiteral("                       FROM kaldo_pcp.prateleira po "));
-        q.addLine(QStringLiteral("                       JOIN kaldo_pcp.item_prateleira ipo ON ipo.id_prateleira = po.id_prateleira "));
-        q.addLine(QStringLiteral("                      WHERE ( ( :tipo_prateleira = 'P' AND po.sequencial_produto = :sequencial_produto ) "));
-        q.addLine(QStringLiteral("                           OR ( :tipo_prateleira = 'A' AND po.sequencial_produto IS NULL ) ) "));
-        q.addLine(QStringLiteral("                        AND ipo.id_lote_entrada IS NOT NULL ) "));
-        q.addLine(QStringLiteral("  ORDER BY p.corredor, p.numero_prateleira, ip.id_item_prateleira "));
-        q.addLine(QStringLiteral("  LIMIT 1 "));
-    }
-    bindCandidatas(q, e);
-    q.open();
-    if (q.isEmpty())
-        return std::nullopt;
-    return q.fieldByName(QStringLiteral("id_item_prateleira")).asFloat();
-}
+// The free position the next box goes to, taken for the box in the same statement.
+// The rule: while no shelf number has its last position taken, the free position
+// right after the highest one taken (1 when none is), first by aisle, shelf number
+// and position; once one has, the lowest free position of every shelf number, the
+// first of them by aisle and shelf number. Each shelf is read through the indexes of
+// its free and taken positions, so the cost does not grow with the boxes stored.
+// escolhida is the position chosen (null: none free), reservada the one this box
+// got (null: another station took it first).
+const char* const kReserva[] = {
+    "WITH /*PRG #8214*/ estantes AS ( ",
+    "  SELECT p.id_prateleira, p.numero_prateleira, p.corredor ",
+    "    FROM kaldo_pcp.prateleira p ",
+    "   WHERE ( ( :tipo_prateleira = 'P' AND p.sequencial_produto = :sequencial_produto ) ",
+    "        OR ( :tipo_prateleira = 'A' AND p.sequencial_produto IS NULL ) ) ), ",
+    "ultimas AS ( ",
+    "  SELECT DISTINCT ON (e.numero_prateleira) u.id_lote_entrada ",
+    "    FROM estantes e ",
+    "   CROSS JOIN LATERAL ( SELECT ip.id_item_prateleira, ip.id_lote_entrada ",
+    "                          FROM kaldo_pcp.item_prateleira ip ",
+    "                         WHERE ip.id_prateleira = e.id_prateleira ",
+    "                         ORDER BY ip.id_item_prateleira DESC LIMIT 1 ) u ",
+    "   ORDER BY e.numero_prateleira, u.id_item_prateleira DESC ), ",
+    "seguinte AS ( ",
+    "  SELECT nvl(max(t.ordem), 0) + 1 ordem ",
+    "    FROM estantes e ",
+    "   CROSS JOIN LATERAL ( SELECT ip.ordem FROM kaldo_pcp.item_prateleira ip ",
+    "                         WHERE ip.id_prateleira = e.id_prateleira AND ip.id_lote_entrada IS NOT NULL ",
+    "                         ORDER BY ip.ordem DESC LIMIT 1 ) t ), ",
+    "escolha AS ( ",
+    "  SELECT CASE WHEN EXISTS ( SELECT 1 FROM ultimas WHERE id_lote_entrada IS NOT NULL ) ",
+    "    THEN ( SELECT livre.id_item_prateleira FROM ( ",
+    "             SELECT DISTINCT ON (e.numero_prateleira) l.id_item_prateleira, e.corredor, e.numero_prateleira ",
+    "               FROM estantes e ",
+    "              CROSS JOIN LATERAL ( SELECT ip.id_item_prateleira, ip.ordem FROM kaldo_pcp.item_prateleira ip ",
+    "                                    WHERE ip.id_prateleira = e.id_prateleira AND ip.id_lote_entrada IS NULL ",
+    "                                    ORDER BY ip.ordem, ip.id_item_prateleira LIMIT 1 ) l ",
+    "              ORDER BY e.numero_prateleira, l.ordem, l.id_item_prateleira ) livre ",
+    "            ORDER BY livre.corredor, livre.numero_prateleira LIMIT 1 ) ",
+    "    ELSE ( SELECT ip.id_item_prateleira ",
+    "             FROM estantes e ",
+    "             JOIN kaldo_pcp.item_prateleira ip ON ip.id_prateleira = e.id_prateleira ",
+    "            WHERE ip.id_lote_entrada IS NULL AND ip.ordem = ( SELECT ordem FROM seguinte ) ",
+    "            ORDER BY e.corredor, e.numero_prateleira, ip.id_item_prateleira LIMIT 1 ) ",
+    "    END id_item_prateleira ), ",
+    "reserva AS ( ",
+    "  UPDATE kaldo_pcp.item_prateleira ",
+    "     SET id_lote_entrada = :id_lote_entrada ",
+    "   WHERE id_item_prateleira = ( SELECT id_item_prateleira FROM escolha ) ",
+    "     AND id_lote_entrada IS NULL ",
+    "  RETURNING id_item_prateleira ) ",
+    "SELECT ( SELECT id_item_prateleira FROM escolha ) escolhida, ",
+    "       ( SELECT id_item_prateleira FROM reserva ) reservada ",
+};
 
 }  // namespace
 
@@ -343,37 +376,40 @@ std::optional<double> ProductionRecord::ReservaPrateleira(const TEtiqueta& e) co
     if (e.tipoPrateleira != QLatin1String("P") && e.tipoPrateleira != QLatin1String("A"))
         return std::nullopt;
 
-    db::Transaction t(db::Database::byName(m_db));
-    Query box(m_db);
-    box.addLine(QStringLiteral("SELECT /*PRG #8214*/ l.id_lote_entrada "));
-    box.addLine(QStringLiteral("  FROM kaldo_pcp.lote_entrada l "));
-    box.addLine(QStringLiteral(" WHERE l.numero_caixa = :numero_caixa "));
-    text(box, QStringLiteral("numero_caixa"), e.numeroCaixa);
-    box.open();
-    if (box.isEmpty())
-        return std::nullopt;
-    const double idLoteEntrada = box.fieldByName(QStringLiteral("id_lote_entrada")).asFloat();
-
-    // Each round that loses a position to another station sees one more position
-    // taken, so the rounds end; the bound only guards against a runaway.
-    for (int round = 0; round < 1000; ++round) {
-        const std::optional<double> posicao = escolhePosicao(m_db, e);
-        if (!posicao)
-            break;
-        Query u(m_db);
-        u.addLine(QStringLiteral(" UPDATE /*PRG #8214*/ kaldo_pcp.item_prateleira "));
-        u.addLine(QStringLiteral("    SET id_lote_entrada = :id_lote_entrada "));
-        u.addLine(QStringLiteral("  WHERE id_item_prateleira = :id_item_prateleira "));
-        u.addLine(QStringLiteral("    AND id_lote_entrada IS NULL "));
-        real(u, QStringLiteral("id_lote_entrada"), idLoteEntrada);
-        real(u, QStringLiteral("id_item_prateleira"), *posicao);
-        u.execSql();
-        if (u.rowsAffected() > 0) {
-            t.commit();
-            return posicao;
-        }
+    // Each round is one statement (it chooses and takes the position at once): no
+    // transaction of its own. The box just recorded is known by its id; a box of an
+    // earlier request by its number.
+    double idLoteEntrada = 0;
+    if (e.idLoteEntradaGerado) {
+        idLoteEntrada = *e.idLoteEntradaGerado;
+    } else {
+        Query box(m_db);
+        box.addLine(QStringLiteral("SELECT /*PRG #8214*/ l.id_lote_entrada "));
+        box.addLine(QStringLiteral("  FROM kaldo_pcp.lote_entrada l "));
+        box.addLine(QStringLiteral(" WHERE l.numero_caixa = :numero_caixa "));
+        text(box, QStringLiteral("numero_caixa"), e.numeroCaixa);
+        box.open();
+        if (box.isEmpty())
+            return std::nullopt;
+        idLoteEntrada = box.fieldByName(QStringLiteral("id_lote_entrada")).asFloat();
     }
-    t.commit();
+
+    Query q(m_db);
+    for (const char* line : kReserva)
+        q.addLine(QString::fromLatin1(line));
+    text(q, QStringLiteral("tipo_prateleira"), e.tipoPrateleira);
+    real(q, QStringLiteral("sequencial_produto"), e.sequencialProduto);
+    real(q, QStringLiteral("id_lote_entrada"), idLoteEntrada);
+    // A round that loses its position to another station (which waited for us or we
+    // for it) sees one more position taken, so the rounds end; the bound only guards
+    // against a runaway.
+    for (int round = 0; round < 1000; ++round) {
+        q.open();
+        if (q.fieldByName(QStringLiteral("escolhida")).isNull())
+            break;
+        if (!q.fieldByName(QStringLiteral("reservada")).isNull())
+            return q.fieldByName(QStringLiteral("reservada")).asFloat();
+    }
     return std::nullopt;
 }
 

@@ -21,23 +21,24 @@ QStringList situacaoItem() {
 }
 
 QStringList quantidadeProgramada() {
-    // The item is one row: the boxes are summed beside it rather than grouped with it,
-    // so the sums come straight from the order index.
+    // The item's boxes come from their running totals (one row, kept by the boxes' own
+    // transactions), so the time does not grow with the order; an item without boxes
+    // gives no row.
     return {
         QStringLiteral("SELECT /*PRG #8214*/ l.quantidade,"),
         QStringLiteral("       l.peso,"),
         QStringLiteral("       i.situacao,"),
         QStringLiteral("       i.quantidade_produzir + ((i.quantidade_produzir * nvl(i.tolerancia,0))/100) quantidade_produzir"),
         QStringLiteral("  FROM kaldo_pcp.item_tabela_pcp i,"),
-        QStringLiteral("       LATERAL (SELECT COUNT(1) quantidade, SUM(l.peso) peso"),
-        QStringLiteral("                  FROM kaldo_ven.produto p, kaldo_pcp.lote_entrada l"),
+        QStringLiteral("       LATERAL (SELECT l.caixas quantidade, l.peso"),
+        QStringLiteral("                  FROM kaldo_ven.produto p, kaldo_pcp.lote_entrada_total l"),
         QStringLiteral("                 WHERE l.id_tabela_pcp = i.id_tabela_pcp"),
         QStringLiteral("                   AND l.sequencial_produto = i.sequencial_produto"),
         QStringLiteral("                   AND p.sequencial_produto = l.sequencial_produto"),
         QStringLiteral("                   AND l.id_tabela_pcp = :id_tabela_pcp"),
         QStringLiteral("                   AND p.codigo_produto = :codigo_produto"),
         QStringLiteral("                   AND l.id_item_tabela_pcp = :id_item_tabela_pcp"),
-        QStringLiteral("                HAVING COUNT(1) > 0) l"),
+        QStringLiteral("                   AND l.caixas > 0) l"),
         QStringLiteral(" WHERE i.id_item_tabela_pcp = :id_item_tabela_pcp"),
     };
 }
@@ -95,7 +96,7 @@ QStringList saldoRetorno() {
         QStringLiteral("       X.PESO_ENTRADA - X.PESO_RETORNADO SALDO_RETORNO"),
         QStringLiteral("  FROM (SELECT OP.ID_ORDEM_PRODUCAO,"),
         QStringLiteral("               NVL((SELECT SUM(PD.PESO)"),
-        QStringLiteral("                      FROM KALDO_PEC.PESAGEM_DESOSSA PD, KALDO_VEN.PRODUTO PP"),
+        QStringLiteral("                      FROM KALDO_PEC.PESAGEM_DESOSSA_TOTAL PD, KALDO_VEN.PRODUTO PP"),
         QStringLiteral("                     WHERE PD.ID_ORDEM_PRODUCAO = OP.ID_ORDEM_PRODUCAO"),
         QStringLiteral("                       AND PP.SEQUENCIAL_PRODUTO = PD.SEQUENCIAL_PRODUTO"),
         QStringLiteral("                       AND PP.TIPO_PECA IN (SELECT PPR.TIPO_PECA_RETORNO"),
@@ -115,7 +116,7 @@ QStringList saldoRetorno() {
 }
 
 QStringList rastreioOrigem() {
-    // The boxes traced to the item are summed beside its one row, from the index alone.
+    // The boxes traced to the item come from their running totals: one row or none.
     return {
         QStringLiteral("SELECT /*PRG #8214*/ i.id_recepcao_item_rastreado,"),
         QStringLiteral("       r.id_recepcao_produto id_ordemRecebimento,"),
@@ -136,11 +137,9 @@ QStringList rastreioOrigem() {
         QStringLiteral("  JOIN kaldo_ven.recepcao_produto r ON r.id_recepcao_produto = i.id_recepcao_produto"),
         QStringLiteral("  JOIN kaldo_ven.produto pr ON pr.sequencial_produto = i.sequencial_produto"),
         QStringLiteral(" CROSS JOIN LATERAL"),
-        QStringLiteral("       (SELECT NVL(SUM(CASE WHEN l.id_item_recepcao_produto IS NOT NULL THEN l.peso END), 0) Recepcionado,"),
-        QStringLiteral("               NVL(SUM(CASE WHEN l.id_item_recepcao_produto IS NULL"),
-        QStringLiteral("                             AND l.id_tabela_pcp IS NOT NULL"),
-        QStringLiteral("                             AND l.id_item_lote_devolucao IS NULL THEN l.peso END), 0) Produzido"),
-        QStringLiteral("          FROM kaldo_pcp.lote_entrada l"),
+        QStringLiteral("       (SELECT NVL(MAX(l.recepcionado), 0) Recepcionado,"),
+        QStringLiteral("               NVL(MAX(l.produzido), 0) Produzido"),
+        QStringLiteral("          FROM kaldo_pcp.lote_entrada_total_rastreio l"),
         QStringLiteral("         WHERE l.id_rastreio_origem = i.id_recepcao_item_rastreado) l"),
         QStringLiteral(" WHERE i.id_recepcao_item_rastreado = :id_recepcao_item_rastreado"),
         QStringLiteral("   AND nvl(i.ignorar_recepcao,0) = 0"),

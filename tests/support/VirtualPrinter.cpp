@@ -1,5 +1,8 @@
 #include "support/VirtualPrinter.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -130,6 +133,17 @@ QString VirtualPrinter::control(const QString& command) const {
 
 int VirtualPrinter::jobCount() const {
     return int(QDir(m_dir.path()).entryList({QStringLiteral("job-??????.zpl")}, QDir::Files).size());
+}
+
+int VirtualPrinter::jobsAtLeast(int n, int timeoutMs) const {
+    QElapsedTimer t;
+    t.start();
+    int have = jobCount();
+    while (have < n && t.elapsed() < timeoutMs) {
+        QThread::msleep(1);
+        have = jobCount();
+    }
+    return have;
 }
 
 }  // namespace testsupport

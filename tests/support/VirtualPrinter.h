@@ -53,6 +53,9 @@ public:
     // its answer ("state pause"), or the error it printed.
     QString control(const QString& command) const;
     QString controlSocket() const { return m_dir.filePath(QStringLiteral("control.sock")); }
+    // Jobs stored once there are n of them, or what there is after the time: the
+    // printer stores a job when the sender has closed its connection.
+    int jobsAtLeast(int n, int timeoutMs = 2000) const;
 
 private:
     QTemporaryDir m_dir;
