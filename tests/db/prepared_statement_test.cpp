@@ -130,11 +130,11 @@ TEST_F(PreparedStatements, StatementsTheSessionLostArePreparedAgain) {
     EXPECT_EQ(nome(2), QStringLiteral("dois"));
     EXPECT_EQ(naSessao(QStringLiteral("PRG# 9999")), 1);
 
-    // The server ends the session: the statement under way fails, the next is prepared on
-    // the new one, and what was read once for the old session is read again.
+    // The server ends the session between two statements: the next one finds it gone,
+    // resets it, is prepared on the new one, and what was read once for the old session
+    // is read again.
     module->Database1.setSessionValue(QStringLiteral("lida"), 1);
     tdb->terminateBackendOf(host);
-    EXPECT_THROW(nome(1), ConnectionLost);
     EXPECT_EQ(nome(1), QStringLiteral("um"));
     EXPECT_EQ(naSessao(QStringLiteral("PRG# 9999")), 1);
     EXPECT_FALSE(module->Database1.sessionValue(QStringLiteral("lida")).isValid());
