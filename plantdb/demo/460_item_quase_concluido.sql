@@ -34,6 +34,6 @@ INSERT INTO kaldo_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequen
 INSERT INTO kaldo_pcp.lote_entrada (id_lote_entrada, numero_caixa, data_producao, sequencial_produto, peso,
        quantidade, id_tabela_pcp, id_item_tabela_pcp, id_linha_producao, id_parametro_lote, producao,
        nome_terminal, data_etiqueta)
-SELECT nextval('kaldo_pcp.sq_lote_entrada'), '2071000000' || g, CAST('2024-03-10 00:00:00' AS timestamp(0)),
+SELECT 900207100 + g, '2071000000' || g, CAST('2024-03-10 00:00:00' AS timestamp(0)),
        1471, 18, 8, 2071, 207101, 1, 1, 1, 'DEMO', CAST('2024-03-10 08:00:00' AS timestamp(0))
   FROM generate_series(1, 5) AS g;
