@@ -211,7 +211,12 @@ void relata(benchmark::State& state, const benchsupport::ServerCounts& servidor,
     if (gravadas >= 0)
         state.counters["recorded"] = porCaixa(gravadas);
     state.counters["printed"] = porCaixa(impressas);
-    state.counters["round_trips"] = porCaixa(c.statements);
+    // Statements are counted by pg_stat_statements, which only the benchmark cluster
+    // loads (scripts/db.sh --bench): elsewhere there is no figure, not a wrong one.
+    if (c.statements >= 0)
+        state.counters["round_trips"] = porCaixa(c.statements);
+    else
+        std::fprintf(stderr, "[bench] %s: no round-trip count on this cluster (use scripts/db.sh --bench)\n", nome);
     state.counters["commits"] = porCaixa(c.walFlushes);
     state.counters["server_xacts"] = porCaixa(c.transactions);
     for (const QString& t : c.top)
