@@ -195,9 +195,12 @@ void B_UltimaEtiquetaClick(EstacaoCopia& e) {
     filtro.idTabelaPcp = e.idTabelaPcp;
     filtro.nomeTerminal = e.nomeTerminal;
     filtro.origem = e.origem;
-    if (const auto ultima = buscaUltimaEtiqueta(banco(), filtro))
-        e.defineNumeroCaixa(ultima->numeroCaixa.trimmed());
-    const QString numero = e.numeroCaixa().trimmed();
+    // Only the label found is reprinted: a box number the station still holds from an
+    // earlier command (a second copy of another order's box) is not this station's last.
+    const auto ultima = buscaUltimaEtiqueta(banco(), filtro);
+    const QString numero = ultima ? ultima->numeroCaixa.trimmed() : QString();
+    if (ultima)
+        e.defineNumeroCaixa(numero);
     if (numero.isEmpty()) {
         e.mensagem(QStringLiteral("Etiqueta Inexistente!"), 12, false);
         e.habilitaProducao();

@@ -473,6 +473,8 @@ TEST_F(SegundaViaTest, ReprintRefusalsPrintNothing) {
 
     // No label of this terminal: the message, production can be started again.
     tdb->exec(QStringLiteral("UPDATE kaldo_pcp.lote_entrada SET producao = 0 WHERE nome_terminal = 'ESTACAO-SERIAL'"));
+    // The box of an earlier command is not this station's last label.
+    s->ctx.numero_caixa = criaCaixa(991000020, 60, 2001, 200101, 1001, QStringLiteral("OUTRA-ESTACAO"));
     ui::ScriptedDialogs nenhuma;
     nenhuma.accept(senha(QStringLiteral("SUPERVISOR"), senhaDemo));
     nenhuma.accept();
