@@ -41,6 +41,8 @@ std::optional<CaixaEstorno> buscaCaixa(db::Database& banco, const QString& numer
     c.numeroCaixa = q.fieldByName(QStringLiteral("numero_caixa")).asString();
     c.idTabelaPcp = q.fieldByName(QStringLiteral("id_tabela_pcp")).asFloat();
     c.idLayoutExp = q.fieldByName(QStringLiteral("id_layout_exp")).value();
+    c.idLayoutExpSecundario = q.fieldByName(QStringLiteral("id_layout_exp_secundario")).value();
+    c.idIdioma = q.fieldByName(QStringLiteral("id_idioma")).value();
     c.ativo = inteiro(q, "ativo");
     c.bloqueado = inteiro(q, "bloqueado");
     c.estorno = inteiro(q, "estorno");

@@ -16,6 +16,8 @@ struct CaixaEstorno {
     QString numeroCaixa;
     double idTabelaPcp = 0;
     QVariant idLayoutExp;
+    QVariant idLayoutExpSecundario;  // of the order item; null when none
+    QVariant idIdioma;               // of the order item; null when none
     int ativo = 1;
     int bloqueado = 0;
     int estorno = 0;

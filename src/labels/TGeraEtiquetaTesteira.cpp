@@ -417,12 +417,22 @@ void TGeraEtiquetaTesteira::imprime() {
     if (e.seta2ViaImpressa)
         record.MarcaSegundaVia(e);
 
-    bool impressa = m_parts.renderer->ImprimirLayout(*this, false);
-    m_primariaRespondida = true;
-    m_impressaodll = false;
-    if (impressa) {
-        impressa = m_parts.renderer->ImprimirLayout(*this, true);
+    bool impressa = false;
+    try {
+        impressa = m_parts.renderer->ImprimirLayout(*this, false);
+        m_primariaRespondida = true;
         m_impressaodll = false;
+        if (impressa) {
+            impressa = m_parts.renderer->ImprimirLayout(*this, true);
+            m_impressaodll = false;
+        }
+    } catch (...) {
+        // A layout that stops the label (none found, a silent stop after its message)
+        // did not print the copy either.
+        m_impressaodll = false;
+        if (e.seta2ViaImpressa)
+            record.DesmarcaSegundaVia(e);
+        throw;
     }
     m_etiquetaImpressa = impressa;
     if (!impressa && e.seta2ViaImpressa)

@@ -1,11 +1,15 @@
 // Reversals, second copies, last-label reprint and pre-labels.
-// The reversal commands live with the corrections; the screen hands them what they need.
+// The commands live with the corrections; the screen hands them what they need.
 #include "station/TF_ImpressaoEtiquetas.h"
 
 #include "corrections/EstornoEtiqueta.h"
+#include "corrections/SegundaViaEtiqueta.h"
+#include "devices/TcpClient.h"
+#include "station/PedidoEtiqueta.h"
 #include "db/Services.h"
 #include "station/Lamp.h"
 #include "station/ScaleConnections.h"
+#include "station/TelaEtiquetas.h"
 #include "ui/common/TF_MensagemPadrao.h"
 
 #include <QLineEdit>
@@ -95,13 +99,115 @@ correcoes::EstacaoEstorno TF_ImpressaoEtiquetas::estacaoEstorno() {
     e.mensagemPadrao = [](const QString& texto) { ExibeMensagemPadrao(texto, 15, false); };
     return e;
 }
+namespace {
+
+// What the second copy and the last-label reprint read of the screen, and the screen's
+// routines they call. corCampo greys a field as the screen does it.
+correcoes::EstacaoCopia estacaoCopia(TF_ImpressaoEtiquetas& t, QToolButton* botao,
+                                     std::function<void(QWidget*, bool)> corCampo) {
+    acesso::LoginContext* login = t.login();
+    station::ScaleConnections* dev = t.devices();
+    correcoes::EstacaoCopia e;
+    e.dono = &t;
+    e.usuarioLogin = login ? login->usuario() : QString();
+    e.empresaLinha = t.linha(QStringLiteral("CODIGO_EMPRESA"));
+    e.idTabelaPcp = t.ordemAtual();
+    e.nomeTerminal = t.ctx.nomeTerminal;
+    e.origem = t.ctx.Origem;
+    e.quantidadeSegundaVia = t.Q_Parametros.active() && !t.Q_Parametros.isEmpty()
+                                 ? t.Q_Parametros.fieldByName(QStringLiteral("quantidade_segunda_via")).asFloat()
+                                 : 0;
+    e.comArquivoBalanca = !t.arquivoBalanca().isEmpty();
+    e.detalhe.nomeTerminal = t.ctx.nomeTerminal;
+    e.detalhe.limiteTempoEstorno = t.Q_Parametros.active() && !t.Q_Parametros.isEmpty()
+                                       ? t.Q_Parametros.fieldByName(QStringLiteral("limite_tempo_estorno_etiqueta")).asFloat()
+                                       : 5;
+    e.detalhe.utilizaPrePesagem = t.ctx.vUtilizaPrePesagem;
+    e.detalhe.esteiraAutomatizada = t.linha(QStringLiteral("UTILIZA_ESTEIRA_AUTOMATIZADA")).toDouble() == 1;
+    e.detalhe.estacaoEmCorrecao = true;
+
+    e.botaoHabilitado = [botao] { return botao->isEnabled(); };
+    e.desligaSeparador = [dev] { dev->desligaSeparador(); };
+    e.religaSeparador = [&t, dev] {
+        dev->religaSeparador();
+        t.BitBtn3->setEnabled(false);
+    };
+    e.balancaAberta = [dev] { return dev->balancaAberta(); };
+    e.balancaRedeAtiva = [dev] { return dev->ssClientBalanca && dev->ssClientBalanca->active(); };
+    e.suspendePesagem = [&t] { t.modo.suspendePesagem(station::ModoEstacao::Motivo::Copia); };
+    e.retomaPesagem = [&t, dev] {
+        t.modo.retomaPesagem(station::ModoEstacao::Motivo::Copia);
+        if (dev->balancaAberta())
+            dev->limpaBufferBalanca();
+    };
+    e.fechaLeitor = [dev] {
+        if (dev->leitorAberto())
+            dev->fechaLeitor();
+    };
+    e.defineModo = [&t](correcoes::ComandoCopia c) {
+        t.modo.encerraProducao();  // producao and Estorno off
+        t.ctx.reimpressao = t.ctx.reprocessa = t.ctx.reclassifica = false;
+        if (c == correcoes::ComandoCopia::SegundaVia) {
+            t.modo.iniciaSegundaVia();
+            t.ctx.ultima_etiqueta = false;
+        } else {
+            t.modo.encerraSegundaVia();
+            t.ctx.ultima_etiqueta = true;
+        }
+    };
+    e.voltaProducao = [&t] { t.modo.iniciaProducao(); };
+    e.habilitaBotoes = [&t](bool v) { t.Habilita_Desabilita_Botoes(v); };
+    e.restauraTela = [&t, login, corCampo] {
+        t.Habilita_Desabilita_Botoes(true);
+        t.Edit2->setEnabled(false);
+        corCampo(t.Edit2, false);
+        t.SpeedButton1->setEnabled(false);
+        t.AdrockSpinEdit1->setEnabled(false);
+        corCampo(t.AdrockSpinEdit1, false);
+        const QString origemLinha = login ? login->origem() : QString();
+        if (t.ctx.replicar == 0 && origemLinha != QLatin1String("D") && origemLinha != QLatin1String("E")) {
+            t.BitBtn3->setEnabled(false);
+            t.LedConfirma->setOn(false);
+        }
+    };
+    e.habilitaProducao = [&t] { t.B_Producao->setEnabled(true); };
+    e.fechaDetalhesProduto = [&t] { t.Q_DetalhesProduto.close(); };
+    e.defineNumeroCaixa = [&t](const QString& n) { t.ctx.numero_caixa = n; };
+    e.numeroCaixa = [&t] { return t.ctx.numero_caixa; };
+    e.imprime = [&t, login](const correcoes::CopiaPedida& p) {
+        station::DadosCopia d;
+        d.numeroCaixa = p.numeroCaixa;
+        d.idLoteEntrada = p.idLoteEntrada;
+        d.idMotivoSegundaVia = p.idMotivoSegundaVia;
+        d.imprimeTesteira = t.ImprimirEtiqueta(p.codigoProduto);
+        d.nomeTerminal = t.ctx.nomeTerminal;
+        d.portaImpressora = login ? login->portaImpressora() : QString();
+        d.idLayout = p.idLayout;
+        d.idLayoutSecundario = p.idLayoutSecundario;
+        d.idiomaTela = t.ctx.idioma;
+        d.idiomaCaixa = p.idIdiomaCaixa;
+        labels::LabelWorkerParts partes{t.validadorEtiqueta, t.renderizadorEtiqueta, t.telaEtiquetas(), {}};
+        t.v_gera_etiqueta =
+            labels::TGeraEtiquetaTesteira::CriarEtq(station::PedidoEtiqueta::copia(d), false, std::move(partes));
+    };
+    e.mensagem = [&t](const QString& texto, int tamanho, bool emLabel) {
+        if (t.F_ImpressaoEtiquetasMensagem)
+            t.F_ImpressaoEtiquetasMensagem->Mostra(texto, true, tamanho, false, emLabel);
+    };
+    return e;
+}
+
+}  // namespace
+
 void TF_ImpressaoEtiquetas::B_SegundaViaClick() {
     emit operacaoIniciada(QStringLiteral("B_SegundaViaClick"));
-    if (!B_SegundaVia->isEnabled())
-        return;
+    correcoes::EstacaoCopia estacao =
+        estacaoCopia(*this, B_SegundaVia, [this](QWidget* w, bool branco) { corCampo(w, branco); });
+    correcoes::B_SegundaViaClick(estacao);
 }
 void TF_ImpressaoEtiquetas::B_UltimaEtiquetaClick() {
     emit operacaoIniciada(QStringLiteral("B_UltimaEtiquetaClick"));
-    if (!B_UltimaEtiqueta->isEnabled())
-        return;
+    correcoes::EstacaoCopia estacao =
+        estacaoCopia(*this, B_UltimaEtiqueta, [this](QWidget* w, bool branco) { corCampo(w, branco); });
+    correcoes::B_UltimaEtiquetaClick(estacao);
 }

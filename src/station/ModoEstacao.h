@@ -26,6 +26,7 @@ public:
         MultiplasEtiquetas,// the quantity window requests the labels
         Fechamento,        // the screen closes
         Estorno,           // a reversal owns the screen
+        Copia,             // a second copy or a last-label reprint owns the screen
     };
 
     bool producao() const { return m_producao; }

@@ -299,4 +299,31 @@ labels::TEtiqueta PedidoEtiqueta::monta(const DadosPedido& d, QString* aviso) {
     return e;
 }
 
+labels::TEtiqueta PedidoEtiqueta::copia(const DadosCopia& d) {
+    // Every field not set here keeps its empty value: no validation, no record, no
+    // slaughter lots, no shelf, no screen links.
+    labels::TEtiqueta e;
+    e.geraLoteEntrada = false;
+    e.validaTesteira = false;
+    e.atualizaPrateleira = false;
+    e.usaSpoolImpressora = false;
+    e.idLoteEntrada = d.idLoteEntrada;
+    e.idMotivoSegundaVia = d.idMotivoSegundaVia;
+    e.nomeTerminal = d.nomeTerminal;
+    e.imprimeTesteira = d.imprimeTesteira;
+    e.seta2ViaImpressa = true;
+    e.qtdEtiquetas = 1;
+    e.numeroCaixa = d.numeroCaixa;
+    e.portaImpressora = d.portaImpressora.trimmed();
+    e.idLayoutImpressao = d.idLayout;
+    e.idLayoutImpressaoSecundaria = d.idLayoutSecundario;
+    // The station's language wins; else the item's; else the station's (0).
+    const bool idiomaDaCaixa = !d.idiomaCaixa.isNull() && !d.idiomaCaixa.toString().trimmed().isEmpty();
+    if (d.idiomaTela != 0 || !idiomaDaCaixa)
+        e.idIdioma = d.idiomaTela;
+    else
+        e.idIdioma = d.idiomaCaixa.toDouble();
+    return e;
+}
+
 }  // namespace station

@@ -87,8 +87,25 @@ struct DadosPedido {
     double idPallet = 0;
 };
 
+// A copy of a box that exists (second copy, last-label reprint): printed again under
+// its own number and layouts, neither checked nor recorded again.
+struct DadosCopia {
+    QString numeroCaixa;
+    std::optional<double> idLoteEntrada;       // the box's record, named by the copy's history
+    std::optional<double> idMotivoSegundaVia;  // none for a reprint
+    bool imprimeTesteira = false;              // the product prints labels at this station
+    QString nomeTerminal;
+    QString portaImpressora;
+    double idLayout = 0, idLayoutSecundario = 0;
+    double idiomaTela = 0;
+    QVariant idiomaCaixa;                      // language of the box's order item; null when none
+};
+
 class PedidoEtiqueta {
 public:
+    // The request of a copy: one label, marked as a second copy.
+    static labels::TEtiqueta copia(const DadosCopia& d);
+
     // The request of the box; throws when the product has no validity days to date it.
     // aviso gets the text for the operator when the product's layout is inactive.
     static labels::TEtiqueta monta(const DadosPedido& d, QString* aviso = nullptr);
