@@ -1,6 +1,7 @@
 #include "DesenhoEtiqueta.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -29,13 +30,8 @@ bool leResposta(QProcess& p, QJsonObject& resposta) {
 
 DesenhoEtiqueta::DesenhoEtiqueta() = default;
 
-DesenhoEtiqueta::~DesenhoEtiqueta() {
-    // Still running here: started for a picture that is not drawn (the layout failed).
-    if (m_processo && m_processo->state() != QProcess::NotRunning) {
-        m_processo->kill();
-        m_processo->waitForFinished(2000);
-    }
-}
+// Still running here: started for a picture that is not drawn (the layout failed).
+DesenhoEtiqueta::~DesenhoEtiqueta() { encerra(); }
 
 QString DesenhoEtiqueta::script() {
     const QString env = qEnvironmentVariable("KALDO_RENDER_ZPL_SCRIPT");
@@ -67,12 +63,10 @@ void DesenhoEtiqueta::inicia() {
 void DesenhoEtiqueta::encerra() {
     if (!m_processo || m_processo->state() == QProcess::NotRunning)
         return;
-    // The end of its input ends the renderer at once.
-    m_processo->closeWriteChannel();
-    if (!m_processo->waitForFinished(2000)) {
-        m_processo->kill();
-        m_processo->waitForFinished(2000);
-    }
+    // Every picture it answered for is in its file already (written aside and renamed
+    // before the answer): nothing is lost by not waiting for Node to tear down.
+    m_processo->kill();
+    m_processo->waitForFinished(2000);
 }
 
 bool DesenhoEtiqueta::desenha(const QList<QByteArray>& etiquetas, const QStringList& arquivos, int dpmm) {
@@ -112,5 +106,9 @@ bool DesenhoEtiqueta::desenha(const QList<QByteArray>& etiquetas, const QStringL
         }
     }
     encerra();
+    // A renderer stopped in the middle of a picture leaves no half of it behind.
+    if (!ok)
+        for (const QString& a : arquivos)
+            QFile::remove(QFileInfo(a).absoluteFilePath() + QStringLiteral(".part"));
     return ok;
 }
