@@ -128,6 +128,18 @@ TEST_F(LabelTool, BoxRendersTheBytesTheWorkerSentToThePrinter) {
 // The picture of a box is the one the virtual printer drew of the label it got, byte
 // for byte, whether the renderer starts from its unpacked copy or from the package.
 TEST_F(LabelTool, PictureOfABoxIsTheVirtualPrintersPicture) {
+    // The installation unpacked the renderer (scripts/install-deps.sh): the quick start
+    // is the one compared below.
+    {
+        QProcess node;
+        const QString fonte = qEnvironmentVariable("KALDO_SOURCE_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/../.."));
+        node.setWorkingDirectory(fonte + QStringLiteral("/apps/printer-sim"));
+        node.start(QStringLiteral("node"), {QStringLiteral("render-zpl.mjs")});
+        ASSERT_TRUE(node.waitForStarted(10000));
+        node.closeWriteChannel();
+        ASSERT_TRUE(node.waitForFinished(30000));
+        EXPECT_EQ(node.readAllStandardOutput().trimmed().toStdString(), R"({"ready":true,"prepared":true})");
+    }
     testsupport::VirtualPrinter impressora({QStringLiteral("--preview")});
     nextBoxNumber(7400);
     imprime(impressora.portName(), 1);
