@@ -2,8 +2,10 @@
 //   {"id": 1, "zpl": "<base64 of one ^XA..^XZ label>", "out": "/path/label.png",
 //    "width": 101.6, "height": 152.4, "dpmm": 8}
 // and one JSON answer a line on stdout: {"id": 1, "ok": true} or
-// {"id": 1, "ok": false, "error": "..."}. The first line out is {"ready": true}
-// once the renderer has loaded (or {"ready": false, "error": "..."}). The end of stdin
+// {"id": 1, "ok": false, "error": "..."}. The first line out is {"ready": true,
+// "prepared": true} once the renderer has loaded ("prepared": false when it started
+// from the package, not from its unpacked copy; {"ready": false, "error": "..."}
+// when it could not load). The end of stdin
 // ends the script at once: the Go runtime's timers would keep Node up another second.
 import fs from "node:fs";
 import path from "node:path";
