@@ -3,8 +3,9 @@
 // decode on every start (about half a second). This writes, once per installed
 // version, the WebAssembly as a binary file and the package's Go runtime glue as a
 // small module into node_modules/.kaldo-renderer/, which render-zpl.mjs loads
-// instead. The unpacked renderer is kept only when it draws a test label to exactly
-// the bytes the package draws.
+// instead, with compilation hints for its hottest functions (wasm-hints.mjs). The
+// unpacked renderer is kept only when it draws a test label to exactly the bytes the
+// package draws.
 //   node prepare-renderer.mjs            unpack unless already done for this version
 //   node prepare-renderer.mjs --force    unpack again
 // Exit status 0 when the unpacked renderer is ready, 1 when it could not be made
@@ -12,7 +13,8 @@
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { preparado, pastaPreparada, carregaPreparado, fontePacote } from "./renderer-loader.mjs";
+import { preparado, pastaPreparada, carregaPreparado, fontePacote, FORMATO_PREPARADO } from "./renderer-loader.mjs";
+import { comDicas, FUNCOES_QUENTES } from "./wasm-hints.mjs";
 
 const aqui = path.dirname(fileURLToPath(import.meta.url));
 const destino = pastaPreparada(aqui);
@@ -53,9 +55,10 @@ if (!/globalThis\.Go\s*=/.test(cola)) falha("no Go runtime glue before the embed
 const tmp = `${destino}.tmp-${process.pid}`;
 fs.rmSync(tmp, { recursive: true, force: true });
 fs.mkdirSync(tmp, { recursive: true });
-fs.writeFileSync(path.join(tmp, "renderer.wasm"), wasm);
+const { bytes: comHints, marcadas } = comDicas(wasm, FUNCOES_QUENTES);
+fs.writeFileSync(path.join(tmp, "renderer.wasm"), comHints);
 fs.writeFileSync(path.join(tmp, "go-runtime.mjs"), cola);
-fs.writeFileSync(path.join(tmp, "meta.json"), JSON.stringify(fonte.marca) + "\n");
+fs.writeFileSync(path.join(tmp, "meta.json"), JSON.stringify({ ...fonte.marca, formato: FORMATO_PREPARADO }) + "\n");
 
 // Same pictures or nothing: a test label drawn both ways must match byte for byte.
 const teste =
@@ -74,5 +77,6 @@ try {
 }
 fs.rmSync(destino, { recursive: true, force: true });
 fs.renameSync(tmp, destino);
-process.stdout.write(`prepare-renderer: zpl-renderer-js ${fonte.marca.version} unpacked into ${destino}\n`);
+process.stdout.write(`prepare-renderer: zpl-renderer-js ${fonte.marca.version} unpacked into ${destino}` +
+  ` (${marcadas} of ${FUNCOES_QUENTES.length} hot functions compiled ahead)\n`);
 process.exit(0);

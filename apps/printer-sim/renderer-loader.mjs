@@ -5,7 +5,11 @@
 // same way, so they draw the same pictures.
 import fs from "node:fs";
 import path from "node:path";
+import v8 from "node:v8";
 import { pathToFileURL } from "node:url";
+
+// Changes whenever what prepare-renderer.mjs writes changes: older copies are made again.
+export const FORMATO_PREPARADO = 2;
 
 export function pastaPreparada(aqui) {
   return path.join(aqui, "node_modules", ".kaldo-renderer");
@@ -39,7 +43,7 @@ export function preparado(aqui) {
   const dir = pastaPreparada(aqui);
   try {
     const meta = JSON.parse(fs.readFileSync(path.join(dir, "meta.json"), "utf8"));
-    return meta.version === fonte.marca.version && meta.size === fonte.marca.size &&
+    return meta.formato === FORMATO_PREPARADO && meta.version === fonte.marca.version && meta.size === fonte.marca.size &&
       fs.existsSync(path.join(dir, "renderer.wasm")) && fs.existsSync(path.join(dir, "go-runtime.mjs"));
   } catch {
     return false;
@@ -49,6 +53,8 @@ export function preparado(aqui) {
 // Starts the unpacked renderer of folder `dir` as the package starts its own: a new Go
 // program whose API lands on globalThis.zpl.
 export async function carregaPreparado(dir) {
+  // The unpacked copy carries compilation hints (wasm-hints.mjs), read only with this flag.
+  v8.setFlagsFromString("--experimental-wasm-compilation-hints");
   await import(pathToFileURL(path.join(dir, "go-runtime.mjs")).href);
   if (typeof globalThis.Go !== "function") throw new Error("the Go runtime glue did not load");
   const bytes = fs.readFileSync(path.join(dir, "renderer.wasm"));
