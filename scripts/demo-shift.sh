@@ -156,7 +156,9 @@ for k in $(seq "$STATIONS"); do
       echo "mark box $b"
       echo "scale box $WEIGHT hold 0"
       echo "wait-text lblPesoBruto ${WEIGHT//./[.,]} 30"
-      echo "sleep 100"
+      # The weight shows at its first stable reading, the confirm button (F5) answers
+      # from the second equal one on: like an operator, wait for it.
+      echo "wait-enabled BitBtn3 30"
       echo "key F5"
       echo "label pnlEtiquetaExpedida 30"
       echo "sleep 900"
@@ -198,7 +200,11 @@ report() {
     local d=$RUN_DIR/station-$k name
     name=$(printf 'DEMO-TURNO-%02d' "$k")
     mapfile -t boxes < <(sql "SELECT numero_caixa FROM kaldo_pcp.lote_entrada WHERE nome_terminal = '$name' ORDER BY id_lote_entrada")
-    mapfile -t stable < <(sed -n 's/^box [0-9]* stable [0-9.]* \(.*\)$/\1/p' "$d/scale.out")
+    # Each label is timed from the stable weight it was printed for: the scale's last
+    # "stable" before the label came. A box that got no label leaves its stable weight
+    # unpaired instead of shifting every later box onto the box before it.
+    local stable=() s
+    while read -r s; do stable+=("$(ms "$s")"); done < <(sed -n 's/^box [0-9]* stable [0-9.]* \(.*\)$/\1/p' "$d/scale.out")
     local printed=0 deltas=() first="" last=""
     for i in "${!boxes[@]}"; do
       local job t
@@ -206,9 +212,11 @@ report() {
       [ -n "$job" ] || continue
       printed=$((printed + 1))
       t=$(awk -F'\t' -v f="$(basename "$job")" '$4 == f { print $1; exit }' "$LABELS/station-$k/index.txt")
-      [ -n "$t" ] && [ -n "${stable[$i]:-}" ] || continue
-      local tj ts
-      tj=$(ms "$t"); ts=$(ms "${stable[$i]}")
+      [ -n "$t" ] || continue
+      local tj ts=""
+      tj=$(ms "$t")
+      for s in "${stable[@]}"; do [ "$s" -le "$tj" ] && ts=$s; done
+      [ -n "$ts" ] || continue
       deltas+=($((tj - ts)))
       echo "$((tj - ts))" >>"$all_deltas"
       [ -z "$first" ] && first=$ts

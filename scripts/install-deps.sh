@@ -32,6 +32,9 @@ printer_preview_deps() {
     (cd "$dir" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null) \
       || die "npm could not install zpl-renderer-js $want in $dir"
   fi
+  # Its WebAssembly unpacked once, for a quick start of every picture (kaldo-label --png)
+  (cd "$dir" && node prepare-renderer.mjs) \
+    || log "the renderer stays packed: label pictures start slower, and look the same"
 }
 printer_preview_deps
 

@@ -1,10 +1,11 @@
 #include "DesenhoEtiqueta.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
+#include <QProcessEnvironment>
 
 namespace {
 
@@ -27,7 +28,10 @@ bool leResposta(QProcess& p, QJsonObject& resposta) {
 
 }  // namespace
 
-DesenhoEtiqueta::DesenhoEtiqueta(int dpmm) : m_dpmm(dpmm) {}
+DesenhoEtiqueta::DesenhoEtiqueta() = default;
+
+// Still running here: started for a picture that is not drawn (the layout failed).
+DesenhoEtiqueta::~DesenhoEtiqueta() { encerra(); }
 
 QString DesenhoEtiqueta::script() {
     const QString env = qEnvironmentVariable("KALDO_RENDER_ZPL_SCRIPT");
@@ -39,16 +43,40 @@ QString DesenhoEtiqueta::script() {
     return QStringLiteral(KALDO_RENDER_ZPL_SCRIPT);
 }
 
-bool DesenhoEtiqueta::desenha(const QList<QByteArray>& etiquetas, const QStringList& arquivos) {
+void DesenhoEtiqueta::inicia() {
+    if (m_processo)
+        return;
+    const QString s = script();
+    m_processo = std::make_unique<QProcess>();
+    if (!QFileInfo::exists(s))
+        return;  // desenha() says so
+    m_processo->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_processo->setWorkingDirectory(QFileInfo(s).absolutePath());
+    // The renderer makes no TLS connection: extra CA certificates would only cost
+    // Node a tenth of a second reading them at start.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("NODE_EXTRA_CA_CERTS"));
+    m_processo->setProcessEnvironment(env);
+    m_processo->start(QStringLiteral("node"), {s});
+}
+
+void DesenhoEtiqueta::encerra() {
+    if (!m_processo || m_processo->state() == QProcess::NotRunning)
+        return;
+    // Every picture it answered for is in its file already (written aside and renamed
+    // before the answer): nothing is lost by not waiting for Node to tear down.
+    m_processo->kill();
+    m_processo->waitForFinished(2000);
+}
+
+bool DesenhoEtiqueta::desenha(const QList<QByteArray>& etiquetas, const QStringList& arquivos, int dpmm) {
     const QString s = script();
     if (!QFileInfo::exists(s)) {
         m_erro = QStringLiteral("no renderer script %1").arg(s);
         return false;
     }
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.setWorkingDirectory(QFileInfo(s).absolutePath());
-    p.start(QStringLiteral("node"), {s});
+    inicia();
+    QProcess& p = *m_processo;
     if (!p.waitForStarted(kPrazoMs)) {
         m_erro = QStringLiteral("cannot run node: %1").arg(p.errorString());
         return false;
@@ -67,7 +95,7 @@ bool DesenhoEtiqueta::desenha(const QList<QByteArray>& etiquetas, const QStringL
                                  {QStringLiteral("out"), QFileInfo(arquivos[i]).absoluteFilePath()},
                                  {QStringLiteral("width"), 101.6},
                                  {QStringLiteral("height"), 152.4},
-                                 {QStringLiteral("dpmm"), m_dpmm}};
+                                 {QStringLiteral("dpmm"), dpmm}};
         p.write(QJsonDocument(pedido).toJson(QJsonDocument::Compact) + '\n');
         if (!leResposta(p, r)) {
             m_erro = QStringLiteral("the renderer gave no answer");
@@ -77,8 +105,10 @@ bool DesenhoEtiqueta::desenha(const QList<QByteArray>& etiquetas, const QStringL
             ok = false;
         }
     }
-    p.closeWriteChannel();
-    if (!p.waitForFinished(kPrazoMs))
-        p.kill();
+    encerra();
+    // A renderer stopped in the middle of a picture leaves no half of it behind.
+    if (!ok)
+        for (const QString& a : arquivos)
+            QFile::remove(QFileInfo(a).absoluteFilePath() + QStringLiteral(".part"));
     return ok;
 }

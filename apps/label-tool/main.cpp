@@ -240,6 +240,11 @@ int main(int argc, char** argv) {
         return falha(QStringLiteral("check needs --all or --layout"), 2);
     }
 
+    // The picture's renderer starts while the layout is read: its start is most of the wait.
+    DesenhoEtiqueta desenho;
+    if (render && p.isSet(QStringLiteral("png")))
+        desenho.inicia();
+
     // ---------------------------------------------------------------- the connection
     const QByteArray info = p.value(QStringLiteral("db")).toUtf8();
     const char* keys[] = {"dbname", "fallback_application_name", nullptr};
@@ -323,9 +328,8 @@ int main(int argc, char** argv) {
                 }
                 if (p.isSet(QStringLiteral("png"))) {
                     const QStringList arquivos = arquivosPng(p.value(QStringLiteral("png")), int(r.etiquetas.size()));
-                    DesenhoEtiqueta d(dpmm(pedido.resolucao));
-                    if (r.etiquetas.isEmpty() || !d.desenha(r.etiquetas, arquivos)) {
-                        falha(QStringLiteral("no picture: %1").arg(r.etiquetas.isEmpty() ? QStringLiteral("no ^XA..^XZ label in the bytes") : d.erro()), 1);
+                    if (r.etiquetas.isEmpty() || !desenho.desenha(r.etiquetas, arquivos, dpmm(pedido.resolucao))) {
+                        falha(QStringLiteral("no picture: %1").arg(r.etiquetas.isEmpty() ? QStringLiteral("no ^XA..^XZ label in the bytes") : desenho.erro()), 1);
                         throw 1;
                     }
                     for (int i = 0; i < r.etiquetas.size(); ++i)

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcessEnvironment>
 
 #include <cstdio>
 
@@ -72,6 +73,10 @@ void PreviewZpl::inicia() {
         if (getppid() != pai)
             _exit(1);
     });
+    // The renderer makes no TLS connection: extra CA certificates would only slow its start.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("NODE_EXTRA_CA_CERTS"));
+    processo_->setProcessEnvironment(env);
     processo_->start(node_, {script_});
 }
 

@@ -2,10 +2,16 @@
 //   {"id": 1, "zpl": "<base64 of one ^XA..^XZ label>", "out": "/path/label.png",
 //    "width": 101.6, "height": 152.4, "dpmm": 8}
 // and one JSON answer a line on stdout: {"id": 1, "ok": true} or
-// {"id": 1, "ok": false, "error": "..."}. The first line out is {"ready": true}
-// once the renderer has loaded (or {"ready": false, "error": "..."}).
+// {"id": 1, "ok": false, "error": "..."}. The first line out is {"ready": true,
+// "prepared": true} once the renderer has loaded ("prepared": false when it started
+// from the package, not from its unpacked copy; {"ready": false, "error": "..."}
+// when it could not load). The end of stdin
+// ends the script at once: the Go runtime's timers would keep Node up another second.
 import fs from "node:fs";
+import path from "node:path";
 import readline from "node:readline";
+import { fileURLToPath } from "node:url";
+import { carrega } from "./renderer-loader.mjs";
 
 function answer(obj) {
   process.stdout.write(JSON.stringify(obj) + "\n");
@@ -36,8 +42,9 @@ function sizeOf(zpl, req) {
 
 let api;
 try {
-  ({ api } = await (await import("zpl-renderer-js")).ready);
-  answer({ ready: true });
+  let preparado;
+  ({ api, preparado } = await carrega(path.dirname(fileURLToPath(import.meta.url))));
+  answer({ ready: true, prepared: preparado });
 } catch (e) {
   answer({ ready: false, error: String(e && e.message ? e.message : e) });
   process.exit(1);
@@ -66,3 +73,4 @@ for await (const line of lines) {
     answer({ id: req.id, ok: false, error: String(e && e.message ? e.message : e) });
   }
 }
+process.exit(0);

@@ -329,8 +329,10 @@ private:
 
     bool untilAcknowledged() {
         if (::shutdown(m_fd, SHUT_WR) != 0) {
-            m_error = systemError("shutdown");
-            m_fault = errno == ECONNRESET || errno == EPIPE ? PrinterFault::Reset : PrinterFault::Failed;
+            const int err = errno;
+            m_error = systemError("shutdown", err);
+            // A connection the printer already reset is no longer connected at all.
+            m_fault = err == ECONNRESET || err == EPIPE || err == ENOTCONN ? PrinterFault::Reset : PrinterFault::Failed;
             return false;
         }
         // Every byte (and our end of job) acknowledged by the printer.

@@ -136,6 +136,16 @@ bool KeyScript::run(const QStringList& w, const QString& line) {
             m_why = x ? QStringLiteral("it shows \"%1\"").arg(textOf(x)) : QStringLiteral("no such widget");
         return false;
     }
+    if (cmd == QLatin1String("wait-enabled")) {
+        // A button that answers its key only once the station allows it (the weight's
+        // confirm button after two equal stable readings): the key waits for it.
+        QWidget* x = named(w.value(1));
+        if (x && x->isEnabled())
+            return true;
+        if (timedOut(seconds(w, 2, 60)))
+            m_why = x ? QStringLiteral("it stays disabled") : QStringLiteral("no such widget");
+        return false;
+    }
     if (cmd == QLatin1String("focus")) {
         QWidget* x = named(w.value(1));
         if (!x) {

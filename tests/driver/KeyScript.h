@@ -16,6 +16,7 @@ class QWidget;
 //   wait-window REGEX [S]     until the active window's title matches (S seconds, default 60);
 //                             the window found is where the following steps work
 //   wait-text NAME REGEX [S]  until the widget named NAME (a label or an edit) shows matching text
+//   wait-enabled NAME [S]     until the widget named NAME is enabled (S seconds, default 60)
 //   focus NAME                give the widget named NAME the focus
 //   key SPEC                  one key with modifiers, as QKeySequence writes it ("F5", "Shift+Tab")
 //   type TEXT                 the text's characters, one key each

@@ -125,6 +125,41 @@ TEST_F(LabelTool, BoxRendersTheBytesTheWorkerSentToThePrinter) {
     EXPECT_TRUE(le(out).contains("^FD0000071004567^FS"));
 }
 
+// The picture of a box is the one the virtual printer drew of the label it got, byte
+// for byte, whether the renderer starts from its unpacked copy or from the package.
+TEST_F(LabelTool, PictureOfABoxIsTheVirtualPrintersPicture) {
+    // The installation unpacked the renderer (scripts/install-deps.sh): the quick start
+    // is the one compared below.
+    {
+        QProcess node;
+        const QString fonte = qEnvironmentVariable("KALDO_SOURCE_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/../.."));
+        node.setWorkingDirectory(fonte + QStringLiteral("/apps/printer-sim"));
+        node.start(QStringLiteral("node"), {QStringLiteral("render-zpl.mjs")});
+        ASSERT_TRUE(node.waitForStarted(10000));
+        node.closeWriteChannel();
+        ASSERT_TRUE(node.waitForFinished(30000));
+        EXPECT_EQ(node.readAllStandardOutput().trimmed().toStdString(), R"({"ready":true,"prepared":true})");
+    }
+    testsupport::VirtualPrinter impressora({QStringLiteral("--preview")});
+    nextBoxNumber(7400);
+    imprime(impressora.portName(), 1);
+    const QString linha = impressora.waitLine(QStringLiteral("picture "), 30000);
+    ASSERT_FALSE(linha.isEmpty()) << "the virtual printer drew no picture";
+    const QByteArray impresso = le(linha.mid(8).trimmed());
+    ASSERT_TRUE(impresso.startsWith("\x89PNG"));
+
+    for (const char* pacote : {"0", "1"}) {
+        SCOPED_TRACE(std::string("KALDO_RENDERER_PACKAGE=") + pacote);
+        qputenv("KALDO_RENDERER_PACKAGE", pacote);
+        const QString png = arquivo(QStringLiteral("caixa-%1.png").arg(QLatin1String(pacote)));
+        const Saida s = roda({QStringLiteral("render"), QStringLiteral("--layout"), QStringLiteral("1"), QStringLiteral("--box"),
+                              numeroDaCaixa(7400), QStringLiteral("--png"), png});
+        qunsetenv("KALDO_RENDERER_PACKAGE");
+        ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
+        EXPECT_TRUE(le(png) == impresso) << "the picture differs from the virtual printer's";
+    }
+}
+
 TEST_F(LabelTool, SampleDrawsEveryActiveDemoLayout) {
     // The pallet labels find a pallet: the newest one is the sample.
     tdb->exec(QStringLiteral("INSERT INTO kaldo_pcp.pallet (id_pallet, sequencial_produto, data_abertura, situacao) "
