@@ -5,7 +5,7 @@
 # A whole shift with nobody at the keys: a database of its own copied from the demo
 # plant, K stations (the real kaldo-station and its screens, offscreen), one scale
 # simulator each and one virtual printer. Every station logs in as OPERADOR, enters
-# Picanha (1001) of order 2011, and weighs N boxes: the scale plays each box ("box
+# Fraldinha (1005) of the generic order 2012, and weighs N boxes: the scale plays each box ("box
 # KG"), the operator's F5 asks for the label once the screen shows the stable weight,
 # the load is taken off. Then the report: boxes recorded, labels printed, boxes
 # refused and why, the time from stable weight to the label's bytes at the printer
