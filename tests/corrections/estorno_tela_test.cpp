@@ -2,6 +2,7 @@
 // label window answered by script, the label typed or read on a pseudo-terminal reader,
 // the outcome, the last box of the station with its time limit. Clock pinned.
 #include "access/TF_ImpressaoEtiquetasLogin.h"
+#include "corrections/EstornoEtiqueta.h"
 #include "corrections/TF_ImpressaoEtiquetasDetalhe.h"
 #include "db/DataModule.h"
 #include "db/Services.h"
@@ -590,6 +591,103 @@ TEST_F(EstornoTelaTest, PreLabelOfAnAutomatedLine) {
     EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT mensagem_erro || '#' || coalesce(id_lote_entrada::text, 'livre')"
                                          "  FROM kaldo_pcp.producao_automatica WHERE id_producao_automatica = 990000600")),
               QStringLiteral("REGISTRO ESTORNADO - < ETIQUETA DANIFICADA > #livre"));
+}
+
+}  // namespace
+
+namespace {
+
+// Refusals of the commands that the window cannot see: no reversal reading set for the
+// operator, an inactive layout, a box shipped since it was labelled; and the
+// "Produto" reading, which names no box number.
+TEST_F(EstornoTelaTest, CommandRefusalsAfterTheWindow) {
+    // No FORMA_LEITURA: both commands stop at the permission message.
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.parametro_usuario_estorno SET forma_leitura = NULL WHERE usuario = 'SUPERVISOR'"));
+    auto* s = abre();
+    for (int comando = 0; comando < 2; ++comando) {
+        ui::ScriptedDialogs dialogs;
+        if (comando == 1)
+            dialogs.answer(QMessageBox::Yes);  // "Deseja estornar a última pesagem?"
+        dialogs.answer(QMessageBox::Ok);
+        ui::guarded(s, [&] { comando == 0 ? s->B_EstornoClick() : s->b_EstornaUltimaEtiquetaClick(); });
+        EXPECT_TRUE(dialogs.anyContains(QString::fromUtf8(correcoes::kSemPermissaoEstorno))) << comando << mostrados(dialogs);
+        EXPECT_EQ(dialogs.unexpected(), 0) << comando;
+        EXPECT_FALSE(s->modo.estorno());
+    }
+    screen.reset();
+    login.reset();
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.parametro_usuario_estorno SET forma_leitura = 'A' WHERE usuario = 'SUPERVISOR'"));
+
+    // The layout of the box's item is inactive.
+    const QString numero = criaCaixa(990000700);
+    const QString layout = tdb->scalar(QStringLiteral(
+        "SELECT coalesce(i.id_layout_exp, m.id_layout_exp) FROM kaldo_pcp.item_tabela_pcp i"
+        "  JOIN kaldo_ven.produto p ON p.sequencial_produto = i.sequencial_produto"
+        "  LEFT JOIN kaldo_mat.material m ON m.codigo_material = p.codigo_material WHERE i.id_item_tabela_pcp = 200101"));
+    ASSERT_FALSE(layout.isEmpty());
+    tdb->exec(QStringLiteral("UPDATE kaldo_ven.layout_exp SET ativo = 0 WHERE id_layout_exp = %1").arg(layout));
+    s = abre();
+    {
+        ui::ScriptedDialogs dialogs;
+        dialogs.accept(digita(numero, QStringLiteral("1")));
+        dialogs.answer(QMessageBox::Ok);
+        ui::guarded(s, [&] { s->B_EstornoClick(); });
+        tdb->exec(QStringLiteral("UPDATE kaldo_ven.layout_exp SET ativo = 1 WHERE id_layout_exp = %1").arg(layout));
+        EXPECT_TRUE(dialogs.anyContains(QStringLiteral("Layout (") + layout +
+                                        QStringLiteral(") encontra-se Inativo! Alterar o layout do Produto Origem para "
+                                                       "prosseguir com a cópia! [") +
+                                        numero + QStringLiteral("]")))
+            << mostrados(dialogs);
+        EXPECT_EQ(estorno(numero), QStringLiteral("0|1|-"));
+        EXPECT_FALSE(s->modo.estorno());
+        EXPECT_TRUE(s->B_Estorno->isEnabled());
+    }
+
+    // "Produto": the window shows the product's newest box, but the label field stays
+    // empty and the command finds no box of an empty number.
+    {
+        ui::ScriptedDialogs dialogs;
+        bool ok = false;
+        QString serie;
+        dialogs.accept([&](QDialog* d) {
+            auto* j = qobject_cast<TF_ImpressaoEtiquetasDetalhe*>(d);
+            j->AdrockRadioButton2->click();
+            j->CheckBox2->click();
+            j->Edit2->setText(QStringLiteral("1001"));
+            ui::guarded(j, [&] { j->btnPesquisaProduto->click(); });
+            ok = j->okHabilitado();
+            serie = j->lblDetNumeroSerie->text();
+            j->edtMotivoEstorno->setText(QStringLiteral("1"));
+            if (ok)
+                ui::guarded(j, [&] { j->SpeedButton2Click(); });
+        });
+        dialogs.accept();
+        ui::guarded(s, [&] { s->B_EstornoClick(); });
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(serie, numero);
+        EXPECT_TRUE(dialogs.anyContains(QStringLiteral("Número de Etiqueta inexistente! []"))) << mostrados(dialogs);
+        EXPECT_EQ(estorno(numero), QStringLiteral("0|1|-"));
+        EXPECT_FALSE(s->modo.estorno());
+    }
+
+    // The station's last box was shipped: the window cannot show it and the command
+    // names it shipped; nothing is reversed.
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.lote_entrada SET expedido = 1 WHERE id_lote_entrada = 990000700"));
+    s->BuscaResumoProducao(db::UsuarioBanco(), 2001);
+    ASSERT_EQ(s->producaoTerminal.resumo().fieldByName(QStringLiteral("NUMERO_CAIXA")).asString(), numero);
+    {
+        ui::ScriptedDialogs dialogs;
+        dialogs.answer(QMessageBox::Yes);
+        dialogs.accept();  // the window's "inexistente ou já expedida"
+        dialogs.accept();  // the command's "já foi Expedida!"
+        ui::guarded(s, [&] { s->b_EstornaUltimaEtiquetaClick(); });
+        EXPECT_TRUE(dialogs.anyContains(QStringLiteral("A Etiqueta ") + numero + QStringLiteral(" já foi Expedida!")))
+            << mostrados(dialogs);
+        EXPECT_EQ(dialogs.unexpected(), 0) << mostrados(dialogs);
+        EXPECT_EQ(estorno(numero), QStringLiteral("0|1|-"));
+        EXPECT_FALSE(s->modo.estorno());
+    }
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.lote_entrada SET producao = 0 WHERE id_lote_entrada = 990000700"));
 }
 
 }  // namespace
