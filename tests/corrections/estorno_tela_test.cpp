@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <memory>
@@ -688,6 +689,28 @@ TEST_F(EstornoTelaTest, CommandRefusalsAfterTheWindow) {
         EXPECT_FALSE(s->modo.estorno());
     }
     tdb->exec(QStringLiteral("UPDATE kaldo_pcp.lote_entrada SET producao = 0 WHERE id_lote_entrada = 990000700"));
+}
+
+}  // namespace
+
+namespace {
+
+// F11 pressed in the product field: the label window is the first window, no check of
+// the field the reversal locks comes before it; after it, no field's check follows.
+TEST_F(EstornoTelaTest, F11FromTheProductFieldOpensTheLabelWindowFirst) {
+    auto* s = abre();
+    s->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s));
+    ASSERT_TRUE(s->Edit2->isEnabled());
+    s->Edit2->setFocus();
+    ASSERT_TRUE(s->Edit2->hasFocus());
+    ui::ScriptedDialogs dialogs;
+    dialogs.reject();
+    QTest::keyClick(s, Qt::Key_F11);
+    ASSERT_GE(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.at(0).className, QStringLiteral("correcoes::TF_ImpressaoEtiquetasDetalhe")) << mostrados(dialogs);
+    EXPECT_EQ(dialogs.count(), 1) << mostrados(dialogs);
+    EXPECT_FALSE(s->modo.estorno());
 }
 
 }  // namespace
