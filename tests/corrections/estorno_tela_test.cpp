@@ -612,6 +612,9 @@ TEST_F(EstornoTelaTest, CommandRefusalsAfterTheWindow) {
         dialogs.answer(QMessageBox::Ok);
         ui::guarded(s, [&] { comando == 0 ? s->B_EstornoClick() : s->b_EstornaUltimaEtiquetaClick(); });
         EXPECT_TRUE(dialogs.anyContains(QString::fromUtf8(correcoes::kSemPermissaoEstorno))) << comando << mostrados(dialogs);
+        if (comando == 1)  // the question answers in the station's language
+            EXPECT_EQ(dialogs.at(0).texts.mid(1), (QStringList{QStringLiteral("&Sim"), QStringLiteral("&Não")}))
+                << mostrados(dialogs);
         EXPECT_EQ(dialogs.unexpected(), 0) << comando;
         EXPECT_FALSE(s->modo.estorno());
     }
