@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -336,8 +337,15 @@ void TF_ImpressaoEtiquetasDetalhe::AdrockRadioButton2Click() {
     if (!contexto.estacaoEmCorrecao)
         CheckBox2->setEnabled(true);
     limpaDetalhes();
-    if (isActiveWindow())
+    if (isActiveWindow()) {
         Edit1->setFocus();
+        // Chosen with an arrow key, the radio button takes the keyboard back after
+        // this handler: the label field gets it once that is done.
+        QTimer::singleShot(0, this, [this] {
+            if (isActiveWindow() && AdrockRadioButton2->isChecked() && focusWidget() == AdrockRadioButton2)
+                Edit1->setFocus();
+        });
+    }
 }
 
 void TF_ImpressaoEtiquetasDetalhe::CheckBox1Click() {

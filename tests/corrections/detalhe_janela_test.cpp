@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -452,6 +453,32 @@ TEST_F(DetalheJanelaTest, F8SettingsDialogKeepsTheReaderPortInPortIni) {
     EXPECT_FALSE(j->ComPortLeitor->connected());
     EXPECT_TRUE(j->StatusLeitor->styleSheet().contains(QStringLiteral("#d00000")));
     EXPECT_EQ(valor("Port"), tmp.filePath(QStringLiteral("ttyNADA")));
+}
+
+}  // namespace
+
+namespace {
+
+// With a serial reader and typing allowed, the window opens on "Leitor" with the
+// keyboard there; an arrow key chooses "Manual" and the label can be typed at once.
+TEST_F(DetalheJanelaTest, ReaderFirstThenManualByTheArrowKey) {
+    testsupport::Pty pty;
+    leitor("S", pty.slavePath());
+    const QString numero = caixa(995000050);
+    auto* j = abre();
+    EXPECT_TRUE(j->AdrockRadioButton1->isChecked());
+    EXPECT_EQ(QApplication::focusWidget(), j->AdrockRadioButton1)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    EXPECT_TRUE(j->AdrockRadioButton1->styleSheet().contains(QStringLiteral("red")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(j->AdrockRadioButton2->isChecked());
+    EXPECT_FALSE(j->Edit1->isReadOnly());
+    EXPECT_EQ(QApplication::focusWidget(), j->Edit1);
+    QTest::keyClicks(j->Edit1, numero);
+    QTest::keyClick(j->Edit1, Qt::Key_Tab);
+    EXPECT_EQ(j->lblDetNumeroSerie->text(), numero);
+    EXPECT_EQ(QApplication::focusWidget(), j->edtMotivoEstorno);
 }
 
 }  // namespace
