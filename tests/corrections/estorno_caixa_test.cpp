@@ -141,8 +141,14 @@ TEST_F(EstornoCaixaTest, WorkflowOnRecordsOnePendingRequestAndRefusesASecond) {
                                 "  FROM kaldo_pcp.solicitacao_estorno_producao WHERE id_lote_entrada = 960003")),
               QStringLiteral("P|2|OPERADOR"));
     const QString antes = estado(960003);
+    // The station is told, nothing is written.
+    EXPECT_EQ(correcoes::estornaCaixa(*banco, pedido(960003)), ResultadoEstorno::JaSolicitado);
+    EXPECT_EQ(estado(960003), antes);
+    // The package refuses a second request of its own too.
     try {
-        correcoes::estornaCaixa(*banco, pedido(960003));
+        db::Query q(*banco);
+        q.setSql(QStringLiteral("SELECT pkg_lote_entrada.estorna_lote_entrada(960003, 2) FROM dual"));
+        q.open();
         FAIL() << "a second request went through";
     } catch (const db::DbError& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("já possui uma solicitação de estorno aguardando aprovação")))

@@ -202,6 +202,23 @@ TEST_F(EstornoTelaTest, WorkflowOnTellsTheRequestWentForApproval) {
                                          " JOIN kaldo_pcp.lote_entrada l USING (id_lote_entrada) WHERE l.numero_caixa = '%1'")
                               .arg(numero)),
               QStringLiteral("1"));
+
+    // Asked again: the station's message, no error, nothing more written.
+    ui::ScriptedDialogs segunda;
+    segunda.accept(digita(numero, QStringLiteral("3")));
+    segunda.accept();
+    ui::guarded(s, [&] { s->B_EstornoClick(); });
+    EXPECT_TRUE(segunda.anyContains(QStringLiteral("A Etiqueta ") + numero +
+                                    QStringLiteral(" já possui uma solicitação de estorno aguardando aprovação!")))
+        << mostrados(segunda);
+    for (int i = 0; i < segunda.count(); ++i)
+        EXPECT_NE(segunda.at(i).className, QStringLiteral("TF_Erro")) << mostrados(segunda);
+    EXPECT_EQ(segunda.unexpected(), 0);
+    EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT count(*) FROM kaldo_pcp.solicitacao_estorno_producao s"
+                                         " JOIN kaldo_pcp.lote_entrada l USING (id_lote_entrada) WHERE l.numero_caixa = '%1'")
+                              .arg(numero)),
+              QStringLiteral("1"));
+    EXPECT_FALSE(s->modo.estorno());
 }
 
 TEST_F(EstornoTelaTest, MotiveChecksKeepTheWindowOpen) {
