@@ -230,7 +230,7 @@ void b_EstornaUltimaEtiquetaClick(EstacaoEstorno& e, bool botaoHabilitado) {
 
     const auto caixa = buscaCaixa(banco(), numero);
     if (!caixa) {
-        e.mensagem(QStringLiteral("Número de Etiqueta inexistente!"), true, 12);
+        e.mensagem(QStringLiteral("Número de Etiqueta inexistente!"), false, 12);
         return;
     }
     if (caixa->possuiPreEtiqueta == 1) {

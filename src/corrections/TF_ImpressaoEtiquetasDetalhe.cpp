@@ -309,7 +309,7 @@ bool TF_ImpressaoEtiquetasDetalhe::okHabilitado() const { return SpeedButton2->i
 
 void TF_ImpressaoEtiquetasDetalhe::mensagem(const QString& texto) {
     TF_ImpressaoEtiquetasMensagem m(this);
-    m.Mostra(texto, true, 14, false);
+    m.Mostra(texto, false, 14, false);
 }
 
 // ---------------------------------------------------------------------------- modes
