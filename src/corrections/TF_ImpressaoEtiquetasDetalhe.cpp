@@ -631,6 +631,8 @@ void TF_ImpressaoEtiquetasDetalhe::DecodificaLeitura() {
     preencheDetalhes(Q_Etiqueta);
     SomConfirmacao();
     SpeedButton2->setEnabled(true);
+    // A box of a closed order is refused whether it was typed or read.
+    verificaOrdem();
 }
 
 void TF_ImpressaoEtiquetasDetalhe::SomConfirmacao() {
