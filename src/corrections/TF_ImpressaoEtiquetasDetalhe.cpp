@@ -161,6 +161,7 @@ void TF_ImpressaoEtiquetasDetalhe::montaTela() {
     DataPacketLeitor->setStopString(QStringLiteral("\r\n"));
     connect(DataPacketLeitor, &devices::DataPacket::packet, this,
             [this](const QString& p) { ui::guarded(this, [&] { DataPacketLeitorPacket(p); }); });
+    connect(ComPortLeitor, &devices::SerialPort::portLost, this, [this] { atualizaLuz(); });  // unplugged: red
 
     auto guardado = [this](auto metodo) { return [this, metodo] { ui::guarded(this, [&] { (this->*metodo)(); }); }; };
     connect(AdrockRadioButton1, &QRadioButton::clicked, this, guardado(&TF_ImpressaoEtiquetasDetalhe::AdrockRadioButton1Click));
@@ -479,9 +480,8 @@ void TF_ImpressaoEtiquetasDetalhe::Edit1Exit() {
         limpaDetalhes();
         if (leitura.isEmpty())
             return;
-        // A keyboard reader types its whole barcode: decoded first when a layout has
-        // its length, then looked at like a typed number. A number typed by hand (no
-        // layout of its length) is kept as it is.
+        // A keyboard reader types its whole barcode: decoded first when a layout has its
+        // length, then checked like a typed number; a number typed by hand stays as it is.
         if (parametroPeriferico.TipoLeitor == QLatin1String("L")) {
             LocalizaParametros(QString(), int(QString(leitura).remove(QChar(0)).size()));
             if (!Q_ParametoCodigoBarras.isEmpty()) {

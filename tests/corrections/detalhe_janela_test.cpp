@@ -482,3 +482,22 @@ TEST_F(DetalheJanelaTest, ReaderFirstThenManualByTheArrowKey) {
 }
 
 }  // namespace
+
+namespace {
+
+// The reader's light follows its port: green once opened, red when the reader goes.
+TEST_F(DetalheJanelaTest, ReaderLightGoesRedWhenTheReaderIsLost) {
+    testsupport::Pty pty;
+    leitor("S", pty.slavePath());
+    auto* j = abre();
+    ASSERT_TRUE(j->StatusLeitor->styleSheet().contains(QStringLiteral("#00c000")));
+    pty.closeMaster();
+    QElapsedTimer t;
+    t.start();
+    while (j->ComPortLeitor->connected() && t.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(j->ComPortLeitor->connected());
+    EXPECT_TRUE(j->StatusLeitor->styleSheet().contains(QStringLiteral("#d00000")));
+}
+
+}  // namespace
