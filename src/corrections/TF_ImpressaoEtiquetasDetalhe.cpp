@@ -510,7 +510,7 @@ void TF_ImpressaoEtiquetasDetalhe::Edit1Exit() {
                                    .asDateTime()
                                    .toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) +
                                QStringLiteral("!"),
-                           QMessageBox::Ok, QStringLiteral("Atenção"), this);
+                           QMessageBox::Ok, QStringLiteral("Atenção"), isVisible() ? this : parentWidget());
             core::silentStop();
         }
         if (pre) {

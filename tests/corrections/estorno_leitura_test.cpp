@@ -101,3 +101,25 @@ TEST_F(EstornoTelaTest, ReaderOnlyOperatorWithAndWithoutASerialReader) {
 }
 
 }  // namespace
+
+namespace {
+
+// Alt+F11 over the time limit: the warning belongs to the station screen (the label
+// window is never shown in this command), so it opens over the screen, not in a corner.
+TEST_F(EstornoTelaTest, LastBoxTimeLimitWarningOpensOverTheScreen) {
+    const QString numero = criaCaixa(990000900, 60);
+    auto* s = abre();
+    s->BuscaResumoProducao(db::UsuarioBanco(), 2001);
+    ui::ScriptedDialogs dialogs;
+    QWidget* dono = nullptr;
+    dialogs.answer(QMessageBox::Yes);
+    dialogs.answer(QMessageBox::Ok, [&](QDialog* d) { dono = d->parentWidget(); });
+    ui::guarded(s, [&] { s->b_EstornaUltimaEtiquetaClick(); });
+    EXPECT_TRUE(dialogs.anyContains(QStringLiteral("A mesma ultrapassou o limite de 5 segundos parametrizados.")))
+        << mostrados(dialogs);
+    EXPECT_EQ(dono, static_cast<QWidget*>(s));
+    EXPECT_EQ(estorno(numero), QStringLiteral("0|1|-"));
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.lote_entrada SET producao = 0 WHERE id_lote_entrada = 990000900"));
+}
+
+}  // namespace
