@@ -115,6 +115,53 @@ RETURNS void LANGUAGE sql AS $$
   DELETE FROM kaldo_pcp.lote_entrada_processo_fabricacao WHERE id_lote_entrada = p_id_lote_entrada;
 $$;
 
+-- The item of a box just reversed, when that box had closed it: an item closed once it
+-- reached its quantity (by the station, or by the label check with its tolerance) is
+-- open again when the reversal takes it back within quantity and tolerance, so that
+-- the replacement box can be made. The order must still be open; an item closed by
+-- hand short of its quantity stays closed. `p_caixa` is what the box counted (1 for
+-- items in units, else its weight). Runs in the reversal's transaction, under a lock
+-- on the item (item before order, as the station closes them).
+CREATE OR REPLACE FUNCTION pkg_lote_entrada.reabre_item_estornado(p_id_item_tabela_pcp numeric,
+                                                                  p_sequencial_produto numeric,
+                                                                  p_caixa numeric)
+RETURNS boolean LANGUAGE plpgsql AS $$
+DECLARE
+  it record;
+  v_ordem varchar;
+  v_depois numeric;
+BEGIN
+  SELECT i.id_tabela_pcp, i.situacao, nvl(i.quantidade_produzir, 0) quantidade_produzir,
+         nvl(i.quantidade_produzir, 0) + nvl(i.quantidade_produzir, 0) * nvl(i.tolerancia, 0) / 100 com_tolerancia,
+         i.tipo_unidade_medida
+    INTO it
+    FROM kaldo_pcp.item_tabela_pcp i
+   WHERE i.id_item_tabela_pcp = p_id_item_tabela_pcp
+     AND i.sequencial_produto = p_sequencial_produto
+     FOR UPDATE;
+  IF NOT FOUND OR it.situacao IS DISTINCT FROM 'C' THEN
+    RETURN false;
+  END IF;
+  SELECT t.situacao INTO v_ordem FROM kaldo_pcp.tabela_pcp t WHERE t.id_tabela_pcp = it.id_tabela_pcp FOR UPDATE;
+  IF v_ordem IS DISTINCT FROM 'A' THEN
+    RETURN false;
+  END IF;
+  SELECT CASE WHEN it.tipo_unidade_medida = 'U' THEN count(*) ELSE nvl(sum(le.peso), 0) END
+    INTO v_depois
+    FROM kaldo_pcp.lote_entrada le
+   WHERE le.id_tabela_pcp = it.id_tabela_pcp
+     AND le.sequencial_produto = p_sequencial_produto
+     AND le.id_item_tabela_pcp = p_id_item_tabela_pcp
+     AND le.producao = 1;
+  IF v_depois + p_caixa < it.quantidade_produzir OR v_depois > it.com_tolerancia THEN
+    RETURN false;
+  END IF;
+  UPDATE kaldo_pcp.item_tabela_pcp SET situacao = 'A'
+   WHERE id_item_tabela_pcp = p_id_item_tabela_pcp
+     AND sequencial_produto = p_sequencial_produto;
+  RETURN true;
+END $$;
+
 -- Reverses a box, or with the approval workflow only asks for it. Locks the record and
 -- checks it again under the lock, so two stations never reverse one box twice.
 -- Returns 'ESTORNADO' or 'SOLICITADO'.
@@ -124,11 +171,14 @@ RETURNS text LANGUAGE plpgsql AS $$
 DECLARE
   r record;
 BEGIN
-  SELECT l.numero_caixa, nvl(l.estorno, 0) estorno, nvl(l.expedido, 0) expedido
+  SELECT l.numero_caixa, nvl(l.estorno, 0) estorno, nvl(l.expedido, 0) expedido, l.producao,
+         l.id_item_tabela_pcp, l.sequencial_produto, l.peso,
+         (SELECT i.tipo_unidade_medida FROM kaldo_pcp.item_tabela_pcp i
+           WHERE i.id_item_tabela_pcp = l.id_item_tabela_pcp) tipo_unidade_medida
     INTO r
     FROM kaldo_pcp.lote_entrada l
    WHERE l.id_lote_entrada = p_id_lote_entrada
-     FOR UPDATE;
+     FOR UPDATE OF l;
   IF NOT FOUND THEN
     RAISE EXCEPTION 'Número de Etiqueta inexistente! [%]', p_id_lote_entrada;
   END IF;
@@ -159,5 +209,10 @@ BEGIN
          usuario_estorno = CURRENT_USER, data_estorno = sysdate()
    WHERE id_lote_entrada = p_id_lote_entrada;
   DELETE FROM kaldo_pcp.lote_entrada_lote_abate WHERE id_lote_entrada = p_id_lote_entrada;
+  IF r.producao = 1 THEN
+    PERFORM pkg_lote_entrada.reabre_item_estornado(r.id_item_tabela_pcp, r.sequencial_produto,
+                                                   CASE WHEN r.tipo_unidade_medida = 'U' THEN 1
+                                                        ELSE coalesce(r.peso, 0) END);
+  END IF;
   RETURN 'ESTORNADO';
 END $$;

@@ -112,7 +112,10 @@ ResultadoEstorno estornaCaixa(db::Database& banco, const PedidoEstorno& pedido, 
     // Another station may have reversed or shipped the box since it was read.
     db::Query registro(banco);
     registro.setSql(QStringList{
-        QStringLiteral("SELECT /*PRG# 4902*/ l.numero_caixa, nvl(l.estorno, 0) estorno, nvl(l.expedido, 0) expedido"),
+        QStringLiteral("SELECT /*PRG# 4902*/ l.numero_caixa, nvl(l.estorno, 0) estorno, nvl(l.expedido, 0) expedido,"),
+        QStringLiteral("       CASE WHEN pkg_lote_entrada.utiliza_wf_producao() AND EXISTS"),
+        QStringLiteral("            (SELECT 1 FROM kaldo_pcp.solicitacao_estorno_producao s"),
+        QStringLiteral("              WHERE s.id_lote_entrada = l.id_lote_entrada AND s.situacao = 'P') THEN 1 ELSE 0 END pendente"),
         QStringLiteral("  FROM kaldo_pcp.lote_entrada l WHERE l.id_lote_entrada = :id_lote_entrada FOR UPDATE"),
     });
     comId(registro, "id_lote_entrada");
@@ -130,6 +133,12 @@ ResultadoEstorno estornaCaixa(db::Database& banco, const PedidoEstorno& pedido, 
     if (registro.fieldByName(QStringLiteral("expedido")).asFloat() != 0) {
         transacao.rollback();
         return ResultadoEstorno::Expedido;
+    }
+    // A request already waiting for approval is a refusal the operator is told about,
+    // not an error; the package refuses it all the same.
+    if (registro.fieldByName(QStringLiteral("pendente")).asFloat() != 0) {
+        transacao.rollback();
+        return ResultadoEstorno::JaSolicitado;
     }
 
     db::Query prateleira(banco);

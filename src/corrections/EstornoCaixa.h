@@ -58,6 +58,7 @@ enum class ResultadoEstorno {
     JaEstornado,   // another station got there first: nothing written
     Expedido,      // shipped meanwhile: nothing written
     Inexistente,
+    JaSolicitado,  // the approval workflow already holds a pending request: nothing written
 };
 
 // Frees the shelf position, removes the fabrication processes, releases the pre-label

@@ -75,6 +75,11 @@ bool executa(EstacaoEstorno& e, const PedidoEstorno& p, const QString& numero, R
     case ResultadoEstorno::Expedido:
         e.mensagem(QStringLiteral("A Etiqueta ") + numero + QStringLiteral(" já foi Expedida!"), true, 20);
         return false;
+    case ResultadoEstorno::JaSolicitado:
+        e.mensagem(QStringLiteral("A Etiqueta ") + numero +
+                       QStringLiteral(" já possui uma solicitação de estorno aguardando aprovação!"),
+                   true, 20);
+        return false;
     case ResultadoEstorno::Inexistente:
         e.mensagem(QStringLiteral("Número de Etiqueta inexistente! [") + numero + QStringLiteral("]"), true, 12);
         return false;
@@ -225,7 +230,7 @@ void b_EstornaUltimaEtiquetaClick(EstacaoEstorno& e, bool botaoHabilitado) {
 
     const auto caixa = buscaCaixa(banco(), numero);
     if (!caixa) {
-        e.mensagem(QStringLiteral("Número de Etiqueta inexistente!"), true, 12);
+        e.mensagem(QStringLiteral("Número de Etiqueta inexistente!"), false, 12);
         return;
     }
     if (caixa->possuiPreEtiqueta == 1) {

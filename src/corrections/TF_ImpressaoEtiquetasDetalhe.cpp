@@ -1,6 +1,7 @@
 #include "corrections/TF_ImpressaoEtiquetasDetalhe.h"
 
 #include "core/Settings.h"
+#include "corrections/TF_ConfiguracaoPorta.h"
 #include "core/SilentStop.h"
 #include "db/Services.h"
 #include "devices/DataPacket.h"
@@ -19,10 +20,12 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -90,6 +93,10 @@ void TF_ImpressaoEtiquetasDetalhe::montaTela() {
     lblProduto = new QLabel;
     linhaProduto->addWidget(Edit2);
     linhaProduto->addWidget(SpeedButton5);
+    btnPesquisaProduto = new QToolButton;
+    btnPesquisaProduto->setText(QStringLiteral("Pesquisa"));
+    btnPesquisaProduto->setToolTip(QStringLiteral("A caixa mais nova do produto ainda em estoque"));
+    linhaProduto->addWidget(btnPesquisaProduto);
     linhaProduto->addWidget(lblProduto, 1);
     campos->addRow(CheckBox2, linhaProduto);
     raiz->addLayout(campos);
@@ -101,6 +108,9 @@ void TF_ImpressaoEtiquetasDetalhe::montaTela() {
     Edit4 = new QLineEdit;
     pre->addWidget(CheckBox3);
     pre->addWidget(Edit4);
+    btnPesquisaPreEtiqueta = new QToolButton;
+    btnPesquisaPreEtiqueta->setText(QStringLiteral("Pesquisa"));
+    pre->addWidget(btnPesquisaPreEtiqueta);
     pnlPreEtiqueta->setVisible(false);
     raiz->addWidget(pnlPreEtiqueta);
 
@@ -151,6 +161,7 @@ void TF_ImpressaoEtiquetasDetalhe::montaTela() {
     DataPacketLeitor->setStopString(QStringLiteral("\r\n"));
     connect(DataPacketLeitor, &devices::DataPacket::packet, this,
             [this](const QString& p) { ui::guarded(this, [&] { DataPacketLeitorPacket(p); }); });
+    connect(ComPortLeitor, &devices::SerialPort::portLost, this, [this] { atualizaLuz(); });  // unplugged: red
 
     auto guardado = [this](auto metodo) { return [this, metodo] { ui::guarded(this, [&] { (this->*metodo)(); }); }; };
     connect(AdrockRadioButton1, &QRadioButton::clicked, this, guardado(&TF_ImpressaoEtiquetasDetalhe::AdrockRadioButton1Click));
@@ -159,6 +170,8 @@ void TF_ImpressaoEtiquetasDetalhe::montaTela() {
     connect(CheckBox2, &QCheckBox::clicked, this, guardado(&TF_ImpressaoEtiquetasDetalhe::CheckBox2Click));
     connect(CheckBox3, &QCheckBox::clicked, this, guardado(&TF_ImpressaoEtiquetasDetalhe::CheckBox3Click));
     connect(btnPesquisa, &QToolButton::clicked, this, guardado(&TF_ImpressaoEtiquetasDetalhe::Edit1Exit));
+    connect(btnPesquisaProduto, &QToolButton::clicked, this, guardado(&TF_ImpressaoEtiquetasDetalhe::Edit1Exit));
+    connect(btnPesquisaPreEtiqueta, &QToolButton::clicked, this, guardado(&TF_ImpressaoEtiquetasDetalhe::Edit1Exit));
     connect(SpeedButton5, &QToolButton::clicked, this, guardado(&TF_ImpressaoEtiquetasDetalhe::SpeedButton5Click));
     connect(btnMotivoEstorno, &QToolButton::clicked, this, guardado(&TF_ImpressaoEtiquetasDetalhe::btnMotivoEstornoClick));
     connect(SpeedButton6, &QToolButton::clicked, this, guardado(&TF_ImpressaoEtiquetasDetalhe::SpeedButton6Click));
@@ -297,7 +310,7 @@ bool TF_ImpressaoEtiquetasDetalhe::okHabilitado() const { return SpeedButton2->i
 
 void TF_ImpressaoEtiquetasDetalhe::mensagem(const QString& texto) {
     TF_ImpressaoEtiquetasMensagem m(this);
-    m.Mostra(texto, true, 14, false);
+    m.Mostra(texto, false, 14, false);
 }
 
 // ---------------------------------------------------------------------------- modes
@@ -321,10 +334,19 @@ void TF_ImpressaoEtiquetasDetalhe::AdrockRadioButton1Click() {
 
 void TF_ImpressaoEtiquetasDetalhe::AdrockRadioButton2Click() {
     CheckBox1Click();
-    CheckBox2->setEnabled(!contexto.estacaoEmCorrecao);
+    // Only ever enabled here: the reversal keeps "Produto" as it was made (enabled).
+    if (!contexto.estacaoEmCorrecao)
+        CheckBox2->setEnabled(true);
     limpaDetalhes();
-    if (isActiveWindow())
+    if (isActiveWindow()) {
         Edit1->setFocus();
+        // Chosen with an arrow key, the radio button takes the keyboard back after
+        // this handler: the label field gets it once that is done.
+        QTimer::singleShot(0, this, [this] {
+            if (isActiveWindow() && AdrockRadioButton2->isChecked() && focusWidget() == AdrockRadioButton2)
+                Edit1->setFocus();
+        });
+    }
 }
 
 void TF_ImpressaoEtiquetasDetalhe::CheckBox1Click() {
@@ -371,6 +393,11 @@ void TF_ImpressaoEtiquetasDetalhe::limpaDetalhes() {
 bool TF_ImpressaoEtiquetasDetalhe::eventFilter(QObject* watched, QEvent* event) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        // A message or lookup opening over the window is no leaving of the field: its
+        // handler would run again under the message (the message twice, a lookup twice).
+        const Qt::FocusReason razao = static_cast<QFocusEvent*>(event)->reason();
+        if (razao == Qt::ActiveWindowFocusReason || razao == Qt::PopupFocusReason)
+            return TFilter5::eventFilter(watched, event);
         if (qobject_cast<QRadioButton*>(w) || qobject_cast<QCheckBox*>(w))
             w->setStyleSheet(event->type() == QEvent::FocusIn ? QStringLiteral("color: red;")
                                                               : QStringLiteral("color: black;"));
@@ -453,9 +480,16 @@ void TF_ImpressaoEtiquetasDetalhe::Edit1Exit() {
         limpaDetalhes();
         if (leitura.isEmpty())
             return;
+        // A keyboard reader types its whole barcode: decoded first when a layout has its
+        // length, then checked like a typed number; a number typed by hand stays as it is.
         if (parametroPeriferico.TipoLeitor == QLatin1String("L")) {
-            DataPacketLeitorPacket(leitura);
-            return;
+            LocalizaParametros(QString(), int(QString(leitura).remove(QChar(0)).size()));
+            if (!Q_ParametoCodigoBarras.isEmpty()) {
+                DataPacketLeitorPacket(leitura);
+                leitura = (pre ? Edit4 : Edit1)->text().trimmed();
+                if (leitura.isEmpty())
+                    return;  // not a box: its message was shown
+            }
         }
         abreEtiqueta(leitura, pre);
         if (Q_Etiqueta.isEmpty()) {
@@ -476,7 +510,7 @@ void TF_ImpressaoEtiquetasDetalhe::Edit1Exit() {
                                    .asDateTime()
                                    .toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) +
                                QStringLiteral("!"),
-                           QMessageBox::Ok, QStringLiteral("Atenção"), this);
+                           QMessageBox::Ok, QStringLiteral("Atenção"), isVisible() ? this : parentWidget());
             core::silentStop();
         }
         if (pre) {
@@ -597,6 +631,8 @@ void TF_ImpressaoEtiquetasDetalhe::DecodificaLeitura() {
     preencheDetalhes(Q_Etiqueta);
     SomConfirmacao();
     SpeedButton2->setEnabled(true);
+    // A box of a closed order is refused whether it was typed or read.
+    verificaOrdem();
 }
 
 void TF_ImpressaoEtiquetasDetalhe::SomConfirmacao() {
@@ -609,15 +645,26 @@ void TF_ImpressaoEtiquetasDetalhe::SomConfirmacao() {
 void TF_ImpressaoEtiquetasDetalhe::B_ConfigScannerClick() {
     if (parametroPeriferico.TipoLeitor != QLatin1String("S"))
         return;
-    if (ComPortLeitor->connected())
+    if (ComPortLeitor->connected()) {
+        ComPortLeitor->clearBuffers();
         ComPortLeitor->close();
+    }
     atualizaLuz();
-    devices::GravaConfiguracaoPorta(ComPortLeitor);
+    TF_ConfiguracaoPorta configuracao(ComPortLeitor->settings(), this);
+    if (ui::execModal(&configuracao) == QDialog::Accepted)
+        ComPortLeitor->setSettings(configuracao.configuracao());
+    // Kept for this station whatever was answered, as closing the port keeps them.
+    try {
+        devices::GravaConfiguracaoPorta(ComPortLeitor);
+    } catch (const std::exception& e) {
+        mensagem(QString::fromUtf8(e.what()));
+    }
     try {
         ComPortLeitor->open();
         ComPortLeitor->clearBuffers();
     } catch (const std::exception& e) {
-        mensagem(QString::fromUtf8(e.what()));
+        mensagem(QStringLiteral("Leitor Serial \"") + ComPortLeitor->port() +
+                 QStringLiteral("\" não existe ou está indisponível.\n") + QString::fromUtf8(e.what()));
     }
     atualizaLuz();
 }

@@ -64,6 +64,8 @@ public:
     QFrame* pnlPreEtiqueta = nullptr;
     QLineEdit* Edit4 = nullptr;                  // pre-label
     QToolButton* btnPesquisa = nullptr;          // search buttons: Edit1Exit
+    QToolButton* btnPesquisaProduto = nullptr;
+    QToolButton* btnPesquisaPreEtiqueta = nullptr;
     QGroupBox* gbDetalhes = nullptr;             // "Detalhes da Etiqueta"
     QLabel* lblDetProduto = nullptr;
     QLabel* lblDetDataProducao = nullptr;

@@ -55,7 +55,14 @@ correcoes::EstacaoEstorno TF_ImpressaoEtiquetas::estacaoEstorno() {
             return QString();
         return resumo.fieldByName(QStringLiteral("NUMERO_CAIXA")).asString();
     };
-    e.preparar = [this] {
+    // The fields the reversal locks must not hand the keyboard on to the next field:
+    // its enter check ("Informe o produto...") would open before the label window.
+    auto soltaTeclado = [this] {
+        if (QWidget* f = focusWidget(); f && f->window() == this)
+            f->clearFocus();
+    };
+    e.preparar = [this, soltaTeclado] {
+        soltaTeclado();
         if (m_devices->balancaAberta() || m_devices->conexaoAtiva())
             modo.suspendePesagem(station::ModoEstacao::Motivo::Estorno);
         if (m_devices->leitorAberto())
@@ -63,7 +70,8 @@ correcoes::EstacaoEstorno TF_ImpressaoEtiquetas::estacaoEstorno() {
         modo.iniciaEstorno();
         Habilita_Desabilita_Botoes(false);
     };
-    e.restaurar = [this](bool ajustaData) {
+    e.restaurar = [this, soltaTeclado](bool ajustaData) {
+        soltaTeclado();
         modo.encerraEstorno();
         modo.iniciaProducao();
         Habilita_Desabilita_Botoes(true);

@@ -141,8 +141,14 @@ TEST_F(EstornoCaixaTest, WorkflowOnRecordsOnePendingRequestAndRefusesASecond) {
                                 "  FROM kaldo_pcp.solicitacao_estorno_producao WHERE id_lote_entrada = 960003")),
               QStringLiteral("P|2|OPERADOR"));
     const QString antes = estado(960003);
+    // The station is told, nothing is written.
+    EXPECT_EQ(correcoes::estornaCaixa(*banco, pedido(960003)), ResultadoEstorno::JaSolicitado);
+    EXPECT_EQ(estado(960003), antes);
+    // The package refuses a second request of its own too.
     try {
-        correcoes::estornaCaixa(*banco, pedido(960003));
+        db::Query q(*banco);
+        q.setSql(QStringLiteral("SELECT pkg_lote_entrada.estorna_lote_entrada(960003, 2) FROM dual"));
+        q.open();
         FAIL() << "a second request went through";
     } catch (const db::DbError& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("já possui uma solicitação de estorno aguardando aprovação")))
@@ -261,6 +267,100 @@ TEST(EstornoLeitura, BoxNumberCutFromTheReading) {
     EXPECT_EQ(correcoes::recortaLeitura(QStringLiteral("000004512007"), 10, 3), QStringLiteral("007"));
     EXPECT_TRUE(correcoes::recortaLeitura(QStringLiteral("000004512007"), 5, 9).isEmpty());
     EXPECT_TRUE(correcoes::recortaLeitura(QStringLiteral("0000"), 0, 2).isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// The box that closed its order item: the reversal takes the item's running totals
+// back and opens the item again, in the same transaction.
+class EstornoItemTest : public EstornoCaixaTest {
+protected:
+    // Order `ordem` with one item of `unidade` ("U" boxes, "P" kilograms), `produzir`
+    // to make, closed ("C"), and `caixas` boxes of 20 kg on it; returns the last box.
+    static int itemComCaixas(int ordem, const char* unidade, int produzir, int caixas, const char* situacaoOrdem = "A") {
+        const int item = ordem * 100 + 1;
+        tdb->exec(QStringLiteral("INSERT INTO kaldo_pcp.tabela_pcp (id_tabela_pcp, situacao) VALUES (%1, '%4');"
+                                 "INSERT INTO kaldo_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto,"
+                                 " situacao, quantidade_produzir, tolerancia, tipo_unidade_medida)"
+                                 " VALUES (%2, %1, 1001, 'C', %3, 0, '%5')")
+                      .arg(ordem)
+                      .arg(item)
+                      .arg(produzir)
+                      .arg(QLatin1String(situacaoOrdem), QLatin1String(unidade)));
+        for (int i = 1; i <= caixas; ++i)
+            tdb->exec(QStringLiteral("INSERT INTO kaldo_pcp.lote_entrada (id_lote_entrada, numero_caixa, id_tabela_pcp,"
+                                     " id_item_tabela_pcp, sequencial_produto, producao, peso, quantidade, id_rastreio_origem)"
+                                     " VALUES (%1, lpad('%1', 12, '0'), %2, %3, 1001, 1, 20, 8, %2)")
+                          .arg(item * 100 + i)
+                          .arg(ordem)
+                          .arg(item));
+        return item * 100 + caixas;
+    }
+    static QString item(int ordem) {
+        return le(QStringLiteral("SELECT situacao FROM kaldo_pcp.item_tabela_pcp WHERE id_item_tabela_pcp = %1").arg(ordem * 100 + 1));
+    }
+    // Boxes|pieces|weight of the item's running totals, and the traced origin's weight.
+    static QString totais(int ordem) {
+        return le(QStringLiteral("SELECT (SELECT caixas || '|' || quantidade || '|' || peso FROM kaldo_pcp.lote_entrada_total"
+                                 "          WHERE id_item_tabela_pcp = %2) || '|' ||"
+                                 "       (SELECT produzido FROM kaldo_pcp.lote_entrada_total_rastreio WHERE id_rastreio_origem = %1)")
+                      .arg(ordem)
+                      .arg(ordem * 100 + 1));
+    }
+};
+
+TEST_F(EstornoItemTest, ReversedBoxLeavesTheTotalsAndReopensTheItemItHadClosed) {
+    const struct {
+        int ordem;
+        const char* unidade;
+        int produzir, caixas;
+        const char* situacaoOrdem;
+        const char* itemDepois;
+        const char* porque;
+    } casos[] = {
+        {9601, "U", 3, 3, "A", "A", "the third of three boxes closed it"},
+        {9602, "P", 60, 3, "A", "A", "60 kg reached by three boxes of 20 kg"},
+        {9603, "U", 3, 2, "A", "C", "closed by hand short of its quantity"},
+        {9604, "U", 3, 5, "A", "C", "still over its quantity without the box"},
+        {9605, "U", 3, 3, "E", "C", "its order is closed"},
+    };
+    for (const auto& c : casos) {
+        const int caixa = itemComCaixas(c.ordem, c.unidade, c.produzir, c.caixas, c.situacaoOrdem);
+        ASSERT_EQ(totais(c.ordem), QStringLiteral("%1|%2|%3|%3").arg(c.caixas).arg(8 * c.caixas).arg(20 * c.caixas));
+        EXPECT_EQ(correcoes::estornaCaixa(*banco, pedido(caixa, false)), ResultadoEstorno::Estornado) << c.porque;
+        EXPECT_EQ(item(c.ordem), QLatin1String(c.itemDepois)) << c.porque;
+        const int ficam = c.caixas - 1;
+        EXPECT_EQ(totais(c.ordem), QStringLiteral("%1|%2|%3|%3").arg(ficam).arg(8 * ficam).arg(20 * ficam)) << c.porque;
+    }
+}
+
+TEST_F(EstornoItemTest, WithTheWorkflowOnTheBoxStillCountsUntilApproved) {
+    const int caixa = itemComCaixas(9606, "U", 2, 2);
+    tdb->exec(QStringLiteral("UPDATE kaldo.config_kaldo SET utiliza_wf_producao = '1'"));
+    EXPECT_EQ(correcoes::estornaCaixa(*banco, pedido(caixa, false)), ResultadoEstorno::Solicitado);
+    EXPECT_EQ(item(9606), QStringLiteral("C"));
+    EXPECT_EQ(totais(9606), QStringLiteral("2|16|40|40"));
+    // The approval reverses the record; the totals follow it.
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.lote_entrada SET estorno = 1, producao = 0 WHERE id_lote_entrada = %1").arg(caixa));
+    EXPECT_EQ(totais(9606), QStringLiteral("1|8|20|20"));
+}
+
+TEST_F(EstornoItemTest, FailureWhileReopeningTheItemUndoesTheWholeReversal) {
+    const int caixa = itemComCaixas(9607, "U", 2, 2);
+    tdb->exec(QStringLiteral(
+        "CREATE OR REPLACE FUNCTION public.falha_item() RETURNS trigger LANGUAGE plpgsql AS $$"
+        " BEGIN RAISE EXCEPTION 'item bloqueado'; END $$;"
+        "CREATE TRIGGER falha_item BEFORE UPDATE ON kaldo_pcp.item_tabela_pcp FOR EACH ROW"
+        " WHEN (NEW.id_item_tabela_pcp = 960701) EXECUTE FUNCTION public.falha_item();"));
+    EXPECT_THROW(correcoes::estornaCaixa(*banco, pedido(caixa, false)), db::DbError);
+    tdb->exec(QStringLiteral("DROP TRIGGER falha_item ON kaldo_pcp.item_tabela_pcp"));
+    EXPECT_EQ(item(9607), QStringLiteral("C"));
+    EXPECT_EQ(totais(9607), QStringLiteral("2|16|40|40"));
+    EXPECT_EQ(le(QStringLiteral("SELECT estorno || '|' || producao FROM kaldo_pcp.lote_entrada WHERE id_lote_entrada = %1")
+                     .arg(caixa)),
+              QStringLiteral("0|1"));
 }
 
 }  // namespace

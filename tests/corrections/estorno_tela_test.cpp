@@ -1,143 +1,12 @@
 // Reversal from the station screen as the demo supervisor on line 1 (deboning): the
 // label window answered by script, the label typed or read on a pseudo-terminal reader,
 // the outcome, the last box of the station with its time limit. Clock pinned.
-#include "access/TF_ImpressaoEtiquetasLogin.h"
-#include "corrections/TF_ImpressaoEtiquetasDetalhe.h"
-#include "db/DataModule.h"
-#include "db/Services.h"
-#include "labels/TGeraEtiquetaTesteira.h"
-#include "station/TF_ImpressaoEtiquetas.h"
-#include "support/Pty.h"
-#include "support/TestDatabase.h"
-#include "support/VirtualPrinter.h"
-#include "ui/common/Guard.h"
-#include "ui/common/ScriptedDialogs.h"
-
-#include <gtest/gtest.h>
-#include <libpq-fe.h>
-
-#include <QCheckBox>
-#include <QCoreApplication>
-#include <QComboBox>
-#include <QScopeGuard>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QThread>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QToolButton>
-
-#include <memory>
+#include "EstornoTelaFixture.h"
 
 namespace {
 
-using correcoes::TF_ImpressaoEtiquetasDetalhe;
-
-class EstornoTelaTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        tdb = std::make_unique<testsupport::TestDatabase>();
-        module = std::make_unique<db::TDataModule_Library>();
-        qputenv("ClientName", "ESTACAO-SERIAL");
-        host = tdb->connect(QStringLiteral("SUPERVISOR"), testsupport::setting(QStringLiteral("KALDO_DEMO_PASSWORD")));
-        module->Database1.adopt(host);
-    }
-    static void TearDownTestSuite() {
-        labels::waitForAllWorkers();
-        module.reset();
-        if (host)
-            PQfinish(host);
-        tdb.reset();
-    }
-    void SetUp() override {
-        tdb->pinClock(QStringLiteral("2024-03-10 12:00:00"));
-        tdb->exec(QStringLiteral("UPDATE kaldo.config_kaldo SET utiliza_wf_producao = 'N';"
-                                 "UPDATE kaldo_pcp.parametro_usuario_estorno SET forma_leitura = 'A' WHERE usuario = 'SUPERVISOR';"
-                                 "UPDATE kaldo_pcp.parametro_balanca SET tipo_leitor = 'U', porta_leitor = NULL"
-                                 " WHERE estacao = 'ESTACAO-SERIAL';"
-                                 "UPDATE kaldo_pcp.parametros SET limite_tempo_estorno_etiqueta = 5, id_motivo_estorno = 1;"
-                                 // Boxes of earlier tests are no longer the station's newest.
-                                 "UPDATE kaldo_pcp.lote_entrada SET producao = 0 WHERE id_lote_entrada >= 990000000"));
-    }
-    static std::string mostrados(const ui::ScriptedDialogs& d) {
-        std::string r;
-        for (int i = 0; i < d.count(); ++i)
-            r += d.at(i).className.toStdString() + ": " + d.at(i).texts.join(QLatin1Char('/')).toStdString() + "\n";
-        return r;
-    }
-    void TearDown() override {
-        labels::waitForAllWorkers();
-        screen.reset();
-        login.reset();
-        tdb->pinClock(QString());
-    }
-
-    TF_ImpressaoEtiquetas* abre(const QString& impressora = {}) {
-        login = std::make_unique<TF_ImpressaoEtiquetasLogin>();
-        login->FormShow();
-        EXPECT_TRUE(login->SelecionaLinha(1));
-        login->v_origem = login->linha(QStringLiteral("TIPO_PROCESSO")).toString();
-        login->ReabreDireitosUsuarioEstorno();
-        if (!impressora.isEmpty())
-            login->ComboBox1->setEditText(impressora);
-        screen = std::make_unique<TF_ImpressaoEtiquetas>(login.get());
-        login->F_ImpressaoEtiquetas = screen.get();
-        login->AdaptaTelaEstacao();
-        screen->resize(1600, 900);
-        screen->show();
-        TF_ImpressaoEtiquetas* s = screen.get();
-        EXPECT_TRUE(ui::guarded(s, [s] { s->B_ProducaoClick(); }));
-        // The buttons as a product entry leaves them.
-        s->Habilita_Desabilita_Botoes(true);
-        return s;
-    }
-
-    // A box of this terminal for order 2001 (deboning), labelled `segundos` ago.
-    static QString criaCaixa(qint64 id, int segundos = 0, int item = 200101, int produto = 1001) {
-        tdb->exec(QStringLiteral(
-                      "INSERT INTO kaldo_pcp.lote_entrada (id_lote_entrada, numero_caixa, nome_terminal, id_tabela_pcp,"
-                      " id_item_tabela_pcp, sequencial_produto, producao, peso, tara_total, quantidade, data_etiqueta,"
-                      " data_producao, usuario_criacao)"
-                      " VALUES (%1, lpad('%1', 12, '0'), 'ESTACAO-SERIAL', 2001, %3, %4, 1, 20, 0.8, 8,"
-                      " sysdate() - %2 / 86400.0, sysdate(), 'SUPERVISOR')")
-                      .arg(id)
-                      .arg(segundos)
-                      .arg(item)
-                      .arg(produto));
-        return QStringLiteral("%1").arg(id, 12, 10, QLatin1Char('0'));
-    }
-    static QString estorno(const QString& numero) {
-        return tdb->scalar(QStringLiteral("SELECT estorno || '|' || producao || '|' || coalesce(id_motivo_estorno::text, '-')"
-                                          "  FROM kaldo_pcp.lote_entrada WHERE numero_caixa = '%1'")
-                               .arg(numero));
-    }
-    // The window typed in as the operator does: label, leave the field, motive, OK.
-    static ui::ScriptedDialogs::Action digita(const QString& numero, const QString& motivo, bool* okHabilitado = nullptr) {
-        return [=](QDialog* d) {
-            auto* j = qobject_cast<TF_ImpressaoEtiquetasDetalhe*>(d);
-            ASSERT_NE(j, nullptr);
-            j->AdrockRadioButton2->click();
-            j->Edit1->setText(numero);
-            ui::guarded(j, [&] { j->Edit1Exit(); });
-            if (okHabilitado)
-                *okHabilitado = j->okHabilitado();
-            j->edtMotivoEstorno->setText(motivo);
-            if (j->okHabilitado())
-                ui::guarded(j, [&] { j->SpeedButton2Click(); });
-        };
-    }
-
-    static std::unique_ptr<testsupport::TestDatabase> tdb;
-    static std::unique_ptr<db::TDataModule_Library> module;
-    static PGconn* host;
-    std::unique_ptr<TF_ImpressaoEtiquetasLogin> login;
-    std::unique_ptr<TF_ImpressaoEtiquetas> screen;
-};
-std::unique_ptr<testsupport::TestDatabase> EstornoTelaTest::tdb;
-std::unique_ptr<db::TDataModule_Library> EstornoTelaTest::module;
-PGconn* EstornoTelaTest::host = nullptr;
+using estorno_tela::EstornoTelaTest;
+using estorno_tela::TF_ImpressaoEtiquetasDetalhe;
 
 TEST_F(EstornoTelaTest, TypedLabelIsReversedAndTheScreenIsBackInProduction) {
     const QString numero = criaCaixa(990000001);
@@ -200,6 +69,23 @@ TEST_F(EstornoTelaTest, WorkflowOnTellsTheRequestWentForApproval) {
                                          " JOIN kaldo_pcp.lote_entrada l USING (id_lote_entrada) WHERE l.numero_caixa = '%1'")
                               .arg(numero)),
               QStringLiteral("1"));
+
+    // Asked again: the station's message, no error, nothing more written.
+    ui::ScriptedDialogs segunda;
+    segunda.accept(digita(numero, QStringLiteral("3")));
+    segunda.accept();
+    ui::guarded(s, [&] { s->B_EstornoClick(); });
+    EXPECT_TRUE(segunda.anyContains(QStringLiteral("A Etiqueta ") + numero +
+                                    QStringLiteral(" já possui uma solicitação de estorno aguardando aprovação!")))
+        << mostrados(segunda);
+    for (int i = 0; i < segunda.count(); ++i)
+        EXPECT_NE(segunda.at(i).className, QStringLiteral("TF_Erro")) << mostrados(segunda);
+    EXPECT_EQ(segunda.unexpected(), 0);
+    EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT count(*) FROM kaldo_pcp.solicitacao_estorno_producao s"
+                                         " JOIN kaldo_pcp.lote_entrada l USING (id_lote_entrada) WHERE l.numero_caixa = '%1'")
+                              .arg(numero)),
+              QStringLiteral("1"));
+    EXPECT_FALSE(s->modo.estorno());
 }
 
 TEST_F(EstornoTelaTest, MotiveChecksKeepTheWindowOpen) {
@@ -593,3 +479,104 @@ TEST_F(EstornoTelaTest, PreLabelOfAnAutomatedLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Refusals of the commands that the window cannot see: no reversal reading set for the
+// operator, an inactive layout, a box shipped since it was labelled; and the
+// "Produto" reading, which names no box number.
+TEST_F(EstornoTelaTest, CommandRefusalsAfterTheWindow) {
+    // No FORMA_LEITURA: both commands stop at the permission message.
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.parametro_usuario_estorno SET forma_leitura = NULL WHERE usuario = 'SUPERVISOR'"));
+    auto* s = abre();
+    for (int comando = 0; comando < 2; ++comando) {
+        ui::ScriptedDialogs dialogs;
+        if (comando == 1)
+            dialogs.answer(QMessageBox::Yes);  // "Deseja estornar a última pesagem?"
+        dialogs.answer(QMessageBox::Ok);
+        ui::guarded(s, [&] { comando == 0 ? s->B_EstornoClick() : s->b_EstornaUltimaEtiquetaClick(); });
+        EXPECT_TRUE(dialogs.anyContains(QString::fromUtf8(correcoes::kSemPermissaoEstorno))) << comando << mostrados(dialogs);
+        if (comando == 1)  // the question answers in the station's language
+            EXPECT_EQ(dialogs.at(0).texts.mid(1), (QStringList{QStringLiteral("&Sim"), QStringLiteral("&Não")}))
+                << mostrados(dialogs);
+        EXPECT_EQ(dialogs.unexpected(), 0) << comando;
+        EXPECT_FALSE(s->modo.estorno());
+    }
+    screen.reset();
+    login.reset();
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.parametro_usuario_estorno SET forma_leitura = 'A' WHERE usuario = 'SUPERVISOR'"));
+
+    // The layout of the box's item is inactive.
+    const QString numero = criaCaixa(990000700);
+    const QString layout = tdb->scalar(QStringLiteral(
+        "SELECT coalesce(i.id_layout_exp, m.id_layout_exp) FROM kaldo_pcp.item_tabela_pcp i"
+        "  JOIN kaldo_ven.produto p ON p.sequencial_produto = i.sequencial_produto"
+        "  LEFT JOIN kaldo_mat.material m ON m.codigo_material = p.codigo_material WHERE i.id_item_tabela_pcp = 200101"));
+    ASSERT_FALSE(layout.isEmpty());
+    tdb->exec(QStringLiteral("UPDATE kaldo_ven.layout_exp SET ativo = 0 WHERE id_layout_exp = %1").arg(layout));
+    s = abre();
+    {
+        ui::ScriptedDialogs dialogs;
+        dialogs.accept(digita(numero, QStringLiteral("1")));
+        dialogs.answer(QMessageBox::Ok);
+        ui::guarded(s, [&] { s->B_EstornoClick(); });
+        tdb->exec(QStringLiteral("UPDATE kaldo_ven.layout_exp SET ativo = 1 WHERE id_layout_exp = %1").arg(layout));
+        EXPECT_TRUE(dialogs.anyContains(QStringLiteral("Layout (") + layout +
+                                        QStringLiteral(") encontra-se Inativo! Alterar o layout do Produto Origem para "
+                                                       "prosseguir com a cópia! [") +
+                                        numero + QStringLiteral("]")))
+            << mostrados(dialogs);
+        EXPECT_EQ(estorno(numero), QStringLiteral("0|1|-"));
+        EXPECT_FALSE(s->modo.estorno());
+        EXPECT_TRUE(s->B_Estorno->isEnabled());
+    }
+
+    // "Produto": the window shows the product's newest box, but the label field stays
+    // empty and the command finds no box of an empty number.
+    {
+        ui::ScriptedDialogs dialogs;
+        bool ok = false;
+        QString serie;
+        dialogs.accept([&](QDialog* d) {
+            auto* j = qobject_cast<TF_ImpressaoEtiquetasDetalhe*>(d);
+            j->AdrockRadioButton2->click();
+            j->CheckBox2->click();
+            j->Edit2->setText(QStringLiteral("1001"));
+            ui::guarded(j, [&] { j->btnPesquisaProduto->click(); });
+            ok = j->okHabilitado();
+            serie = j->lblDetNumeroSerie->text();
+            j->edtMotivoEstorno->setText(QStringLiteral("1"));
+            if (ok)
+                ui::guarded(j, [&] { j->SpeedButton2Click(); });
+        });
+        dialogs.accept();
+        ui::guarded(s, [&] { s->B_EstornoClick(); });
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(serie, numero);
+        EXPECT_TRUE(dialogs.anyContains(QStringLiteral("Número de Etiqueta inexistente! []"))) << mostrados(dialogs);
+        EXPECT_EQ(estorno(numero), QStringLiteral("0|1|-"));
+        EXPECT_FALSE(s->modo.estorno());
+    }
+
+    // The station's last box was shipped: the window cannot show it and the command
+    // names it shipped; nothing is reversed.
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.lote_entrada SET expedido = 1 WHERE id_lote_entrada = 990000700"));
+    s->BuscaResumoProducao(db::UsuarioBanco(), 2001);
+    ASSERT_EQ(s->producaoTerminal.resumo().fieldByName(QStringLiteral("NUMERO_CAIXA")).asString(), numero);
+    {
+        ui::ScriptedDialogs dialogs;
+        dialogs.answer(QMessageBox::Yes);
+        dialogs.accept();  // the window's "inexistente ou já expedida"
+        dialogs.accept();  // the command's "já foi Expedida!"
+        ui::guarded(s, [&] { s->b_EstornaUltimaEtiquetaClick(); });
+        EXPECT_TRUE(dialogs.anyContains(QStringLiteral("A Etiqueta ") + numero + QStringLiteral(" já foi Expedida!")))
+            << mostrados(dialogs);
+        EXPECT_EQ(dialogs.unexpected(), 0) << mostrados(dialogs);
+        EXPECT_EQ(estorno(numero), QStringLiteral("0|1|-"));
+        EXPECT_FALSE(s->modo.estorno());
+    }
+    tdb->exec(QStringLiteral("UPDATE kaldo_pcp.lote_entrada SET producao = 0 WHERE id_lote_entrada = 990000700"));
+}
+
+}  // namespace
+

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScopeGuard>
@@ -50,6 +51,16 @@ QMessageBox::StandardButton messageBox(QMessageBox::Icon icon, const QString& te
                                        QWidget* parent, QMessageBox::StandardButton defaultButton) {
     QMessageBox box(icon, title.isEmpty() ? applicationTitle() : title, text, buttons, parent);
     box.setObjectName(QStringLiteral("MessageBox"));
+    // The station's answers are in its own language, whatever Qt translations the
+    // machine has (none on a plain install: "Yes"/"No" in the middle of Portuguese).
+    static const struct {
+        QMessageBox::StandardButton botao;
+        const char* texto;
+    } respostas[] = {{QMessageBox::Yes, "&Sim"}, {QMessageBox::No, "&Não"}, {QMessageBox::Ok, "&OK"},
+                     {QMessageBox::Cancel, "&Cancelar"}};
+    for (const auto& r : respostas)
+        if (QAbstractButton* b = box.button(r.botao))
+            b->setText(QString::fromUtf8(r.texto));
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
     box.setWindowModality(Qt::ApplicationModal);
