@@ -177,7 +177,11 @@ QString ObtemNomeTerminal() {
 
 void RegistraUsoLayout(const QString& databaseName, double idLayout) {
     Query q(databaseName);
-    q.setSql(QStringLiteral("SELECT pkg_layout_exp.setar_data_utilizacao(:id_layout_exp)"));
+    // The usage date is a hint for the layout designers: its own commit need not wait
+    // for the disk (a crash may lose the last dates, never a box), so a label costs
+    // the disk one wait, that of its box.
+    q.setSql(QStringLiteral("SELECT set_config('synchronous_commit', 'off', true), "
+                            "pkg_layout_exp.setar_data_utilizacao(:id_layout_exp)"));
     q.paramByName(QStringLiteral("ID_LAYOUT_EXP")).setAsFloat(idLayout);
     q.execSql();
 }
