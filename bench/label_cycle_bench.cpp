@@ -410,7 +410,13 @@ void custoDoPortao(benchmark::State& state) {
     state.counters["no_gate_ms"] = media(sem);
     state.counters["gate_p95_ms"] = p95(com);
     state.counters["no_gate_p95_ms"] = p95(sem);
+    auto mediana = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
     state.counters["ratio"] = media(com) / media(sem);
+    // A busy machine's outliers land on either side; the medians' ratio stands apart.
+    state.counters["ratio_median"] = mediana(com) / mediana(sem);
     state.counters["recorded"] = double(gravadas) / caixas;
     state.counters["printed"] = double(impressora->etiquetas) / caixas;
     if (gravadas != caixas) {
