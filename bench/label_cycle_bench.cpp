@@ -4,7 +4,9 @@
 //   Render/<layout>/<rows>  ImprimirLayout alone, for boxes already recorded;
 //   Worker/<layout>/<rows>  the label worker with it: label checks, box number,
 //                           production record, slaughter-lot link, shelf position,
-//                           rendering, printing (no confirmation pause, no screen).
+//                           rendering, printing (no confirmation pause, no screen);
+//   GateCost/<rows>         the worker's statements alone (no printer) through the
+//                           station's row policies and without them, box for box.
 // The production table holds 10,000 or 5,000,000 boxes of the shared benchmark
 // fixture (bench/support, other orders inserted order by order) plus the bench order
 // (1,000 boxes, 500 of them on this terminal; the worker adds at most 300).
@@ -38,6 +40,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -322,6 +325,107 @@ void trabalhador(benchmark::State& state, double layout, const char* nome) {
     medidas(state, tempos);
 }
 
+// Prints at once: the gate's cost is that of the worker's statements.
+class SemImpressora : public labels::LabelRenderer {
+public:
+    std::atomic<int> etiquetas{0};
+    bool ImprimirLayout(labels::TGeraEtiquetaTesteira&, bool segundaPassada) override {
+        if (!segundaPassada)
+            ++etiquetas;
+        return true;
+    }
+};
+
+// A login like the operator's that the row policies do not apply to, made for this
+// comparison only (its password is the demo operators', sent as a SCRAM verifier).
+const char* const kSemPortao = "KALDO_BENCH_SEM_PORTAO";
+
+void criaPapelSemPortao(const benchsupport::InPlace& base, PGconn* conn) {
+    const QByteArray senha = testsupport::setting(QStringLiteral("KALDO_DEMO_PASSWORD")).toUtf8();
+    char* verificador = PQencryptPasswordConn(conn, senha.constData(), kSemPortao, "scram-sha-256");
+    if (!verificador)
+        throw std::runtime_error(PQerrorMessage(conn));
+    const QString v = QString::fromLatin1(verificador);
+    PQfreemem(verificador);
+    base.exec(QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') THEN "
+                             "CREATE ROLE \"%1\" LOGIN BYPASSRLS IN ROLE \"KALDO_USER\"; END IF; END $$; "
+                             "ALTER ROLE \"%1\" PASSWORD '%2'")
+                  .arg(QLatin1String(kSemPortao), v));
+}
+
+// The label worker's statements for one box (number, checks, record, links, shelf;
+// no printer) through the station's gate (row policies on every table, the operator's
+// session marked by the role password) and, box for box in turn, through a session
+// the policies do not apply to: gate_ms, no_gate_ms and their ratio (bound 1.10).
+void custoDoPortao(benchmark::State& state) {
+    const qint64 linhas = state.range(0);
+    std::unique_ptr<Ambiente> amb;
+    PGconn* livre = nullptr;
+    try {
+        amb = std::make_unique<Ambiente>(linhas);
+        criaPapelSemPortao(*amb->base, amb->conn);
+        livre = amb->base->connect(QString::fromLatin1(kSemPortao));
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    db::Database semPortao(QStringLiteral("sem_portao"));
+    semPortao.adopt(livre);
+    auto impressora = std::make_shared<SemImpressora>();
+    labels::LabelWorkerParts partes;
+    partes.renderer = impressora;
+    partes.validator = std::make_shared<labels::ValidacaoEtiqueta>();
+    partes.screen = std::make_shared<SemTela>();
+    partes.pause = [](std::chrono::milliseconds) {};
+    const int antes = amb->base->scalar(QString::fromLatin1(kCaixasGravadas)).toInt();
+    std::vector<double> com, sem;
+    int caixas = 0;
+    for (auto _ : state) {
+        for (const bool portao : {true, false}) {
+            labels::TEtiqueta e = pedido(1, QString());
+            e.dataBaseName = portao ? QStringLiteral("data_base") : QStringLiteral("sem_portao");
+            const auto t0 = std::chrono::steady_clock::now();
+            labels::TGeraEtiquetaTesteira::CriarEtq(std::move(e), false, partes)->WaitFor();
+            (portao ? com : sem)
+                .push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            ++caixas;
+        }
+        if (impressora->etiquetas != caixas) {
+            state.SkipWithError("label not printed");
+            break;
+        }
+    }
+    const int gravadas = amb->base->scalar(QString::fromLatin1(kCaixasGravadas)).toInt() - antes;
+    semPortao.detach();
+    PQfinish(livre);
+    state.counters["load1"] = benchsupport::loadAverage();
+    if (com.empty())
+        return;
+    auto media = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0) / double(v.size()); };
+    auto p95 = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[size_t(double(v.size() - 1) * 0.95)];
+    };
+    state.counters["gate_ms"] = media(com);
+    state.counters["no_gate_ms"] = media(sem);
+    state.counters["gate_p95_ms"] = p95(com);
+    state.counters["no_gate_p95_ms"] = p95(sem);
+    auto mediana = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["ratio"] = media(com) / media(sem);
+    // A busy machine's outliers land on either side; the medians' ratio stands apart.
+    state.counters["ratio_median"] = mediana(com) / mediana(sem);
+    state.counters["recorded"] = double(gravadas) / caixas;
+    state.counters["printed"] = double(impressora->etiquetas) / caixas;
+    if (gravadas != caixas) {
+        static std::string falta;
+        falta = QStringLiteral("%1 of %2 boxes recorded").arg(gravadas).arg(caixas).toStdString();
+        state.SkipWithError(falta.c_str());
+    }
+}
+
 void RenderTemplate(benchmark::State& state) { renderizacao(state, 1, "Render/template"); }
 void RenderFields(benchmark::State& state) { renderizacao(state, 2, "Render/fields"); }
 void WorkerTemplate(benchmark::State& state) { trabalhador(state, 1, "Worker/template"); }
@@ -333,6 +437,9 @@ BENCHMARK(RenderTemplate)->Arg(10000)->Arg(5000000)->Iterations(300)->UseRealTim
 BENCHMARK(RenderFields)->Arg(10000)->Arg(5000000)->Iterations(300)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(WorkerTemplate)->Arg(10000)->Arg(5000000)->Iterations(300)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(WorkerFields)->Arg(10000)->Arg(5000000)->Iterations(300)->UseRealTime()->Unit(benchmark::kMillisecond);
+// 300 boxes each way, in turn.
+BENCHMARK(custoDoPortao)->Name("GateCost")->Arg(10000)->Arg(5000000)->Iterations(300)->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -124,9 +124,10 @@ labels::TEtiqueta rotulo(int ordem) {
 
 std::unique_ptr<db::TDataModule_Library> g_module;
 
+// The fixture of one size, read in place: the checks write nothing.
 struct Copia {
     qint64 rows = 0;
-    std::unique_ptr<testsupport::TestDatabase> db;
+    std::unique_ptr<benchsupport::InPlace> db;
     PGconn* conn = nullptr;
     ~Copia() {
         g_module->Database1.adopt(nullptr);
@@ -142,9 +143,9 @@ void usa(qint64 rows) {
     g_copia.reset();
     auto c = std::make_unique<Copia>();
     c->rows = rows;
-    c->db = std::make_unique<testsupport::TestDatabase>(validationTemplate(rows, rows >= 1000000));
+    c->db = std::make_unique<benchsupport::InPlace>(validationTemplate(rows, rows >= 1000000));
     c->db->pinClock(QStringLiteral("2024-03-10 12:00:00"));
-    c->conn = c->db->connect(QStringLiteral("OPERADOR"), testsupport::setting(QStringLiteral("KALDO_DEMO_PASSWORD")));
+    c->conn = c->db->connect(QStringLiteral("OPERADOR"));
     g_module->Database1.adopt(c->conn);
     g_copia = std::move(c);
 }

@@ -17,10 +17,12 @@
 
 namespace {
 
-// One station on a copy of the fixture of one size, logged in on line 1, production started.
+// One station on the station database of the fixture of one size (built once, used in
+// place), logged in on line 1, production started.
 benchsupport::BenchStation::Options opcoes(qint64 boxes) {
     benchsupport::BenchStation::Options o;
     o.templateName = benchsupport::productionTemplate(boxes);
+    o.name = QStringLiteral("ordens");
     o.user = QStringLiteral("SUPERVISOR");
     o.clock = QStringLiteral("2024-03-10 12:00:00");
     o.reversalRights = o.adaptScreen = true;

@@ -19,17 +19,19 @@
 
 namespace {
 
-// One station on a copy of the fixture of one size, logged in on line 1, production started.
+// One station on the station database of the fixture of one size (built once, used in
+// place), logged in on line 1, production started.
 benchsupport::BenchStation::Options opcoes(qint64 boxes) {
     benchsupport::BenchStation::Options o;
     o.templateName = benchsupport::productionTemplate(boxes);
     o.user = QStringLiteral("SUPERVISOR");
     o.clock = QStringLiteral("2024-03-10 12:00:00");
     o.reversalRights = o.adaptScreen = true;
-    o.prepare = [](testsupport::TestDatabase& copy) {
+    o.name = QStringLiteral("entrada");
+    o.prepare = [](PGconn* c) {
         // Both products are weighed in industrial containers: every entry reads the
         // line's latest box of the product today; some of today's boxes exist.
-        copy.exec(QStringLiteral(
+        benchsupport::exec(c, QStringLiteral(
             "UPDATE kaldo_ven.produto SET utiliza_recipiente_industrial = 1, tara_vara = 0.35 "
             "WHERE sequencial_produto IN (1001, 1002);"
             "INSERT INTO kaldo_pcp.lote_entrada (id_lote_entrada, id_linha_producao, sequencial_produto, data_producao, "

@@ -49,10 +49,11 @@ SELECT le.id_lote_entrada - 900000000, le.id_tabela_pcp, 4002, le.peso * 5, le.d
     return benchsupport::ensureTemplate(f);
 }
 
-// A copy of the fixture of one size and its connection as the station's "Data_Base".
+// The fixture of one size, read in place (the benchmark writes nothing), and its
+// connection as the station's "Data_Base".
 struct Sessao {
     qint64 boxes = 0;
-    std::unique_ptr<testsupport::TestDatabase> copy;
+    std::unique_ptr<benchsupport::InPlace> base;
     PGconn* conn = nullptr;
     std::unique_ptr<db::Database> database;
     ~Sessao() {
@@ -69,8 +70,8 @@ db::Database& sessao(qint64 boxes) {
     g_sessao.reset();
     auto s = std::make_unique<Sessao>();
     s->boxes = boxes;
-    s->copy = std::make_unique<testsupport::TestDatabase>(traceabilityTemplate(boxes));
-    s->conn = s->copy->connect(QStringLiteral("OPERADOR"), testsupport::setting(QStringLiteral("KALDO_DEMO_PASSWORD")));
+    s->base = std::make_unique<benchsupport::InPlace>(traceabilityTemplate(boxes));
+    s->conn = s->base->connect(QStringLiteral("OPERADOR"));
     s->database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
     s->database->adopt(s->conn);
     g_sessao = std::move(s);

@@ -24,8 +24,9 @@ TF_ImpressaoEtiquetas& station() {
     static bool pronta = false;
     benchsupport::BenchStation::Options o;
     // Weighing waits for slaughter lots on order 2001; the readings are the point here.
-    o.prepare = [](testsupport::TestDatabase& copy) {
-        copy.exec(QStringLiteral("UPDATE kaldo_pcp.tabela_pcp SET lote_abate_etiqueta = 0 WHERE id_tabela_pcp = 2001"));
+    o.name = QStringLiteral("pesagem");
+    o.prepare = [](PGconn* c) {
+        benchsupport::exec(c, QStringLiteral("UPDATE kaldo_pcp.tabela_pcp SET lote_abate_etiqueta = 0 WHERE id_tabela_pcp = 2001"));
     };
     TF_ImpressaoEtiquetas& s = *benchsupport::station(o).screen;
     if (!pronta) {

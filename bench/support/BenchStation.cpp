@@ -13,14 +13,21 @@
 namespace benchsupport {
 
 BenchStation::BenchStation(db::TDataModule_Library& module, const Options& o) : m_module(module) {
-    copy = std::make_unique<testsupport::TestDatabase>(o.templateName);
+    Fixture f;
+    f.base = o.templateName;
+    f.name = o.templateName + QLatin1Char('_') + o.name;
+    f.version = o.version;
+    const auto prepare = o.prepare;
+    f.build = [prepare](PGconn* superuser) {
+        // A long run has no keys: the demo's idle time must not stop the station mid-measure.
+        exec(superuser, QStringLiteral("UPDATE kaldo_pcp.parametros SET utiliza_controle_paradas = 0"));
+        if (prepare)
+            prepare(superuser);
+    };
+    base = std::make_unique<InPlace>(ensureTemplate(f));
     if (!o.clock.isEmpty())
-        copy->pinClock(o.clock);
-    // A long run has no keys: the demo's idle time must not stop the station mid-measure.
-    copy->exec(QStringLiteral("UPDATE kaldo_pcp.parametros SET utiliza_controle_paradas = 0"));
-    if (o.prepare)
-        o.prepare(*copy);
-    m_conn = copy->connect(o.user, testsupport::setting(QStringLiteral("KALDO_DEMO_PASSWORD")));
+        base->pinClock(o.clock);
+    m_conn = base->connect(o.user);
     m_module.Database1.adopt(m_conn);
     dialogs = std::make_unique<ui::ScriptedDialogs>();
     login = std::make_unique<TF_ImpressaoEtiquetasLogin>();

@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QSysInfo>
 
+#include <libpq-fe.h>
+
 namespace db {
 
 QString FormatNumber(double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); }
@@ -177,7 +179,16 @@ QString ObtemNomeTerminal() {
 
 void RegistraUsoLayout(const QString& databaseName, double idLayout) {
     Query q(databaseName);
-    q.setSql(QStringLiteral("SELECT pkg_layout_exp.setar_data_utilizacao(:id_layout_exp)"));
+    Database& d = q.database();
+    auto lock = d.lock();
+    // The usage date is a hint for the layout designers: its own commit need not wait
+    // for the disk (a crash may lose the last dates, never a box), so a label costs
+    // the disk one wait, that of its box. Inside a transaction of the caller the
+    // setting would reach that transaction's commit too: there it is left alone.
+    const bool sozinho = d.handle() && PQtransactionStatus(d.handle()) == PQTRANS_IDLE;
+    q.setSql(sozinho ? QStringLiteral("SELECT set_config('synchronous_commit', 'off', true), "
+                                      "pkg_layout_exp.setar_data_utilizacao(:id_layout_exp)")
+                     : QStringLiteral("SELECT pkg_layout_exp.setar_data_utilizacao(:id_layout_exp)"));
     q.paramByName(QStringLiteral("ID_LAYOUT_EXP")).setAsFloat(idLayout);
     q.execSql();
 }

@@ -146,6 +146,13 @@ QString ProductionRecord::GeraNumeroCaixa(TEtiqueta& e) const {
 ProductionRecord::Gravacao ProductionRecord::GravaLoteEntrada(TEtiqueta& e,
                                                               const std::optional<std::vector<double>>& internas,
                                                               Gravacao* aoConfirmar) const {
+    return GravaLoteEntrada(e, internas, aoConfirmar, Seguimento{});
+}
+
+ProductionRecord::Gravacao ProductionRecord::GravaLoteEntrada(TEtiqueta& e,
+                                                              const std::optional<std::vector<double>>& internas,
+                                                              Gravacao* aoConfirmar,
+                                                              const Seguimento& seguimento) const {
     db::Database& base = db::Database::byName(m_db);
     const QVariant reservado = base.takeSessionValue(QString::fromLatin1(kProximoLoteEntrada));
     if (reservado.isValid()) {
@@ -275,6 +282,19 @@ ProductionRecord::Gravacao ProductionRecord::GravaLoteEntrada(TEtiqueta& e,
         real(a, QStringLiteral("id_tabela_pcp"), e.idTabelaPcp);
         a.execSql();
     }
+    // The box's links and its shelf position ride on the same commit; a step that
+    // fails takes the whole box back with it (the transaction ends unkept).
+    auto etapa = [](FalhaSeguimento::Etapa qual, const auto& passo) {
+        try {
+            passo();
+        } catch (const std::exception& erro) {
+            throw FalhaSeguimento(qual, textoErro(erro));
+        }
+    };
+    if (seguimento.lotesAbate && e.listaLoteAbate)
+        etapa(FalhaSeguimento::Etapa::LotesAbate, [&] { GravaLotesAbate(e); });
+    if (seguimento.prateleira)
+        etapa(FalhaSeguimento::Etapa::Prateleira, [&] { ReservaPrateleira(e); });
     if (aoConfirmar)
         *aoConfirmar = gravacao;
     t.commit();

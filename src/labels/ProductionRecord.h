@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <exception>
+#include <stdexcept>
 #include <optional>
 #include <vector>
 
@@ -42,6 +43,29 @@ public:
     // may have gone through, and its undo must know what to reopen.
     Gravacao GravaLoteEntrada(TEtiqueta& etiqueta, const std::optional<std::vector<double>>& etiquetasInternas,
                               Gravacao* aoConfirmar = nullptr) const;
+
+    // What else of the box goes into the transaction that records it, so that a box
+    // costs one commit: its slaughter-lot links and its shelf position.
+    struct Seguimento {
+        bool lotesAbate = false;   // GravaLotesAbate, when the request has a list
+        bool prateleira = false;   // ReservaPrateleira
+    };
+    // A step of `Seguimento` failed: the whole transaction was rolled back, nothing of
+    // the box was kept. `texto` is the step's error as the operator reads it.
+    class FalhaSeguimento : public std::runtime_error {
+    public:
+        enum class Etapa { LotesAbate, Prateleira };
+        FalhaSeguimento(Etapa etapa, QString texto)
+            : std::runtime_error(texto.toStdString()), m_etapa(etapa), m_texto(std::move(texto)) {}
+        Etapa etapa() const { return m_etapa; }
+        QString texto() const { return m_texto; }
+
+    private:
+        Etapa m_etapa;
+        QString m_texto;
+    };
+    Gravacao GravaLoteEntrada(TEtiqueta& etiqueta, const std::optional<std::vector<double>>& etiquetasInternas,
+                              Gravacao* aoConfirmar, const Seguimento& seguimento) const;
 
     // Links the recorded box to the slaughter lots of `listaLoteAbate`
     // (`GravaLotesAbate`), adding pieces to a lot already linked, in one transaction.

@@ -279,16 +279,19 @@ TGeraEtiquetaTesteira::Outcome TGeraEtiquetaTesteira::produzEtiqueta() {
             }
         }
 
+        // A recorded box got its links and its shelf position in its own transaction.
+        bool seguimentoGravado = false;
         if (m_validouEtq && e.geraLoteEntrada) {
             e.producao = 1;
             if (!gravaLoteEntrada())
                 return Outcome::EndRun;
+            seguimentoGravado = m_registrado;
         }
-        if (e.atualizaLoteAbate == 1 && m_validouEtq && e.listaLoteAbate && e.idLoteEntradaGerado) {
+        if (!seguimentoGravado && e.atualizaLoteAbate == 1 && m_validouEtq && e.listaLoteAbate && e.idLoteEntradaGerado) {
             if (!gravaLotesAbate())
                 return Outcome::EndRun;
         }
-        if (m_validouEtq && e.atualizaPrateleira)
+        if (!seguimentoGravado && m_validouEtq && e.atualizaPrateleira)
             reservaPrateleira();
         // The label of a pallet that an undo reopened after it was asked for would
         // speak of a pallet still being assembled.
@@ -357,9 +360,26 @@ bool TGeraEtiquetaTesteira::gravaLoteEntrada() {
     if (daTela)
         screencalls::run([&] { internas = m_parts.screen->LeEtiquetasInternas(e); });
     ProductionRecord::Gravacao aoConfirmar;
+    ProductionRecord::Seguimento seguimento;
+    seguimento.lotesAbate = e.atualizaLoteAbate == 1 && e.listaLoteAbate.has_value();
+    seguimento.prateleira = e.atualizaPrateleira;
     try {
-        m_gravacao = ProductionRecord(m_dataBaseNameThread).GravaLoteEntrada(e, internas, &aoConfirmar);
+        m_gravacao = ProductionRecord(m_dataBaseNameThread).GravaLoteEntrada(e, internas, &aoConfirmar, seguimento);
         m_registrado = true;
+    } catch (const ProductionRecord::FalhaSeguimento& falha) {
+        // Nothing of the box was kept; the undo leaves its motive row, as for a box
+        // whose step failed after its record.
+        m_validouEtq = false;
+        if (falha.etapa() == ProductionRecord::FalhaSeguimento::Etapa::LotesAbate) {
+            const QString mensagem = problemasAoGerar(falha.texto());
+            DesfazGeracao(QStringLiteral("06-") + mensagem);
+            MostraMensagem(mensagem, 12, true);
+            return false;
+        }
+        // A box without its shelf position is not printed; the next label goes on.
+        DesfazGeracao(QStringLiteral("01-") + falha.texto());
+        MostraMensagem(problemasAoGerar(falha.texto()), 12, true);
+        return true;
     } catch (const CaixaRecusada& recusa) {
         // Another station closed the item or filled the pallet meanwhile.
         m_validouEtq = false;

@@ -30,9 +30,9 @@ void bindReal(db::Query& q, const QString& name, std::optional<double> v) {
 // One run of the checks for the label in progress.
 class Regras {
 public:
-    explicit Regras(ValidationTarget& alvo)
-        : m_alvo(alvo), e(alvo.etiqueta()), m_base(alvo.dataBaseNameThread()),
-          m_agora(db::DataHoraServidor(m_base)) {}
+    explicit Regras(ValidationTarget& alvo) : m_alvo(alvo), e(alvo.etiqueta()), m_base(alvo.dataBaseNameThread()) {
+        leInicio();
+    }
 
     void executa() {
         if (e.validaPcPrdRastreabilidade)
@@ -63,6 +63,59 @@ public:
     }
 
 private:
+    // What the rules of this label will ask the database, read up front in one
+    // statement with the server time every date check compares with. When that
+    // statement fails (a right or a column missing), each rule asks again on its own
+    // and answers its failure its own way; a lost connection fails the run at once.
+    void leInicio() {
+        const bool comum = origem() != QLatin1String("T");
+        const bool idiomaLido = comum && e.validaIdiomaProduto;
+        const bool diasLido = e.validarDataValidade && e.dataProducao.isValid();
+        try {
+            db::Query& q = query(sql::leituraInicial(comum, comum, idiomaLido, diasLido));
+            if (comum) {
+                bindReal(q, QStringLiteral("ID_TABELA_PCP"), e.idTabelaPcp);
+                q.paramByName(QStringLiteral("NUMERO_LOTE")).setAsFloat(e.numeroLote);
+                bindReal(q, QStringLiteral("ITEM_ID_ITEM"), e.idItemTabelaPcp);
+                q.paramByName(QStringLiteral("ITEM_CODIGO_PRODUTO")).setAsString(e.codigoProduto);
+            }
+            if (idiomaLido) {
+                q.paramByName(QStringLiteral("IDIOMA_SEQUENCIAL_PRODUTO")).setAsFloat(e.sequencialProduto);
+                bindReal(q, QStringLiteral("IDIOMA_ID_IDIOMA"), e.idIdioma);
+            }
+            if (diasLido)
+                q.paramByName(QStringLiteral("DIAS_CODIGO_PRODUTO")).setAsString(e.codigoProduto);
+            q.open();
+            m_agora = q.fieldByName(QStringLiteral("Data")).asDateTime();
+            Lidos l;
+            if (comum) {
+                l.temOrdem = q.fieldByName(QStringLiteral("TEM_ORDEM")).asInteger() == 1;
+                l.temLote = q.fieldByName(QStringLiteral("TEM_LOTE")).asInteger() == 1;
+                if (q.fieldByName(QStringLiteral("ITEM_ACHADO")).asInteger() == 1)
+                    l.situacao = std::make_pair(q.fieldByName(QStringLiteral("ITEM_SITUACAO")).asString(),
+                                                q.fieldByName(QStringLiteral("ITEM_PRODUZIDA")).asFloat());
+            }
+            if (idiomaLido)
+                l.idioma = q.fieldByName(QStringLiteral("IDIOMA_ACHADO")).asInteger() == 1 &&
+                           !q.fieldByName(QStringLiteral("IDIOMA_DESCRICAO")).asString().isEmpty();
+            if (diasLido && q.fieldByName(QStringLiteral("DIAS_ACHADO")).asInteger() == 1)
+                l.dias = q.fieldByName(QStringLiteral("DIAS_FUTUROS")).asFloat();
+            l.idiomaLido = idiomaLido;
+            l.diasLido = diasLido;
+            m_lidos = l;
+            return;
+        } catch (const db::ConnectionLost&) {
+            falhaDoBanco();
+        } catch (const db::DbError&) {
+            // Each rule asks on its own below.
+        }
+        try {
+            m_agora = db::DataHoraServidor(m_base);
+        } catch (const db::DbError&) {
+            falhaDoBanco();
+        }
+    }
+
     bool valido() const { return m_alvo.validouEtq(); }
     QString origem() const { return e.origemProcessoLinha.trimmed().toUpper(); }
 
@@ -137,9 +190,11 @@ private:
 
     void ordemELote() {
         const QVariant ordem = e.idTabelaPcp ? QVariant(*e.idTabelaPcp) : QVariant();
-        const bool temOrdem = existe(QStringLiteral("KALDO_PCP.TABELA_PCP"), QStringLiteral("ID_TABELA_PCP"), ordem);
-        const bool temLote = existe(QStringLiteral("KALDO_PCP.PARAMETRO_LOTE"), QStringLiteral("Numero_Lote"),
-                                    QVariant(e.numeroLote));
+        const bool temOrdem = m_lidos ? m_lidos->temOrdem
+                                      : existe(QStringLiteral("KALDO_PCP.TABELA_PCP"), QStringLiteral("ID_TABELA_PCP"), ordem);
+        const bool temLote = m_lidos ? m_lidos->temLote
+                                     : existe(QStringLiteral("KALDO_PCP.PARAMETRO_LOTE"), QStringLiteral("Numero_Lote"),
+                                              QVariant(e.numeroLote));
         if (!temOrdem)
             falha(QStringLiteral("Ordem de Produção não informada!") + CR + QStringLiteral("É necessário Informar!"), 24);
         else if (!temLote)
@@ -183,7 +238,12 @@ private:
     void situacaoItem() {
         QString situacao;
         double produzida = 0;
-        try {
+        if (m_lidos) {
+            if (!m_lidos->situacao)
+                return;
+            situacao = m_lidos->situacao->first;
+            produzida = m_lidos->situacao->second;
+        } else try {
             db::Query& q = query(sql::situacaoItem());
             bindReal(q, QStringLiteral("id_item_tabela_pcp"), e.idItemTabelaPcp);
             q.paramByName(QStringLiteral("codigo_produto")).setAsString(e.codigoProduto);
@@ -239,7 +299,9 @@ private:
         if (!e.validaIdiomaProduto)
             return;
         bool achou = false;
-        try {
+        if (m_lidos && m_lidos->idiomaLido) {
+            achou = m_lidos->idioma;
+        } else try {
             db::Query& q = query(sql::descricaoIdioma());
             q.paramByName(QStringLiteral("SEQUENCIAL_PRODUTO")).setAsFloat(e.sequencialProduto);
             bindReal(q, QStringLiteral("ID_IDIOMA"), e.idIdioma);
@@ -265,7 +327,11 @@ private:
         if (!e.validarDataValidade || !e.dataProducao.isValid())
             return;
         double dias = 0;
-        try {
+        if (m_lidos && m_lidos->diasLido) {
+            if (!m_lidos->dias)
+                return;
+            dias = *m_lidos->dias;
+        } else try {
             db::Query& q = query(sql::diasFuturosEstoque());
             q.paramByName(QStringLiteral("codigo_produto")).setAsString(e.codigoProduto);
             q.open();
@@ -385,7 +451,18 @@ private:
     ValidationTarget& m_alvo;
     TEtiqueta& e;
     const QString m_base;
-    const QDateTime m_agora;
+    QDateTime m_agora;
+    // The answers of the up-front read; none when each rule asks on its own.
+    struct Lidos {
+        bool temOrdem = false;
+        bool temLote = false;
+        std::optional<std::pair<QString, double>> situacao;  // none: no such item
+        bool idiomaLido = false;
+        bool idioma = false;
+        bool diasLido = false;
+        std::optional<double> dias;  // none: no materials parameters
+    };
+    std::optional<Lidos> m_lidos;
     std::unique_ptr<db::Query> m_q;
 };
 

@@ -10,6 +10,43 @@ QStringList pecasRestantes() {
     };
 }
 
+QStringList leituraInicial(bool ordemELote, bool situacao, bool idioma, bool dias) {
+    QStringList out{QStringLiteral("SELECT /*PRG #8214*/ sysdate() \"Data\"")};
+    QStringList juncoes;
+    if (ordemELote) {
+        out << QStringLiteral("     , CASE WHEN EXISTS (SELECT 1 FROM KALDO_PCP.TABELA_PCP")
+            << QStringLiteral("                          WHERE ID_TABELA_PCP = :ID_TABELA_PCP) THEN 1 ELSE 0 END TEM_ORDEM")
+            << QStringLiteral("     , CASE WHEN EXISTS (SELECT 1 FROM KALDO_PCP.PARAMETRO_LOTE")
+            << QStringLiteral("                          WHERE Numero_Lote = :NUMERO_LOTE) THEN 1 ELSE 0 END TEM_LOTE");
+    }
+    if (situacao) {
+        out << QStringLiteral("     , nvl2(s.situacao_lida, 1, 0) ITEM_ACHADO, s.situacao ITEM_SITUACAO,")
+            << QStringLiteral("       s.quantidade_produzida ITEM_PRODUZIDA");
+        juncoes << QStringLiteral("  LEFT JOIN LATERAL (SELECT 1 situacao_lida, i.situacao, i.quantidade_produzida")
+                << QStringLiteral("                       FROM kaldo_pcp.item_tabela_pcp i")
+                << QStringLiteral("                       JOIN kaldo_ven.produto p ON p.sequencial_produto = i.sequencial_produto")
+                << QStringLiteral("                      WHERE i.id_item_tabela_pcp = :ITEM_ID_ITEM")
+                << QStringLiteral("                        AND p.codigo_produto = :ITEM_CODIGO_PRODUTO LIMIT 1) s ON true");
+    }
+    if (idioma) {
+        out << QStringLiteral("     , nvl2(d.idioma_lido, 1, 0) IDIOMA_ACHADO, d.descricao IDIOMA_DESCRICAO");
+        juncoes << QStringLiteral("  LEFT JOIN LATERAL (SELECT 1 idioma_lido, DESCRICAO FROM KALDO_VEN.PRODUTO_PCP")
+                << QStringLiteral("                      WHERE SEQUENCIAL_PRODUTO = :IDIOMA_SEQUENCIAL_PRODUTO")
+                << QStringLiteral("                        AND (ID_IDIOMA = :IDIOMA_ID_IDIOMA) LIMIT 1) d ON true");
+    }
+    if (dias) {
+        out << QStringLiteral("     , nvl2(f.dias_lido, 1, 0) DIAS_ACHADO, f.dias_futuros_estoque DIAS_FUTUROS");
+        juncoes << QStringLiteral("  LEFT JOIN LATERAL (SELECT 1 dias_lido, NVL(dias_futuros_estoque,0) dias_futuros_estoque")
+                << QStringLiteral("                       FROM kaldo_ven.produto pr, kaldo_mat.almoxarifado a,")
+                << QStringLiteral("                            kaldo_mat.parametro_materiais p")
+                << QStringLiteral("                      WHERE p.codigo_empresa = a.codigo_empresa")
+                << QStringLiteral("                        AND a.codigo_almoxarifado = pr.codigo_almoxarifado")
+                << QStringLiteral("                        AND pr.codigo_produto = :DIAS_CODIGO_PRODUTO LIMIT 1) f ON true");
+    }
+    out << QStringLiteral("  FROM DUAL") << juncoes;
+    return out;
+}
+
 QStringList situacaoItem() {
     return {
         QStringLiteral("SELECT /*PRG #8214*/ i.situacao, i.quantidade_produzida"),

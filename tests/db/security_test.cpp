@@ -116,6 +116,42 @@ TEST_P(StationTables, TheQueryLayerProvesTheRolePasswordAndWorks) {
     PQfinish(c);
 }
 
+// Under the row policies a marked session still reaches rows by their numeric keys
+// through the indexes: a lookup by id and a join on ids are index reads, not reads of
+// the whole table. Sequential reads are priced out, so only a plan that may not use
+// the index would still show one.
+TEST_P(StationTables, LookupsByNumericKeysUseTheirIndexesUnderThePolicies) {
+    PGconn* c = tdb->connectPlain(QString::fromLatin1(GetParam()), senha());
+    db::Database d(QStringLiteral("Seguranca"));
+    d.adopt(c);
+    ASSERT_TRUE(d.estacaoHabilitada());
+    auto plano = [&](const QString& sql) {
+        db::Query q(d);
+        q.setSql(QStringLiteral("EXPLAIN ") + sql);
+        q.open();
+        QString out;
+        for (q.first(); !q.eof(); q.next())
+            out += q.field(0).asString() + QLatin1Char('\n');
+        return out;
+    };
+    db::Query off(d);
+    off.setSql(QStringLiteral("SET enable_seqscan = off"));
+    off.execSql();
+    for (const QString& sql :
+         {QStringLiteral("SELECT * FROM kaldo_pcp.lote_entrada WHERE id_lote_entrada = 1"),
+          QStringLiteral("SELECT * FROM kaldo_pcp.item_prateleira WHERE id_item_prateleira = 1"),
+          QStringLiteral("SELECT * FROM kaldo_pcp.item_tabela_pcp i JOIN kaldo_pcp.lote_entrada l "
+                         "ON l.id_item_tabela_pcp = i.id_item_tabela_pcp WHERE i.id_item_tabela_pcp = 200101"),
+          QStringLiteral("SELECT * FROM kaldo_pcp.lote_entrada WHERE id_item_tabela_pcp = 200101 "
+                         "AND id_lote_entrada > 5")}) {
+        SCOPED_TRACE(sql.toStdString());
+        const QString p = plano(sql);
+        EXPECT_FALSE(p.contains(QLatin1String("Seq Scan"))) << p.toStdString();
+    }
+    d.detach();
+    PQfinish(c);
+}
+
 TEST(StationRolePassword, AWrongOneLeavesTheSessionOutside) {
     testsupport::TestDatabase tdb;
     const QByteArray antes = qgetenv("KALDO_USER_ROLE_PASSWORD");

@@ -1,6 +1,7 @@
 #include "db/DataModule.h"
 #include "db/Query.h"
 #include "db/Services.h"
+#include "db/Transaction.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +163,29 @@ TEST_P(Services, LayoutUseIsRecorded) {
     EXPECT_EQ(tdb->scalar(QStringLiteral("select data_utilizacao from kaldo_ven.layout_exp where id_layout_exp = 1")),
               QStringLiteral("2026-12-15 10:00:00"));
     tdb->pinClock({});
+}
+
+// The usage date's commit does not wait for the disk, and that never reaches a
+// transaction of the caller's: the box recorded in it keeps its durable commit.
+TEST_P(Services, LayoutUseLeavesTheCommitOfTheCallersTransactionAlone) {
+    Database& d = Database::byName(QStringLiteral("data_base"));
+    auto valor = [&] {
+        Query q(d);
+        q.setSql(QStringLiteral("SELECT current_setting('synchronous_commit') v"));
+        q.open();
+        return q.fieldByName(QStringLiteral("v")).asString();
+    };
+    Query on(d);
+    on.setSql(QStringLiteral("SET synchronous_commit = on"));
+    on.execSql();
+    {
+        Transaction t(d);
+        RegistraUsoLayout(QStringLiteral("data_base"), 1);
+        EXPECT_EQ(valor(), QStringLiteral("on"));
+        t.commit();
+    }
+    RegistraUsoLayout(QStringLiteral("data_base"), 1);
+    EXPECT_EQ(valor(), QStringLiteral("on")) << "the usage date's own setting ends with its statement";
 }
 
 TEST(TextServices, TerminalName) {

@@ -348,6 +348,40 @@ TEST_F(WorkerUndo, SlaughterLotErrorUndoesWithMotive06) {
     EXPECT_TRUE(renderer->calls().empty());
 }
 
+// The box, its internal labels, its pre-label row, its slaughter-lot links and its
+// shelf position are written by one transaction: one commit for the disk to wait for,
+// and a box that fails at any step leaves none of it behind.
+TEST_F(WorkerUndo, TheBoxAndEverythingItTakesAreOneTransaction) {
+    tdb->exec(QStringLiteral("INSERT INTO kaldo_pcp.etiqueta_interna (id_etiqueta_interna, codigo_barra) "
+                             "VALUES (9500, 'uma transacao') ON CONFLICT DO NOTHING"));
+    tdb->exec(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS public.xact_caixa (tabela text, xact bigint);"
+        "GRANT INSERT ON public.xact_caixa TO \"KALDO_USER\";"
+        "DELETE FROM public.xact_caixa;"
+        "CREATE OR REPLACE FUNCTION public.anota_xact() RETURNS trigger LANGUAGE plpgsql AS $$"
+        " BEGIN INSERT INTO public.xact_caixa VALUES (TG_TABLE_NAME, txid_current()); RETURN NEW; END $$;"));
+    const char* tabelas[] = {"lote_entrada", "etiqueta_interna", "producao_automatica", "lote_entrada_lote_abate",
+                             "item_prateleira"};
+    for (const char* t : tabelas)
+        tdb->exec(QStringLiteral("CREATE TRIGGER anota_xact AFTER INSERT OR UPDATE ON kaldo_pcp.%1 "
+                                 "FOR EACH ROW EXECUTE FUNCTION public.anota_xact()").arg(QLatin1String(t)));
+    TEtiqueta e = undoRequest(3500);
+    internas = {9500};
+    run(e);
+    for (const char* t : tabelas)
+        tdb->exec(QStringLiteral("DROP TRIGGER anota_xact ON kaldo_pcp.%1").arg(QLatin1String(t)));
+
+    EXPECT_EQ(renderer->printedBoxes(), Strings{QStringLiteral("0000035004567")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT string_agg(DISTINCT tabela, ',' ORDER BY tabela) FROM public.xact_caixa")),
+              QStringLiteral("etiqueta_interna,item_prateleira,lote_entrada,lote_entrada_lote_abate,producao_automatica"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(DISTINCT xact) FROM public.xact_caixa")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT l.numero_caixa FROM kaldo_pcp.item_prateleira i "
+                                    "  JOIN kaldo_pcp.lote_entrada l USING (id_lote_entrada) WHERE i.id_item_prateleira = 8001")),
+              QStringLiteral("0000035004567"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kaldo_pcp.lote_entrada_lote_abate a JOIN kaldo_pcp.lote_entrada l "
+                                   "USING (id_lote_entrada) WHERE l.numero_caixa = '0000035004567'")), 1);
+}
+
 TEST_F(WorkerUndo, DeletingOutsideAnUndoLeavesNoRow) {
     tdb->exec(QStringLiteral("INSERT INTO kaldo_pcp.lote_entrada (id_lote_entrada, numero_caixa) VALUES (-5, 'FORA-1'); "
                              "DELETE FROM kaldo_pcp.lote_entrada WHERE id_lote_entrada = -5"));
