@@ -125,6 +125,23 @@ TEST_F(LabelTool, BoxRendersTheBytesTheWorkerSentToThePrinter) {
     EXPECT_TRUE(le(out).contains("^FD0000071004567^FS"));
 }
 
+// The box label of order 2001 carries the box's slaughter lots and date: the demo's newest
+// Picanha box of that order came from lots 101, 102 and 103, slaughtered on 08/03/2024.
+TEST_F(LabelTool, BoxLabelOfOrder2001CarriesItsSlaughterLots) {
+    for (const char* dpi : {"203", "300", "600"}) {
+        SCOPED_TRACE(dpi);
+        const QString out = arquivo(QStringLiteral("abate-%1.zpl").arg(QLatin1String(dpi)));
+        const Saida s = roda({QStringLiteral("render"), QStringLiteral("--layout"), QStringLiteral("5"), QStringLiteral("--box"),
+                              QStringLiteral("000900000006"), QStringLiteral("--dpi"), QLatin1String(dpi),
+                              QStringLiteral("--out"), out});
+        ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
+        const QByteArray zpl = le(out);
+        for (const char* campo : {"^FDLote Abate^FS", "^FD101, 102, 103^FS", "^FDData Abate^FS", "^FD08/03/2024^FS",
+                                  "^FD000900000006^FS", "^FD1001^FS"})
+            EXPECT_TRUE(zpl.contains(campo)) << campo << "\n" << zpl.toStdString();
+    }
+}
+
 TEST_F(LabelTool, SampleDrawsEveryActiveDemoLayout) {
     // The pallet labels find a pallet: the newest one is the sample.
     tdb->exec(QStringLiteral("INSERT INTO kaldo_pcp.pallet (id_pallet, sequencial_produto, data_abertura, situacao) "
@@ -132,7 +149,7 @@ TEST_F(LabelTool, SampleDrawsEveryActiveDemoLayout) {
     const QStringList ativos = tdb->scalar(QStringLiteral("SELECT string_agg(CAST(id_layout_exp AS varchar), ' ' ORDER BY id_layout_exp) "
                                                           "FROM kaldo_ven.layout_exp WHERE ativo = 1"))
                                    .split(QLatin1Char(' '));
-    EXPECT_EQ(ativos, (QStringList{"1", "2", "3", "451", "452", "461"}));
+    EXPECT_EQ(ativos, (QStringList{"1", "2", "3", "5", "451", "452", "461"}));
     for (const QString& id : ativos) {
         SCOPED_TRACE(id.toStdString());
         const QString png = arquivo(QStringLiteral("amostra-%1.png").arg(id));

@@ -256,6 +256,12 @@ TEST_F(LoteAbateTest, WeighedBoxAfterTheLotsAreConfirmedIsAskedForWithThem) {
                   "JOIN kaldo_pec.lote_abate la ON la.id_lote_abate = lea.id_lote_abate "
                   "WHERE le.peso = 11.445")),
               QStringLiteral("1:101/10"));
+    // Its label carries that slaughter lot and its slaughter date.
+    QFile etiqueta(dir.filePath(QStringLiteral("etiquetas.zpl")));
+    ASSERT_TRUE(etiqueta.open(QIODevice::ReadOnly));
+    const QByteArray zpl = etiqueta.readAll();
+    for (const char* campo : {"^FDLote Abate^FS", "^FD101^FS", "^FDData Abate^FS", "^FD08/03/2024^FS", "^FD11,445 kg^FS"})
+        EXPECT_TRUE(zpl.contains(campo)) << campo << "\n" << zpl.toStdString();
     EXPECT_EQ(dialogs.unexpected(), 0);
     screen.reset();
     comUltimaCaixa();
