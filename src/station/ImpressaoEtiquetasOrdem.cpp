@@ -3,7 +3,7 @@
 //
 // Candidates of the selector live in key list 9, which belongs to this station's
 // database session: two stations filling it at once never see each other's orders.
-#include "station/FonteDescricao.h"
+#include "station/ApoioTela.h"
 #include "station/TF_ImpressaoEtiquetas.h"
 
 #include "db/Services.h"
@@ -254,7 +254,8 @@ bool TF_ImpressaoEtiquetas::LocalizaProximaOrdem() {
                 const QString descricao = Q_DetalhesProduto.fieldByName(QStringLiteral("DESCRICAO")).asString();
                 Label5->setText(descricao);
                 if (descricao.size() <= 30)
-                    station::ajustaFonteDescricao(Label5, 24);
+                    Label5->setStyleSheet(QStringLiteral("font-size: 24pt;"));
+                station::alturaDoTexto(Label5, 64);
             } else {
                 LedConfirma->setOn(false);
                 MensagemEstacao(QStringLiteral("Produto encerrado e não existente em outra Ordem de Produção!"), 11);

@@ -2,7 +2,6 @@
 // box. The order item is looked up, the product's details, piece count, weight
 // limits, lot, dates and container tare are loaded and the station is left ready to
 // weigh. A refused code leaves nothing of itself loaded.
-#include "station/FonteDescricao.h"
 #include "station/TF_ImpressaoEtiquetas.h"
 
 #include "station/ApoioTela.h"
@@ -228,7 +227,8 @@ bool TF_ImpressaoEtiquetas::carregaProduto() {
         if (ctx.Origem != QLatin1String("T")) {
             Label5->setText(descricao);
             const int fonte = descricao.size() <= 30 ? 24 : descricao.size() <= 40 ? 21 : 18;
-            station::ajustaFonteDescricao(Label5, fonte);
+            Label5->setStyleSheet(QStringLiteral("font-size: %1pt;").arg(fonte));
+            station::alturaDoTexto(Label5, 64);
             if (ctx.codigo_produto_new_pecas != ctx.codigo_produto_old_pecas)
                 definePecas();
             const QVariant idParametroLote = Q_DetalhesProduto.fieldByName(QStringLiteral("id_parametro_lote")).value();
@@ -264,7 +264,7 @@ bool TF_ImpressaoEtiquetas::carregaProduto() {
                 return false;
             }
             Label5->setText(descricao);
-            station::ajustaFonteDescricao(Label5, Label5->font().pointSize());
+            station::alturaDoTexto(Label5, 64);
             if (linha(QStringLiteral("INFORMAR_QTDE_PECAS")).toDouble() != 0) {
                 const bool exige = campoNumero(Q_DetalhesProduto, QStringLiteral("EXIGE_ETIQUETA_INTERNA")) == 1;
                 AdrockSpinEdit1->setValue(

@@ -1,6 +1,6 @@
 // The station screen at the lines' 1280 x 1024: every caption, button and figure it shows
-// is read whole (nothing cut, elided or pushed out of its place), with products whose
-// long descriptions, pallet panels and full toolbars fill it most.
+// is read whole (nothing cut, elided or laid over another), with products whose long
+// descriptions, pallet panels and full toolbars fill it most.
 #include "produto_fixture.h"
 
 #include "station/BotaoBarra.h"
@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QFile>
 #include <QProcess>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -85,11 +86,15 @@ TEST_F(TextosInteiros, OnTheLinesScreen) {
         QApplication::processEvents();
         ASSERT_EQ(s->size(), QSize(1280, 1024));
         entra(QString::fromLatin1(c.produto));
-        QApplication::processEvents();
+        // The layouts of the groups, then of the screen, settle one after the other.
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
         ASSERT_FALSE(s->Label5->text().isEmpty());
         EXPECT_EQ(cortados(), QStringList()) << s->Label5->text().toStdString();
-        // The description stays on one line.
-        EXPECT_LE(QFontMetrics(s->Label5->font()).horizontalAdvance(s->Label5->text()), s->Label5->contentsRect().width());
+        // A description that wraps keeps its own lines, above the pieces and the lot
+        // description, never under them.
+        EXPECT_LT(s->Label5->geometry().bottom(), s->AdrockSpinEdit1->geometry().top());
+        EXPECT_LT(s->Label5->geometry().bottom(), s->Label16->geometry().top());
     }
 }
 
