@@ -219,7 +219,7 @@ TEST_F(LabelTool, CheckAllNamesWhatIsWrongWithEachBrokenLayout) {
                              "VALUES (880002, 1451, sysdate(), 'C') ON CONFLICT DO NOTHING"));
     const Saida bom = roda({QStringLiteral("check"), QStringLiteral("--all")});
     EXPECT_EQ(bom.codigo, 0) << bom.out.toStdString();
-    EXPECT_TRUE(bom.out.contains(QStringLiteral("12 checked, 0 failed"))) << bom.out.toStdString();
+    EXPECT_TRUE(bom.out.contains(QStringLiteral("15 checked, 0 failed"))) << bom.out.toStdString();
 
     tdb->exec(QStringLiteral(
         "INSERT INTO kaldo_ven.layout_exp (id_layout_exp, descricao, ativo, novo_layout, sql, layout_etiqueta, layout_etiqueta_300dpi) VALUES"
@@ -251,7 +251,7 @@ TEST_F(LabelTool, CheckAllNamesWhatIsWrongWithEachBrokenLayout) {
         ASSERT_GE(at, 0) << e.layout << "\n" << s.out.toStdString();
         EXPECT_TRUE(s.out.mid(at, 400).contains(QString::fromUtf8(e.mensagem))) << s.out.mid(at, 400).toStdString();
     }
-    EXPECT_TRUE(s.out.contains(QStringLiteral("18 checked, 6 failed"))) << s.out.toStdString();
+    EXPECT_TRUE(s.out.contains(QStringLiteral("21 checked, 6 failed"))) << s.out.toStdString();
     tdb->exec(QStringLiteral("DELETE FROM kaldo_ven.layout_exp WHERE id_layout_exp BETWEEN 901 AND 906"));
 
     // A template that sends a value as printer commands on purpose is named, and prints.
