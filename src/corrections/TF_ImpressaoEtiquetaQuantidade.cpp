@@ -135,7 +135,14 @@ TF_ImpressaoEtiquetaQuantidade::TF_ImpressaoEtiquetaQuantidade(QWidget* parent) 
         m_espera->stop();
         encerraFechamento();
     });
-    resize(560, 300);
+    // The sizes again as the window's own style: the station screen's style sheet, which
+    // sizes all its text, would otherwise win over the fonts above.
+    setStyleSheet(QStringLiteral(
+        "#Label1 { font-size: 22pt; font-weight: bold; }"
+        "#nedQtdEtq { font-size: 40pt; font-weight: bold; }"
+        "#Label2, #Gauge1, #BarEtiquetas { font-size: 16pt; font-weight: bold; }"
+        "#SpeedButton2, #SpeedButton1, #B_Sair { font-size: 14pt; font-weight: bold; }"));
+    resize(sizeHint().expandedTo(QSize(560, 300)));
 }
 
 TF_ImpressaoEtiquetaQuantidade::~TF_ImpressaoEtiquetaQuantidade() = default;

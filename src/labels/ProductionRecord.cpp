@@ -302,9 +302,10 @@ ProductionRecord::Gravacao ProductionRecord::GravaLoteEntrada(TEtiqueta& e,
 }
 
 void ProductionRecord::GravaLotesAbate(TEtiqueta& e) const {
-    // The first recorded label of a request takes the whole list.
-    const std::vector<TLoteAbate> lotes = e.listaLoteAbate ? std::move(*e.listaLoteAbate) : std::vector<TLoteAbate>();
-    e.listaLoteAbate.reset();
+    // Every recorded box of the request came from these lots: the boxes of a
+    // multiple-label run are the one weighing's, so each keeps its traceability (a list
+    // taken by the first box alone would leave the others without their lots).
+    const std::vector<TLoteAbate> lotes = e.listaLoteAbate ? *e.listaLoteAbate : std::vector<TLoteAbate>();
     if (lotes.empty())
         return;
 

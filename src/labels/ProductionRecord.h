@@ -69,7 +69,7 @@ public:
 
     // Links the recorded box to the slaughter lots of `listaLoteAbate`
     // (`GravaLotesAbate`), adding pieces to a lot already linked, in one transaction.
-    // The list is consumed, also when this fails.
+    // The list stays with the request: every box it records is linked to the lots.
     void GravaLotesAbate(TEtiqueta& etiqueta) const;
 
     // Puts the box on a shelf position (`ReservaPrateleira`) and returns the position

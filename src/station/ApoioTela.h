@@ -8,18 +8,29 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLocale>
 #include <QObject>
 #include <QSpinBox>
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 
 namespace station {
 
 inline bool podeFocar(const QWidget* w) {
     return w && w->isEnabled() && w->isVisibleTo(w->window()) && w->focusPolicy() != Qt::NoFocus;
+}
+
+// A word-wrapped caption asks its layout for the height its text takes at its width, at
+// least `minima` (its layout would otherwise keep it at its least height and cut a
+// second line).
+inline void alturaDoTexto(QLabel* label, int minima) {
+    label->ensurePolished();
+    const int largura = label->width() > 0 ? label->width() : label->sizeHint().width();
+    label->setMinimumHeight(std::max(minima, label->heightForWidth(largura)));
 }
 
 // Weights of the packaging figures: "###,###,###,##0.000".

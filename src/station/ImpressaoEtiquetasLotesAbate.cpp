@@ -14,6 +14,7 @@
 #include "ui/common/TF_MensagemPadrao.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -434,6 +435,10 @@ void TF_ImpressaoEtiquetas::b_confirmaLoteClick() {
     HabilitaControles(PnlPesos, true);
     modo.retomaPesagem(station::ModoEstacao::Motivo::LotesAbate);
     b_confirmaLote->setEnabled(false);
+    // With a standard weight no scale reading follows to make the box confirmable: the
+    // weight in the field stands for it again, as when the field is left.
+    if (CheckBox5->isChecked())
+        ndtPesoPadraoExit();
     // The focus leaves the group, so that coming back into it is an entry again.
     if (BitBtn3->isEnabled())
         BitBtn3->setFocus();

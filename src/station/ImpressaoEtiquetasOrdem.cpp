@@ -3,6 +3,7 @@
 //
 // Candidates of the selector live in key list 9, which belongs to this station's
 // database session: two stations filling it at once never see each other's orders.
+#include "station/ApoioTela.h"
 #include "station/TF_ImpressaoEtiquetas.h"
 
 #include "db/Services.h"
@@ -254,6 +255,7 @@ bool TF_ImpressaoEtiquetas::LocalizaProximaOrdem() {
                 Label5->setText(descricao);
                 if (descricao.size() <= 30)
                     Label5->setStyleSheet(QStringLiteral("font-size: 24pt;"));
+                station::alturaDoTexto(Label5, 64);
             } else {
                 LedConfirma->setOn(false);
                 MensagemEstacao(QStringLiteral("Produto encerrado e não existente em outra Ordem de Produção!"), 11);

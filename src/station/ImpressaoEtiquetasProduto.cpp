@@ -228,6 +228,7 @@ bool TF_ImpressaoEtiquetas::carregaProduto() {
             Label5->setText(descricao);
             const int fonte = descricao.size() <= 30 ? 24 : descricao.size() <= 40 ? 21 : 18;
             Label5->setStyleSheet(QStringLiteral("font-size: %1pt;").arg(fonte));
+            station::alturaDoTexto(Label5, 64);
             if (ctx.codigo_produto_new_pecas != ctx.codigo_produto_old_pecas)
                 definePecas();
             const QVariant idParametroLote = Q_DetalhesProduto.fieldByName(QStringLiteral("id_parametro_lote")).value();
@@ -263,6 +264,7 @@ bool TF_ImpressaoEtiquetas::carregaProduto() {
                 return false;
             }
             Label5->setText(descricao);
+            station::alturaDoTexto(Label5, 64);
             if (linha(QStringLiteral("INFORMAR_QTDE_PECAS")).toDouble() != 0) {
                 const bool exige = campoNumero(Q_DetalhesProduto, QStringLiteral("EXIGE_ETIQUETA_INTERNA")) == 1;
                 AdrockSpinEdit1->setValue(

@@ -2,6 +2,7 @@
 // whole shift from a distance: weights and product text are large, the keyboard
 // reaches everything (function keys, mnemonics), and the panels of workflows that a
 // line does not use stay hidden.
+#include "station/BotaoBarra.h"
 #include "station/TF_ImpressaoEtiquetas.h"
 
 #include "station/Lamp.h"
@@ -102,10 +103,11 @@ void TF_ImpressaoEtiquetas::montaBarraFerramentas() {
     auto* h = new QHBoxLayout(barra);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(2);
-    // Thirteen captions must stay readable on the 1024-pixel screens of the lines.
-    barra->setStyleSheet(QStringLiteral("QToolButton { font-weight: normal; font-size: 8pt; padding: 2px 3px; }"));
+    // Fifteen captions must stay readable on the 1024-pixel screens of the lines: each
+    // shows on two lines (key above, name below).
+    barra->setStyleSheet(QStringLiteral("QToolButton { font-weight: normal; font-size: 8pt; padding: 2px 3px; min-width: 56px; }"));
     auto botao = [&](const char* name, const QString& text, const QString& hint, QStyle::StandardPixmap icon) {
-        auto* b = new QToolButton(barra);
+        auto* b = new station::BotaoBarra(barra);
         b->setObjectName(QString::fromLatin1(name));
         b->setText(text);
         b->setToolTip(hint);
@@ -149,7 +151,7 @@ void TF_ImpressaoEtiquetas::montaBarraFerramentas() {
     pnlParar = panel("pnlParar", barra);
     auto* hp = new QHBoxLayout(pnlParar);
     hp->setContentsMargins(0, 0, 0, 0);
-    b_parar = new QToolButton(pnlParar);
+    b_parar = new station::BotaoBarra(pnlParar);
     b_parar->setObjectName(QStringLiteral("b_parar"));
     b_parar->setText(QStringLiteral("<F12> Parar"));
     b_parar->setToolTip(QStringLiteral("Parar Produção"));

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const char* kStyle = R"(
@@ -102,17 +104,49 @@ TF_ImpressaoEtiquetaSaldoProducao::TF_ImpressaoEtiquetaSaldoProducao(const db::Q
     connect(TimerSaldo, &QTimer::timeout, this, &TF_ImpressaoEtiquetaSaldoProducao::tick);
 }
 
+void TF_ImpressaoEtiquetaSaldoProducao::setVisible(bool visible) {
+    if (visible && !isVisible()) {
+        // The figures are read and the window sized to them and placed before it shows:
+        // a window resized in the middle of its show can keep its first size on a real
+        // display, cutting the figures.
+        m_abrindo = true;
+        ui::guarded(this, [this] { FormShow(); });
+        if (!m_posicionada && parentWidget()) {
+            // At the bottom right of the station, under the label list, so that it never
+            // hides the weights.
+            const QWidget* tela = parentWidget()->window();
+            ajustaAosValores(true);
+            move(tela->mapToGlobal(QPoint(qMax(0, tela->width() - width() - 24), qMax(0, tela->height() - height() - 80))));
+            m_posicionada = true;
+        }
+    }
+    QDialog::setVisible(visible);
+}
+
 void TF_ImpressaoEtiquetaSaldoProducao::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    ui::guarded(this, [this] { FormShow(); });
-    if (!m_posicionada && parentWidget()) {
-        // Sized to the figures just read; at the bottom right of the station, under the
-        // label list, so that it never hides the weights.
-        const QWidget* tela = parentWidget()->window();
-        adjustSize();
-        move(tela->mapToGlobal(QPoint(qMax(0, tela->width() - width() - 24), qMax(0, tela->height() - height() - 80))));
-        m_posicionada = true;
-    }
+    m_abrindo = false;
+    if (!TimerSaldo->isActive())
+        TimerSaldo->start();
+}
+
+// Every figure whole with its unit: a wider one (thousands) widens the window, a name
+// that wraps makes it taller.
+void TF_ImpressaoEtiquetaSaldoProducao::ajustaAosValores(bool ajustaTudo) {
+    if (!layout())
+        return;
+    // A window that never showed keeps what its layouts measured before: measure afresh.
+    for (QWidget* w : findChildren<QWidget*>())
+        w->updateGeometry();
+    for (QLayout* l : findChildren<QLayout*>())
+        l->invalidate();
+    layout()->invalidate();
+    layout()->activate();
+    QSize alvo = ajustaTudo ? sizeHint().expandedTo(minimumSize()) : size();
+    alvo.setWidth(std::max(alvo.width(), layout()->totalMinimumSize().width()));
+    alvo.setHeight(std::max(alvo.height(), heightForWidth(alvo.width())));
+    if (alvo != size())
+        resize(alvo);
 }
 
 void TF_ImpressaoEtiquetaSaldoProducao::hideEvent(QHideEvent* event) {
@@ -136,7 +170,7 @@ void TF_ImpressaoEtiquetaSaldoProducao::tick() {
 }
 
 void TF_ImpressaoEtiquetaSaldoProducao::TimerSaldoTimer() {
-    if (!isVisible())
+    if (!isVisible() && !m_abrindo)
         return;
     Q_SaldoProducao.close();
     auto valorDetalhe = [this](const char* coluna) -> QVariant {
@@ -182,10 +216,6 @@ void TF_ImpressaoEtiquetaSaldoProducao::Q_SaldoProducaoAfterOpen() {
     dbtQuantidadeEstimada->setText(quantidade("QUANTIDADE_PRODUZIR"));
     dbtProduzida->setText(quantidade("QUANTIDADE_PRODUZIDA"));
     dbtFaltaProduzir->setText(quantidade("FALTA_PRODUZIR"));
-    // A longer contract or customer name wraps: grow so that no line is cut off.
-    if (isVisible()) {
-        const int altura = heightForWidth(width());
-        if (altura > height())
-            resize(width(), altura);
-    }
+    if (isVisible())
+        ajustaAosValores(false);
 }

@@ -34,6 +34,8 @@ public:
     void TimerSaldoTimer();
     void Q_SaldoProducaoAfterOpen();
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -44,5 +46,8 @@ private:
     void tick();
 
     const db::Query* m_detalhes;
+    void ajustaAosValores(bool ajustaTudo);
+
     bool m_posicionada = false;
+    bool m_abrindo = false;  // the figures are read before the window shows
 };

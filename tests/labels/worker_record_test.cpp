@@ -149,7 +149,8 @@ TEST_F(WorkerRecord, InternalLabelsAndPreLabelRowGoWithTheBox) {
     EXPECT_EQ(labels::stringPlc(e), QStringLiteral("P2%12%1500g"));
 }
 
-TEST_F(WorkerRecord, SlaughterLotsAddUpAndTheFirstRecordedLabelTakesThem) {
+// Every box of a request of two labels (one weighing) is linked to the box's lots.
+TEST_F(WorkerRecord, SlaughterLotsAddUpAndEveryRecordedLabelTakesThem) {
     nextBoxNumber(2100);
     TEtiqueta e = boxRequest();
     e.qtdEtiquetas = 2;
@@ -161,7 +162,7 @@ TEST_F(WorkerRecord, SlaughterLotsAddUpAndTheFirstRecordedLabelTakesThem) {
                   "                  ORDER BY l.numero_caixa, a.id_lote_abate) "
                   "  FROM kaldo_pcp.lote_entrada_lote_abate a JOIN kaldo_pcp.lote_entrada l USING (id_lote_entrada) "
                   " WHERE l.numero_caixa LIKE '00000210_4567'")),
-              QStringLiteral("0000021004567:12=6,0000021004567:13=2"));
+              QStringLiteral("0000021004567:12=6,0000021004567:13=2,0000021014567:12=6,0000021014567:13=2"));
 }
 
 TEST_F(WorkerRecord, BoxNumberThatCannotBeMadeFailsOnlyItsLabel) {

@@ -160,6 +160,23 @@ TEST_F(LabelTool, PictureOfABoxIsTheVirtualPrintersPicture) {
     }
 }
 
+// The box label of order 2001 carries the box's slaughter lots and date: the demo's newest
+// Picanha box of that order came from lots 101, 102 and 103, slaughtered on 08/03/2024.
+TEST_F(LabelTool, BoxLabelOfOrder2001CarriesItsSlaughterLots) {
+    for (const char* dpi : {"203", "300", "600"}) {
+        SCOPED_TRACE(dpi);
+        const QString out = arquivo(QStringLiteral("abate-%1.zpl").arg(QLatin1String(dpi)));
+        const Saida s = roda({QStringLiteral("render"), QStringLiteral("--layout"), QStringLiteral("5"), QStringLiteral("--box"),
+                              QStringLiteral("000900000006"), QStringLiteral("--dpi"), QLatin1String(dpi),
+                              QStringLiteral("--out"), out});
+        ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
+        const QByteArray zpl = le(out);
+        for (const char* campo : {"^FDLote Abate^FS", "^FD101, 102, 103^FS", "^FDData Abate^FS", "^FD08/03/2024^FS",
+                                  "^FD000900000006^FS", "^FD1001^FS"})
+            EXPECT_TRUE(zpl.contains(campo)) << campo << "\n" << zpl.toStdString();
+    }
+}
+
 TEST_F(LabelTool, SampleDrawsEveryActiveDemoLayout) {
     // The pallet labels find a pallet: the newest one is the sample.
     tdb->exec(QStringLiteral("INSERT INTO kaldo_pcp.pallet (id_pallet, sequencial_produto, data_abertura, situacao) "
@@ -167,7 +184,7 @@ TEST_F(LabelTool, SampleDrawsEveryActiveDemoLayout) {
     const QStringList ativos = tdb->scalar(QStringLiteral("SELECT string_agg(CAST(id_layout_exp AS varchar), ' ' ORDER BY id_layout_exp) "
                                                           "FROM kaldo_ven.layout_exp WHERE ativo = 1"))
                                    .split(QLatin1Char(' '));
-    EXPECT_EQ(ativos, (QStringList{"1", "2", "3", "451", "452", "461"}));
+    EXPECT_EQ(ativos, (QStringList{"1", "2", "3", "5", "451", "452", "461"}));
     for (const QString& id : ativos) {
         SCOPED_TRACE(id.toStdString());
         const QString png = arquivo(QStringLiteral("amostra-%1.png").arg(id));
@@ -237,7 +254,7 @@ TEST_F(LabelTool, CheckAllNamesWhatIsWrongWithEachBrokenLayout) {
                              "VALUES (880002, 1451, sysdate(), 'C') ON CONFLICT DO NOTHING"));
     const Saida bom = roda({QStringLiteral("check"), QStringLiteral("--all")});
     EXPECT_EQ(bom.codigo, 0) << bom.out.toStdString();
-    EXPECT_TRUE(bom.out.contains(QStringLiteral("12 checked, 0 failed"))) << bom.out.toStdString();
+    EXPECT_TRUE(bom.out.contains(QStringLiteral("15 checked, 0 failed"))) << bom.out.toStdString();
 
     tdb->exec(QStringLiteral(
         "INSERT INTO kaldo_ven.layout_exp (id_layout_exp, descricao, ativo, novo_layout, sql, layout_etiqueta, layout_etiqueta_300dpi) VALUES"
@@ -269,7 +286,7 @@ TEST_F(LabelTool, CheckAllNamesWhatIsWrongWithEachBrokenLayout) {
         ASSERT_GE(at, 0) << e.layout << "\n" << s.out.toStdString();
         EXPECT_TRUE(s.out.mid(at, 400).contains(QString::fromUtf8(e.mensagem))) << s.out.mid(at, 400).toStdString();
     }
-    EXPECT_TRUE(s.out.contains(QStringLiteral("18 checked, 6 failed"))) << s.out.toStdString();
+    EXPECT_TRUE(s.out.contains(QStringLiteral("21 checked, 6 failed"))) << s.out.toStdString();
     tdb->exec(QStringLiteral("DELETE FROM kaldo_ven.layout_exp WHERE id_layout_exp BETWEEN 901 AND 906"));
 
     // A template that sends a value as printer commands on purpose is named, and prints.

@@ -3,13 +3,20 @@
 // Picanha (1001) came from lots 101 (4 pieces), 102 (3) and 103 (3).
 #include "lote_fixture.h"
 
+#include "corrections/TF_ImpressaoEtiquetaQuantidade.h"
+#include "labels/ScreenCalls.h"
+#include "station/Lamp.h"
 #include "labels/TGeraEtiquetaTesteira.h"
+#include "ui/common/TNumEdit.h"
 
+#include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStatusBar>
+#include <QToolButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -256,6 +263,88 @@ TEST_F(LoteAbateTest, WeighedBoxAfterTheLotsAreConfirmedIsAskedForWithThem) {
                   "JOIN kaldo_pec.lote_abate la ON la.id_lote_abate = lea.id_lote_abate "
                   "WHERE le.peso = 11.445")),
               QStringLiteral("1:101/10"));
+    // Its label carries that slaughter lot and its slaughter date.
+    QFile etiqueta(dir.filePath(QStringLiteral("etiquetas.zpl")));
+    ASSERT_TRUE(etiqueta.open(QIODevice::ReadOnly));
+    const QByteArray zpl = etiqueta.readAll();
+    for (const char* campo : {"^FDLote Abate^FS", "^FD101^FS", "^FDData Abate^FS", "^FD08/03/2024^FS", "^FD11,445 kg^FS"})
+        EXPECT_TRUE(zpl.contains(campo)) << campo << "\n" << zpl.toStdString();
+    EXPECT_EQ(dialogs.unexpected(), 0);
+    screen.reset();
+    comUltimaCaixa();
+}
+
+// A product of fixed standard weight in order 2001, for an operator who may use standard
+// weights: once the box's slaughter lots are confirmed the weight in the field stands
+// for a reading, so the box can be confirmed, and with "&Múltiplas Etiquetas" one
+// weighing gives the three labels the operator asks for, every box with its lots.
+TEST_F(LoteAbateTest, StandardWeightAfterTheLotsIsConfirmedAndMultipliedWithThem) {
+    semUltimaCaixa();
+    tdb->exec(QStringLiteral("UPDATE kaldo_rh.funcionario SET utiliza_peso_padrao = 1 WHERE upper(username) = 'OPERADOR'"));
+    struct Desfaz {
+        ~Desfaz() {
+            tdb->exec(QStringLiteral("UPDATE kaldo_rh.funcionario SET utiliza_peso_padrao = 0 WHERE upper(username) = 'OPERADOR'"));
+        }
+    } desfaz;
+    QTemporaryDir dir;
+    ui::ScriptedDialogs dialogs;
+    auto* s = abre(1);
+    login->ComboBox1->setEditText(dir.filePath(QStringLiteral("etiquetas.zpl")));
+    auto lotesDasCaixas = [&] {
+        return tdb->scalar(QStringLiteral(
+            "SELECT count(DISTINCT le.id_lote_entrada) || ':' || string_agg(DISTINCT la.sequencia || '/' || lea.quantidade_peca, ',') "
+            "FROM kaldo_pcp.lote_entrada le "
+            "JOIN kaldo_pcp.lote_entrada_lote_abate lea ON lea.id_lote_entrada = le.id_lote_entrada "
+            "JOIN kaldo_pec.lote_abate la ON la.id_lote_abate = lea.id_lote_abate "
+            "WHERE le.peso = 9.9 AND le.nome_terminal = '%1'").arg(s->ctx.nomeTerminal));
+    };
+    ativa();
+    s->Edit2->setFocus();
+    QTest::keyClicks(s->Edit2, QStringLiteral("1441"));
+    tecla(s->Edit2, Qt::Key_Tab);
+    ASSERT_TRUE(s->CheckBox5->isChecked());
+    ASSERT_EQ(QApplication::focusWidget(), s->dbeNumeroLote);
+    QTest::keyClicks(s->dbeNumeroLote, QStringLiteral("101"));
+    tecla(s->dbeNumeroLote, Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("10"));
+    tecla(QApplication::focusWidget(), Qt::Key_F5);
+    ASSERT_TRUE(s->modo.pesagemAtiva());
+    // The standard weight stands (10.800 gross less the tare of 0.800 and 10 pieces of
+    // 0.010): the box can be confirmed at once.
+    EXPECT_EQ(s->lblPesoLiq->text(), QStringLiteral("9.900"));
+    EXPECT_TRUE(s->BitBtn3->isEnabled());
+    EXPECT_TRUE(s->LedConfirma->isOn());
+
+
+    // "&Múltiplas Etiquetas" ticked, F5: three labels of the one weighing.
+    ASSERT_TRUE(s->CheckBox1->isEnabled());
+    s->CheckBox1->click();
+    ASSERT_TRUE(s->CheckBox1->isChecked());
+    bool impressas = false;
+    dialogs.run([&](QDialog* d) {
+        auto* j = qobject_cast<TF_ImpressaoEtiquetaQuantidade*>(d);
+        ASSERT_TRUE(j) << ui::ScriptedDialogs::visibleTexts(d).join(QLatin1Char('|')).toStdString();
+        QApplication::setActiveWindow(j);
+        j->nedQtdEtq->setFocus();
+        j->nedQtdEtq->selectAll();
+        QTest::keyClick(j->nedQtdEtq, Qt::Key_Backspace);
+        QTest::keyClicks(j->nedQtdEtq, QStringLiteral("3"));
+        QTest::keyClick(j->nedQtdEtq, Qt::Key_Return);
+        impressas = labels::screencalls::waitUntil(
+            [j] {
+                auto w = j->trabalho();
+                return !w || w->processoTerminado();
+            },
+            std::chrono::seconds(60));
+        EXPECT_EQ(j->BarEtiquetas->currentMessage(), QStringLiteral("Etiquetas Impressas: 3 de 3"));
+        j->B_Sair->click();
+    });
+    tecla(QApplication::focusWidget(), Qt::Key_F5);
+    EXPECT_TRUE(impressas);
+    EXPECT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(lotesDasCaixas(), QStringLiteral("3:101/10")) << tdb->scalar(QStringLiteral(
+        "SELECT string_agg(le.id_lote_entrada || '=' || le.peso || '/' || le.quantidade || '/' || (SELECT count(*) FROM kaldo_pcp.lote_entrada_lote_abate x WHERE x.id_lote_entrada = le.id_lote_entrada), ' ') FROM kaldo_pcp.lote_entrada le WHERE le.nome_terminal = '%1'").arg(s->ctx.nomeTerminal)).toStdString();
+    EXPECT_FALSE(s->CheckBox1->isChecked());
     EXPECT_EQ(dialogs.unexpected(), 0);
     screen.reset();
     comUltimaCaixa();

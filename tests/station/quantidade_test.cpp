@@ -190,6 +190,10 @@ TEST_F(QuantidadeTest, ARunOfFiveLabelsTheOneWeighingAndTheStationIsBackToNormal
         abertaDuranteARodada = s->modo.multiplasEtiquetas();
         // The company's maximum is offered, the gauge starts empty, nothing to cancel.
         EXPECT_EQ(j->nedQtdEtq->Value(), 10);
+        // Read from a metre away, also inside the station, whose style sizes its own text.
+        EXPECT_EQ(j->nedQtdEtq->font().pointSize(), 40);
+        EXPECT_EQ(j->Gauge1->font().pointSize(), 16);
+        EXPECT_EQ(j->BarEtiquetas->font().pointSize(), 16);
         EXPECT_EQ(j->Gauge1->value(), 0);
         EXPECT_FALSE(j->SpeedButton1->isEnabled());
         EXPECT_TRUE(j->B_Sair->isEnabled());

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -338,8 +339,31 @@ TEST_F(SaldoTest, BalanceWindowShowsTheProductsBalanceAndRefreshesOnlyWhileShown
     // Picanha of order 2001 (contract 31 of customer 501): 2000 kg planned, the demo's
     // six boxes weigh 122.75 kg.
     produto(QStringLiteral("1001"), 2001, QStringLiteral("200101"));
+    // Each figure is whole, with its unit, already when the window shows (a window
+    // resized in the middle of its show can keep its first size on a real display).
+    auto inteiros = [&] {
+        QStringList cortados;
+        for (QLabel* l : {janela->dbtQuantidadeEstimada, janela->dbtProduzida, janela->dbtFaltaProduzir})
+            if (l->width() < QFontMetrics(l->font()).horizontalAdvance(l->text()))
+                cortados << l->text() + QStringLiteral(" in ") + QString::number(l->width());
+        return cortados;
+    };
+    struct AoMostrar : QObject {
+        std::function<void()> f;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Show)
+                f();
+            return false;
+        }
+    } aoMostrar;
+    QStringList cortadosAoMostrar{QStringLiteral("(not shown)")};
+    aoMostrar.f = [&] { cortadosAoMostrar = inteiros(); };
+    janela->installEventFilter(&aoMostrar);
     s->B_SaldoProducao->click();
+    janela->removeEventFilter(&aoMostrar);
     ASSERT_TRUE(janela->isVisible());
+    EXPECT_EQ(cortadosAoMostrar, QStringList());
+    EXPECT_EQ(inteiros(), QStringList());
     EXPECT_TRUE(janela->TimerSaldo->isActive());
     EXPECT_EQ(janela->TimerSaldo->interval(), 2000);
     auto textos = [&] {

@@ -10,20 +10,27 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QScreen>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 TF_Erro* F_Erro = nullptr;
+
+namespace {
+const QSize kTamanhoInicial(560, 240);
+}  // namespace
 
 TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("F_Erro"));
@@ -95,7 +102,7 @@ TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent) {
     ui::connectGuarded(Copiarinformaestcnicas1, &QAction::triggered, this, [this] { Copiarinformaestcnicas1Click(); });
     connect(Memo1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupMenu1->popup(Memo1->mapToGlobal(p)); });
-    resize(560, 240);
+    resize(kTamanhoInicial);
 }
 
 QString TF_Erro::messageOf(const std::exception& e) {
@@ -151,9 +158,34 @@ void TF_Erro::showTranslated(const QString& message) {
         return;
     }
     Memo1->setPlainText(message);
+    ajustaAoTexto();
     ui::centreOnScreen(this);
     SpeedButton1->setFocus();
     ui::execModal(this);
+}
+
+// A long text makes the window taller (and then wider), up to the screen, before it
+// shows; beyond that the text scrolls.
+void TF_Erro::ajustaAoTexto() {
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect tela = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
+    ensurePolished();
+    layout()->activate();
+    const QFontMetrics fm(Memo1->font());
+    const int margemTexto = 2 * int(Memo1->document()->documentMargin()) + 2 * Memo1->frameWidth() + 24;
+    auto alturaTexto = [&](int largura) {
+        return fm.boundingRect(QRect(0, 0, largura - margemTexto, 1 << 20), Qt::TextWordWrap,
+                               Memo1->toPlainText()).height() + margemTexto;
+    };
+    // What the window adds around the text area.
+    const QSize borda = (minimumSizeHint() - Memo1->minimumSize()).expandedTo(QSize(0, 0));
+    int largura = std::max(Memo1->minimumWidth(), kTamanhoInicial.width() - borda.width());
+    const int larguraMaxima = std::max(largura, tela.width() - borda.width());
+    const int alturaMaxima = tela.height() - borda.height();
+    while (alturaTexto(largura) > alturaMaxima && largura < larguraMaxima)
+        largura = std::min(larguraMaxima, largura + 80);
+    const int altura = std::min(alturaMaxima, std::max(kTamanhoInicial.height() - borda.height(), alturaTexto(largura)));
+    resize(QSize(largura, altura) + borda);
 }
 
 void TF_Erro::contabilizacaoOnline() {

@@ -42,6 +42,7 @@ public:
 
 private:
     void showTranslated(const QString& message);
+    void ajustaAoTexto();
     void contabilizacaoOnline();
 };
 

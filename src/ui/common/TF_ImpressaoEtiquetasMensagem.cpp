@@ -5,6 +5,7 @@
 #include "ui/common/ErrorSound.h"
 #include "ui/common/Guard.h"
 #include "ui/common/QuebraLinha.h"
+#include "ui/common/TamanhoTexto.h"
 #include "ui/common/KeyPreview.h"
 
 #include <QFrame>
@@ -16,6 +17,10 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+const QSize kMinimoPanel1(560, 140);
+}  // namespace
 
 TF_ImpressaoEtiquetasMensagem::TF_ImpressaoEtiquetasMensagem(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("F_ImpressaoEtiquetasMensagem"));
@@ -42,7 +47,7 @@ TF_ImpressaoEtiquetasMensagem::TF_ImpressaoEtiquetasMensagem(QWidget* parent) : 
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setAlignment(Qt::AlignCenter);
     Panel1->setWordWrap(true);
-    Panel1->setMinimumSize(560, 140);
+    Panel1->setMinimumSize(kMinimoPanel1);
     layout->addWidget(Panel1, 1);
 
     Label1 = new QLabel(frame);
@@ -138,14 +143,23 @@ bool TF_ImpressaoEtiquetasMensagem::Mostra(const QString& texto, bool erro, int 
     return ui::execModal(this) == QDialog::Accepted;
 }
 
+void TF_ImpressaoEtiquetasMensagem::setVisible(bool visible) {
+    if (visible && !isVisible()) {
+        resultado = 0;
+        Label1->setVisible(!Label1->text().isEmpty());
+        // Sized to its text before it shows, never while it is being shown.
+        ui::ajustaAoTexto(this, {{Panel1, kMinimoPanel1}, {Label1, QSize(1, 1)}});
+        ui::centreOnScreen(this);
+    }
+    QDialog::setVisible(visible);
+}
+
 void TF_ImpressaoEtiquetasMensagem::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    resultado = 0;
-    Label1->setVisible(!Label1->text().isEmpty());
-    adjustSize();
-    ui::centreOnScreen(this);
     // The window itself holds the keyboard, no control of it.
     setFocus(Qt::OtherFocusReason);
+    // The sound plays without waiting; the window's own loop paints the text meanwhile.
+    // (Running pending window messages here, in the middle of the show, can leave the
+    // window at the size it was created with on a real display.)
     ui::playErrorSound(arquivoSom);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

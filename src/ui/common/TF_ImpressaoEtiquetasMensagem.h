@@ -36,6 +36,8 @@ public:
     // question. Returns true for OK or Sim.
     bool Mostra(const QString& texto, bool erro, int tamanhoFonte, bool pergunta, bool emLabel = false);
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -5,6 +5,7 @@
 #include "ui/common/ErrorSound.h"
 #include "ui/common/Guard.h"
 #include "ui/common/QuebraLinha.h"
+#include "ui/common/TamanhoTexto.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -29,7 +30,6 @@ TF_MensagemPadrao::TF_MensagemPadrao(QWidget* parent) : QDialog(parent) {
     lblMsg->setObjectName(QStringLiteral("lblMsg"));
     lblMsg->setAlignment(Qt::AlignCenter);
     lblMsg->setWordWrap(true);
-    lblMsg->setMinimumWidth(420);
     lblMsg->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(lblMsg, 1);
 
@@ -54,14 +54,22 @@ TF_MensagemPadrao::TF_MensagemPadrao(QWidget* parent) : QDialog(parent) {
     ui::connectGuarded(btnNao, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
 }
 
+void TF_MensagemPadrao::setVisible(bool visible) {
+    if (visible && !isVisible()) {
+        // Sized to its text before it shows, never while it is being shown.
+        ui::ajustaAoTexto(this, {{lblMsg, QSize(420, 1)}});
+        ui::centreOnScreen(this);
+    }
+    QDialog::setVisible(visible);
+}
+
 void TF_MensagemPadrao::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    adjustSize();
-    ui::centreOnScreen(this);
+    // The sound plays without waiting; the window's own loop paints the text meanwhile.
+    // (Running pending window messages here, in the middle of the show, can leave the
+    // window at the size it was created with on a real display.)
     if (DisparaSomErro)
         ui::playErrorSound();
-    // Paint the text now, while the sound plays.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 namespace {

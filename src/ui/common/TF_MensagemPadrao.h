@@ -17,6 +17,8 @@ public:
     QPushButton* btnNao = nullptr;  // "&Não", no result
     bool DisparaSomErro = false;
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 };
