@@ -122,18 +122,11 @@ bool TF_ImpressaoEtiquetas::validaConfirmacao() {
 
     // 5.2 slaughter lots
     if (numeroCampo(Q_DetalhesProduto, QStringLiteral("LOTE_ABATE_ETIQUETA")) == 1 && pnlLoteAbate->isVisible()) {
-        if (Q_LoteAbate.active())
-            Q_LoteAbate.first();
+        lotesAbate.primeira();
         AdrockSpinEdit1->setValue(0);
-        if (!Q_LoteAbate.active() || Q_LoteAbate.isEmpty())
+        if (lotesAbate.vazia())
             return falha(QStringLiteral("É necessário confirmar os Lotes <F3> "), 18, true);
-        Q_LoteAbate.first();
-        while (!Q_LoteAbate.eof()) {
-            if (Q_LoteAbate.fieldByName(QStringLiteral("QUANTIDADE_PECA")).asFloat() == 0)
-                Q_LoteAbate.deleteRecord();
-            else
-                Q_LoteAbate.next();
-        }
+        lotesAbate.removeSemPecas();
     }
 
     // 5.3 finished item

@@ -197,23 +197,9 @@ void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCai
     const bool comLotesAbate = d.produto.loteAbateEtiqueta && !pnlLoteAbate->isHidden();
     if (comLotesAbate) {
         d.lotesAbate.emplace();
-        if (Q_LoteAbate.active()) {
-            Q_LoteAbate.disableControls();
-            for (Q_LoteAbate.first(); !Q_LoteAbate.eof(); Q_LoteAbate.next()) {
-                const QVariant pecasLote = Q_LoteAbate.fieldByName(QStringLiteral("quantidade_peca")).value();
-                if (pecasLote.isNull() || pecasLote.toString().trimmed().isEmpty() || pecasLote.toDouble() == 0)
-                    continue;
-                d.lotesAbate->push_back(
-                    {opcional(Q_LoteAbate.fieldByName(QStringLiteral("ID_LOTE_ABATE")).value()), pecasLote.toDouble()});
-                if (Q_ResumoLote.active()) {
-                    Q_ResumoLote.append();
-                    for (const char* nome : {"ID_LOTE_ABATE", "NUMERO_LOTE", "SEQUENCIA", "QUANTIDADE_PECA"})
-                        Q_ResumoLote.fieldByName(QLatin1String(nome))
-                            .setValue(Q_LoteAbate.fieldByName(QLatin1String(nome)).value());
-                    Q_ResumoLote.post();
-                }
-            }
-            Q_LoteAbate.enableControls();
+        for (const station::LoteAbateCaixa& lote : lotesAbate.lotes()) {
+            d.lotesAbate->push_back({lote.idLoteAbate, lote.quantidadePeca});
+            lotesAbate.acrescentaAoResumo(lote);
         }
         AdrockSpinEdit1->setValue(0);
     }

@@ -59,21 +59,6 @@ void TF_ImpressaoEtiquetas::montaQueriesLote() {
     Q_ValidaLote.paramByName(QStringLiteral("id_parametro_lote")).setType(ParamType::Real);
     Q_ValidaLote.paramByName(QStringLiteral("usuario")).setType(ParamType::Text);
 
-    Q_LoteAbate.setSql(station::sql::loteAbateVazio());
-    Q_LoteAbate.setCachedUpdates(true);
-
-    Q_LoteAbateOrdemProducao.setSql(station::sql::loteAbateOrdemProducao());
-    Q_LoteAbateOrdemProducao.paramByName(QStringLiteral("id_tabela_pcp")).setType(ParamType::Real);
-    Q_LoteAbateOrdemProducao.paramByName(QStringLiteral("sequencia")).setType(ParamType::Real);
-
-    Q_UltimoLoteInformado.setSql(station::sql::ultimoLoteInformado());
-    Q_UltimoLoteInformado.paramByName(QStringLiteral("id_tabela_pcp")).setType(ParamType::Real);
-    Q_UltimoLoteInformado.paramByName(QStringLiteral("sequencial_produto")).setType(ParamType::Real);
-
-    Q_ResumoLote.setSql(station::sql::resumoLote());
-    Q_ResumoLote.paramByName(QStringLiteral("id_lote_entrada")).setType(ParamType::Real);
-    Q_ResumoLote.setCachedUpdates(true);
-
     Q_Rastreabilidade.setSql(station::sql::rastreabilidade());
     Q_Rastreabilidade.paramByName(QStringLiteral("ID_ITEM_TABELA_PCP")).setType(ParamType::Real);
     Q_Rastreabilidade.paramByName(QStringLiteral("CODIGO_PRODUTO")).setType(ParamType::Text);
@@ -275,24 +260,12 @@ void TF_ImpressaoEtiquetas::B_LoteClick() {
 
 // ---------------------------------------------------------------------------- slaughter-lot panels
 
-bool TF_ImpressaoEtiquetas::LoteAbateNaEtiqueta(const QVariant& idOrdemVenda) {
-    db::Query q;
-    q.setSql(station::sql::loteAbateNaEtiqueta());
-    db::Param& p = q.paramByName(QStringLiteral("id_ordem_venda")).setType(ParamType::Real);
-    bool numero = false;
-    const double id = idOrdemVenda.toString().trimmed().toDouble(&numero);
-    if (numero)
-        p.setAsFloat(id);
-    q.open();
-    return !q.isEmpty() && q.field(0).asFloat() == 1;
-}
-
 void TF_ImpressaoEtiquetas::AjustaPainelLoteAbate() {
     bool mostra = false;
     if (Q_DetalhesProduto.active() && !Q_DetalhesProduto.isEmpty() &&
         Q_DetalhesProduto.fieldByName(QStringLiteral("LOTE_ABATE_ETIQUETA")).asFloat() == 1) {
         mostra = linha(QStringLiteral("LOTE_ABATE_ETIQUETA_OP_DESTINO")).toDouble() != 1 ||
-                 LoteAbateNaEtiqueta(Q_DetalhesProduto.fieldByName(QStringLiteral("id_ordem_venda")).value());
+                 station::LotesAbateDaCaixa::LoteAbateNaEtiqueta(Q_DetalhesProduto.fieldByName(QStringLiteral("id_ordem_venda")).value());
     }
     // The screen keeps its design height while it is a normal window; maximised it
     // fills the display and the panels share it.
@@ -302,8 +275,7 @@ void TF_ImpressaoEtiquetas::AjustaPainelLoteAbate() {
         pnlResumoLote->setVisible(true);
         AdrockSpinEdit1->setReadOnly(true);
         corCampo(AdrockSpinEdit1, false);
-        if (!Q_ResumoLote.active())
-            Q_ResumoLote.open();
+        lotesAbate.abreResumo();
         if (janelaNormal) {
             resize(width(), kAlturaTela);
             if (QScreen* tela = screen())
@@ -332,30 +304,21 @@ void TF_ImpressaoEtiquetas::CarregaLotesAbateOP(double idTabelaPcp) {
         return;
     dbeNumeroLote->setReadOnly(false);
     dbeQuantidadePecas->setReadOnly(false);
-    if (idTabelaPcp != 0) {
-        Q_LoteAbateOrdemProducao.close();
-        Q_LoteAbateOrdemProducao.paramByName(QStringLiteral("id_tabela_pcp")).setAsFloat(idTabelaPcp);
-        Q_LoteAbateOrdemProducao.paramByName(QStringLiteral("sequencia")).setAsFloat(0);
-        Q_LoteAbateOrdemProducao.open();
-    }
-    Q_LoteAbate.close();  // the pieces go back to 0
-    Q_LoteAbate.open();
+    lotesAbate.carregaDaOrdem(idTabelaPcp);  // closing the rows puts the pieces back to 0
 }
 
 void TF_ImpressaoEtiquetas::Q_ResumoAfterScroll(db::Query& resumo) {
-    if (pnlResumoLote->isHidden() || Q_ResumoLote.state() != db::Query::EditState::Browse)
+    if (pnlResumoLote->isHidden() || lotesAbate.resumo().state() != db::Query::EditState::Browse)
         return;
-    Q_ResumoLote.close();
-    db::Param& p = Q_ResumoLote.paramByName(QStringLiteral("id_lote_entrada"));
     const int coluna = resumo.fieldIndex(QStringLiteral("ID_LOTE_ENTRADA"));
     if (resumo.active() && !resumo.isEmpty() && coluna >= 0 && !resumo.field(coluna).isNull())
-        p.setAsFloat(resumo.field(coluna).asFloat());
+        lotesAbate.reabreResumo(resumo.field(coluna).asFloat());
     else
-        p.clear();
-    Q_ResumoLote.open();
+        lotesAbate.reabreResumo(std::nullopt);
 }
 
 void TF_ImpressaoEtiquetas::mostraResumoLote() {
+    db::Query& Q_ResumoLote = lotesAbate.resumo();
     // A row being appended shows once it is posted; walking the rows notifies again.
     if (m_mostrandoResumo || Q_ResumoLote.state() != db::Query::EditState::Browse)
         return;

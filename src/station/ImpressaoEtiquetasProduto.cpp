@@ -158,7 +158,7 @@ bool TF_ImpressaoEtiquetas::carregaProduto() {
     ctx.codigoProtudoEtiquetaInternaOLD = ctx.codigoProtudoEtiquetaInterna;
     SugereRecipienteIndustrial();
     CalculaTaraRecipiente();
-    ctx.qtdePecaLoteOld = 0;
+    lotesAbate.qtdePecaLoteOld = 0;
     if (CheckBox2->isChecked() && ctx.parametrizado && arquivoBalanca) {
         b_Liga->setEnabled(true);
         b_Liga->setChecked(true);

@@ -59,7 +59,6 @@ struct StationContext {
     // --- working values of the cycle (reset at show)
     double vPreEtiquetasID = 0;
     bool gerandoCaixaEmLoteEspecificadoPeloUsuario = false;
-    int qtdePecaLoteOld = 0;
     QString codigoEAN13Lido, codigoEAN13LidoOld;
     QString codigoProtudoEtiquetaInterna;  // internal-label digits being collected
     int contador_botao = 0;

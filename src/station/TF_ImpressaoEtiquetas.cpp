@@ -250,7 +250,7 @@ void TF_ImpressaoEtiquetas::FormShow() {
         return;
     // 1. reset of the cycle's values
     ctx.vUtilizaPrePesagem = false;
-    ctx.qtdePecaLoteOld = 0;
+    lotesAbate.qtdePecaLoteOld = 0;
     {
         station::TaraDaCaixa tara = pesagem.tara();
         tara.pesoCarretilha = tara.pesoGancheira = tara.tara = 0;

@@ -52,6 +52,7 @@
 #include "devices/ParametrizacaoPeriferico.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "station/LoteDaCaixa.h"
+#include "station/LotesAbateDaCaixa.h"
 #include "station/ModoEstacao.h"
 #include "station/OrdemSelecionada.h"
 #include "station/PalletDoItem.h"
@@ -129,6 +130,7 @@ public:
     // ------------------------------------------------------------------ collaborators
     station::OrdemSelecionada ordemSelecionada;  // the orders of the product, the item picked
     station::LoteDaCaixa loteDaCaixa;     // the production lot of the box
+    station::LotesAbateDaCaixa lotesAbate;  // the slaughter lots of the box and of a produced box
     station::PalletDoItem palletDoItem;   // the pallets of the item
     station::Pesagem pesagem;             // the tare of the box and the weight checks
     station::ModoEstacao modo;            // production, weighing, reversal, second copy
@@ -436,10 +438,6 @@ public:
     // Production lot, slaughter lots of the box and piece traceability.
     db::Query Q_Funcionario;              // the user's right to change the lot
     db::Query Q_ValidaLote;               // the user may produce under a lot
-    db::Query Q_LoteAbate;                // slaughter lots of the box being prepared; local, never applied
-    db::Query Q_LoteAbateOrdemProducao;   // raw-material slaughter lots of the order
-    db::Query Q_UltimoLoteInformado;      // slaughter lots of the product's newest box
-    db::Query Q_ResumoLote;               // slaughter lots of a produced box
     db::Query Q_Rastreabilidade;          // piece traceability of the item
     QGroupBox* GroupBox3 = nullptr;       // "Lote Abate (F3)": the lot grid
     QTableWidget* grdResumoLote = nullptr;  // lots of the produced box, in pnlResumoLote
@@ -449,7 +447,6 @@ public:
     QLabel* lblProduzidasGrupo = nullptr;
     void CarregaParametroLote();
     void mostraLote(const QString& numero);  // the lot of the box, and Label22 showing it
-    bool LoteAbateNaEtiqueta(const QVariant& idOrdemVenda);
     void SomaPecasLotes();
     // Reopens Q_Rastreabilidade for the item; a failure leaves the figures as they were.
     void AtualizaRastreabilidade(const QString& codigoProduto, const QVariant& idItemTabelaPcp);
@@ -599,7 +596,7 @@ private:
     void ligaEventosLote();
     void montaPainelLoteAbate(QBoxLayout* destino);
     void montaRastreabilidade();
-    void mostraLotesAbate();               // grid and fields from Q_LoteAbate
+    void mostraLotesAbate();               // grid and fields from the rows of the box
     void gravaCamposLote();                // typed fields into the row being edited
     void mostraResumoLote();
     void mostraRastreabilidade();

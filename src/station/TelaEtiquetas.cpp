@@ -45,7 +45,7 @@ db::Query* TelaEtiquetas::consulta(const ScreenRef& ref) const {
     if (!t || !q)
         return nullptr;
     for (db::Query* propria : {&t->Q_Rastreabilidade, &t->producaoTerminal.resumo(), &t->palletDoItem.consulta(), &t->Q_SaldoProducao, &t->qEtq,
-                               &t->Q_ResumoLote})
+                               &t->lotesAbate.resumo()})
         if (q == propria)
             return q;
     return nullptr;
