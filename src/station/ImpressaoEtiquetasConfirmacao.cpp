@@ -92,7 +92,7 @@ void TF_ImpressaoEtiquetas::finalizaConfirmacao() {
 void TF_ImpressaoEtiquetas::refazOrdemProduto() {
     // The operator's pick is kept while the refreshed list still holds it: a reopened
     // list starts on its first row, which may be another order.
-    ordemSelecionada.refaz(ctx.codigo_produto_new, linha(QStringLiteral("PERMITE_SELECIONAR_OP")).toDouble());
+    ordemSelecionada.refaz(produtoEmProducao.codigo_produto_new, linha(QStringLiteral("PERMITE_SELECIONAR_OP")).toDouble());
     preencheOrdens();
     if (!ordemSelecionada.vazia()) {
         QSignalBlocker bloqueio(cmbPrioridadeOP);
@@ -102,7 +102,7 @@ void TF_ImpressaoEtiquetas::refazOrdemProduto() {
     // The pick is back: pallets follow it only if the refreshed list lost it.
     ordemSelecionada.anunciaItem();
     const double idOrdem = ordemAtual();
-    AbreDetalhesProduto(idOrdem > 0 ? idOrdem : 0, ctx.id_item_tabela_pcp_new, ctx.codigo_produto_new);
+    produtoEmProducao.AbreDetalhesProduto(idOrdem > 0 ? idOrdem : 0, ctx.id_item_tabela_pcp_new, produtoEmProducao.codigo_produto_new, ctx.Origem);
 }
 
 bool TF_ImpressaoEtiquetas::validaConfirmacao() {
@@ -116,12 +116,12 @@ bool TF_ImpressaoEtiquetas::validaConfirmacao() {
     };
 
     // 5.1 internal labels
-    if (numeroCampo(Q_DetalhesProduto, QStringLiteral("EXIGE_ETIQUETA_INTERNA")) == 1 &&
-        (!qEtq.active() || qEtq.isEmpty()))
+    if (produtoEmProducao.numero(QStringLiteral("EXIGE_ETIQUETA_INTERNA")) == 1 &&
+        !produtoEmProducao.temEtiquetasLidas())
         return falha(QStringLiteral("É necessário informar as etiquetas Internas <F3> "), 18, true);
 
     // 5.2 slaughter lots
-    if (numeroCampo(Q_DetalhesProduto, QStringLiteral("LOTE_ABATE_ETIQUETA")) == 1 && pnlLoteAbate->isVisible()) {
+    if (produtoEmProducao.numero(QStringLiteral("LOTE_ABATE_ETIQUETA")) == 1 && pnlLoteAbate->isVisible()) {
         lotesAbate.primeira();
         AdrockSpinEdit1->setValue(0);
         if (lotesAbate.vazia())
@@ -198,7 +198,7 @@ bool TF_ImpressaoEtiquetas::validaConfirmacao() {
         return falha(r.recusa, r.fonte, false);
 
     // 5.9 pre-label
-    if (ctx.vUtilizaPrePesagem && ctx.vPreEtiquetasID == 0)
+    if (produtoEmProducao.vUtilizaPrePesagem && ctx.vPreEtiquetasID == 0)
         return falha(QStringLiteral("É Necessário ler a Pré-Etiqueta!"), 18, false);
 
     // 5.10
@@ -207,12 +207,12 @@ bool TF_ImpressaoEtiquetas::validaConfirmacao() {
     // 5.11 variable standard weight: the scale weight within the band about the standard
     if (cbPesoPadraoVariavel->isChecked()) {
         leitura.pesoPadraoVariavel = true;
-        leitura.padrao = numeroCampo(Q_DetalhesProduto, QStringLiteral("peso_liquido"));
-        leitura.variacaoMinima = numeroCampo(Q_DetalhesProduto, QStringLiteral("variacao_peso_padrao_minimo"));
-        leitura.variacaoMaxima = numeroCampo(Q_DetalhesProduto, QStringLiteral("variacao_peso_padrao_maximo"));
-        QString produto = textoCampo(Q_DetalhesProduto, QStringLiteral("CODIGO_PRODUTO"));
+        leitura.padrao = produtoEmProducao.numero(QStringLiteral("peso_liquido"));
+        leitura.variacaoMinima = produtoEmProducao.numero(QStringLiteral("variacao_peso_padrao_minimo"));
+        leitura.variacaoMaxima = produtoEmProducao.numero(QStringLiteral("variacao_peso_padrao_maximo"));
+        QString produto = produtoEmProducao.texto(QStringLiteral("CODIGO_PRODUTO"));
         if (produto.isEmpty())
-            produto = ctx.codigo_produto_new;
+            produto = produtoEmProducao.codigo_produto_new;
         leitura.pesoPadraoProduto = PesoPadraoProduto(produto);
         const auto r = station::Pesagem::confere(leitura);
         if (r.foraDaFaixa) {
@@ -313,8 +313,8 @@ bool TF_ImpressaoEtiquetas::confirmaValidada() {
 
     // 5.12.6 the label request: one label, or one a piece for a per-piece return
     const int pecas = pecasDo(AdrockSpinEdit1);
-    const bool porPeca = Q_DetalhesProduto.active() &&
-                         numeroCampo(Q_DetalhesProduto, QStringLiteral("retorno_mp_etiqueta_por_peca")) == 1;
+    const bool porPeca = produtoEmProducao.aberto() &&
+                         produtoEmProducao.numero(QStringLiteral("retorno_mp_etiqueta_por_peca")) == 1;
     const int qtdEtq = porPeca && pecas > 1 ? pecas : 1;
     emit etiquetaSolicitada(qtdEtq);
     QString numero;
@@ -395,13 +395,13 @@ void TF_ImpressaoEtiquetas::BitBtn3Click(QObject* Sender) {
                 return;
             // 5.13
             BuscaLote();
-            if (ctx.leituraEtiquetaPorcionado) {
+            if (produtoEmProducao.leituraEtiquetaPorcionado) {
                 Edit2->clear();
                 if (station::podeFocar(Edit2))
                     Edit2->setFocus();
                 AdrockSpinEdit1->setValue(0);
-                ctx.codigo_produto_old.clear();
-                ctx.codigo_produto_new.clear();
+                produtoEmProducao.codigo_produto_old.clear();
+                produtoEmProducao.codigo_produto_new.clear();
                 ctx.id_item_tabela_pcp_new.clear();
                 corCampo(AdrockSpinEdit1, true);
                 AdrockSpinEdit1->setStyleSheet(QStringLiteral("color: black;"));

@@ -90,7 +90,7 @@ void TF_ImpressaoEtiquetas::BuscaLote() {
                                                 QStringLiteral("ID_TABELA_PCP"), ordem);
     // Without an item row (a product the order does not make) the lot is the
     // operation's, as at production start, not "no lot".
-    const bool doItem = !programacao.isNull() && Q_DetalhesProduto.active() && !Q_DetalhesProduto.isEmpty() &&
+    const bool doItem = !programacao.isNull() && produtoEmProducao.presente() &&
                         !Edit2->text().trimmed().isEmpty();
 
     Q_BuscaLote.close();
@@ -101,11 +101,11 @@ void TF_ImpressaoEtiquetas::BuscaLote() {
     if (doItem) {
         auto item = [this](const char* coluna, const char* parametro) {
             db::Param& p = Q_BuscaLote.paramByName(QString::fromLatin1(parametro)).setType(ParamType::Real);
-            const db::Field f = Q_DetalhesProduto.fieldByName(QString::fromLatin1(coluna));
-            if (f.isNull())
+            const QVariant v = produtoEmProducao.valor(QString::fromLatin1(coluna));
+            if (v.isNull())
                 p.clear();
             else
-                p.setAsFloat(f.asFloat());
+                p.setAsFloat(v.toDouble());
         };
         item("id_tabela_pcp", "id_tabela_pcp");
         item("id_item_tabela_pcp", "id_item_tabela_pcp");
@@ -253,8 +253,8 @@ void TF_ImpressaoEtiquetas::B_LoteClick() {
     q.paramByName(QStringLiteral("id_parametro_lote")).setAsFloat(loteDaCaixa.lote().idParametroLote);
     q.paramByName(QStringLiteral("id_tabela_pcp")).setAsFloat(ordem);
     db::Param& produto = q.paramByName(QStringLiteral("sequencial_produto")).setType(ParamType::Real);
-    if (Q_DetalhesProduto.active() && !Q_DetalhesProduto.isEmpty())
-        produto.setAsFloat(Q_DetalhesProduto.fieldByName(QStringLiteral("sequencial_produto")).asFloat());
+    if (produtoEmProducao.presente())
+        produto.setAsFloat(produtoEmProducao.numero(QStringLiteral("sequencial_produto")));
     q.execSql();
 }
 
@@ -262,10 +262,10 @@ void TF_ImpressaoEtiquetas::B_LoteClick() {
 
 void TF_ImpressaoEtiquetas::AjustaPainelLoteAbate() {
     bool mostra = false;
-    if (Q_DetalhesProduto.active() && !Q_DetalhesProduto.isEmpty() &&
-        Q_DetalhesProduto.fieldByName(QStringLiteral("LOTE_ABATE_ETIQUETA")).asFloat() == 1) {
+    if (produtoEmProducao.presente() &&
+        produtoEmProducao.numero(QStringLiteral("LOTE_ABATE_ETIQUETA")) == 1) {
         mostra = linha(QStringLiteral("LOTE_ABATE_ETIQUETA_OP_DESTINO")).toDouble() != 1 ||
-                 station::LotesAbateDaCaixa::LoteAbateNaEtiqueta(Q_DetalhesProduto.fieldByName(QStringLiteral("id_ordem_venda")).value());
+                 station::LotesAbateDaCaixa::LoteAbateNaEtiqueta(produtoEmProducao.valor(QStringLiteral("id_ordem_venda")));
     }
     // The screen keeps its design height while it is a normal window; maximised it
     // fills the display and the panels share it.
@@ -288,7 +288,7 @@ void TF_ImpressaoEtiquetas::AjustaPainelLoteAbate() {
         if (janelaNormal)
             resize(width(), kAlturaTela - alturaPainel);
         const bool somenteLeitura =
-            linha(QStringLiteral("INFORMAR_QTDE_PECAS")).toDouble() != 1 || ctx.vProdutoExigeLeituraEtiqueta;
+            linha(QStringLiteral("INFORMAR_QTDE_PECAS")).toDouble() != 1 || produtoEmProducao.vProdutoExigeLeituraEtiqueta;
         AdrockSpinEdit1->setReadOnly(somenteLeitura);
         corCampo(AdrockSpinEdit1, !somenteLeitura);
         // A group entered and never confirmed must not keep the weights locked.
@@ -343,7 +343,7 @@ void TF_ImpressaoEtiquetas::mostraResumoLote() {
 // ---------------------------------------------------------------------------- piece traceability
 
 void TF_ImpressaoEtiquetas::AtualizaRastreabilidade(const QString& codigoProduto, const QVariant& idItemTabelaPcp) {
-    gbRastreabilidadePc->setVisible(ctx.utilizaControlePC);
+    gbRastreabilidadePc->setVisible(produtoEmProducao.utilizaControlePC);
     try {
         Q_Rastreabilidade.close();
         db::Param& item = Q_Rastreabilidade.paramByName(QStringLiteral("ID_ITEM_TABELA_PCP"));

@@ -272,7 +272,7 @@ void TF_ImpressaoEtiquetas::SugereUltimosLotes() {
             Q_LoteAbate.deleteRecord();
         if (!Q_LoteAbate.active() || !Q_LoteAbate.isEmpty() || Q_LoteAbate.state() != EditState::Browse)
             return;
-        const station::DetalhesProduto detalhes = station::DetalhesProduto::daLinha(Q_DetalhesProduto);
+        const station::DetalhesProduto detalhes = produtoEmProducao.detalhes();
         for (const auto& ultimo : lotesAbate.ultimos(ordemAtual(), detalhes.presente
                                                                      ? std::optional<double>(detalhes.sequencialProduto)
                                                                      : std::nullopt)) {

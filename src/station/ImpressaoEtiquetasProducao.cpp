@@ -54,7 +54,7 @@ void TF_ImpressaoEtiquetas::B_ProducaoClick() {
         modo.encerraSegundaVia();
         modo.encerraEstorno();
     }
-    ctx.codigo_produto_new.clear();
+    produtoEmProducao.codigo_produto_new.clear();
     ctx.id_item_tabela_pcp_new.clear();
     BuscaLote();
     CriaListaBalancas();
@@ -74,7 +74,7 @@ void TF_ImpressaoEtiquetas::B_ProducaoClick() {
     Edit2->setEnabled(true);
     corCampo(Edit2, !IdentificaProdutoPorBarra());
     SpeedButton1->setEnabled(true);
-    const bool pecas = linha(QStringLiteral("INFORMAR_QTDE_PECAS")).toDouble() == 1 && !ctx.vProdutoExigeLeituraEtiqueta;
+    const bool pecas = linha(QStringLiteral("INFORMAR_QTDE_PECAS")).toDouble() == 1 && !produtoEmProducao.vProdutoExigeLeituraEtiqueta;
     AdrockSpinEdit1->setEnabled(pecas);
     corCampo(AdrockSpinEdit1, pecas);
     B_SegundaVia->setEnabled(true);
@@ -112,7 +112,7 @@ void TF_ImpressaoEtiquetas::Habilita_Desabilita_Botoes(bool situacao) {
         corCampo(Edit2, !IdentificaProdutoPorBarra());
         SpeedButton1->setEnabled(true);
         const bool pecas =
-            linha(QStringLiteral("INFORMAR_QTDE_PECAS")).toDouble() == 1 && !ctx.vProdutoExigeLeituraEtiqueta;
+            linha(QStringLiteral("INFORMAR_QTDE_PECAS")).toDouble() == 1 && !produtoEmProducao.vProdutoExigeLeituraEtiqueta;
         AdrockSpinEdit1->setEnabled(pecas);
         corCampo(AdrockSpinEdit1, pecas);
         BitBtn3->setEnabled(true);

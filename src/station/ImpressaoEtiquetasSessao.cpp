@@ -84,7 +84,7 @@ void TF_ImpressaoEtiquetas::RestauraSessao() {
     // The entry runs again as a new one: the lost entry may have left the candidate
     // list and the product's state half made. While the database is still away it
     // fails again, and stays to be done.
-    ctx.codigo_produto_old.clear();
+    produtoEmProducao.codigo_produto_old.clear();
     ctx.id_item_tabela_pcp_old.clear();
     Edit2->setText(mantida.produto);
     entradaProduto();
@@ -103,7 +103,7 @@ void TF_ImpressaoEtiquetas::RestauraSessao() {
         ctx.id_item_tabela_pcp_new = itemAtual();
     }
     const double ordem = ordemAtual();
-    AbreDetalhesProduto(ordem, itemAtual(), ctx.codigo_produto_new);
+    produtoEmProducao.AbreDetalhesProduto(ordem, itemAtual(), produtoEmProducao.codigo_produto_new, ctx.Origem);
     if (ordem == mantida.ordem) {
         Label22->setText(mantida.lote);
         loteDaCaixa.restaura(mantida.loteCaixa);

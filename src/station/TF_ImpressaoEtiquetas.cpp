@@ -138,7 +138,6 @@ void TF_ImpressaoEtiquetas::montaQueries() {
     Q_ListaBalanca.paramByName(QStringLiteral("CODIGO_EMPRESA")).setType(db::ParamType::Integer);
     Q_ListaBalanca.paramByName(QStringLiteral("NOME_ESTACAO")).setType(db::ParamType::Text);
     montaQueriesOrdem();
-    montaQueriesProduto();
     montaQueriesLote();
     montaQueriesImprime();
     montaPallet();
@@ -224,7 +223,7 @@ void TF_ImpressaoEtiquetas::FormCreate() {
         return d;
     };
     F_ImpressaoEtiquetasTara = satelite("F_ImpressaoEtiquetasTara", QStringLiteral("Informe a Tara..."));
-    F_ImpressaoEtiquetaSaldoProducao = new TF_ImpressaoEtiquetaSaldoProducao(&Q_DetalhesProduto, this);
+    F_ImpressaoEtiquetaSaldoProducao = new TF_ImpressaoEtiquetaSaldoProducao(&produtoEmProducao.consultaDetalhes(), this);
     F_ImpressaoEtiquetaQuantidade = new TF_ImpressaoEtiquetaQuantidade(this);
     ligaQuantidade();
     F_MensagemPadrao = new TF_MensagemPadrao(this);
@@ -249,18 +248,18 @@ void TF_ImpressaoEtiquetas::FormShow() {
     if (!m_login)
         return;
     // 1. reset of the cycle's values
-    ctx.vUtilizaPrePesagem = false;
+    produtoEmProducao.vUtilizaPrePesagem = false;
     lotesAbate.qtdePecaLoteOld = 0;
     {
         station::TaraDaCaixa tara = pesagem.tara();
         tara.pesoCarretilha = tara.pesoGancheira = tara.tara = 0;
         pesagem.defineTara(tara);
     }
-    ctx.codigoEAN13Lido.clear();
-    ctx.codigoEAN13LidoOld.clear();
+    produtoEmProducao.codigoEAN13Lido.clear();
+    produtoEmProducao.codigoEAN13LidoOld.clear();
     ordemSelecionada.defineGenerica(1);
     modo.defineMultiplasEtiquetas(false);
-    ctx.utilizaControlePC = ctx.DataProducaoDataAbate = false;
+    produtoEmProducao.utilizaControlePC = produtoEmProducao.DataProducaoDataAbate = false;
     ctx.verifica_tara = false;
     modo.suspendePesagem(station::ModoEstacao::Motivo::Inicio);
     gbRastreabilidadePc->setVisible(false);
@@ -269,7 +268,7 @@ void TF_ImpressaoEtiquetas::FormShow() {
     ctx.contador_botao = 0;
     mostraLote(QString());
     Edit2->clear();
-    ctx.leituraEtiquetaPorcionado = false;
+    produtoEmProducao.leituraEtiquetaPorcionado = false;
 
     // 2. print date and the operation
     {

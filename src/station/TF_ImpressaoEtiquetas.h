@@ -57,6 +57,7 @@
 #include "station/OrdemSelecionada.h"
 #include "station/PalletDoItem.h"
 #include "station/ProducaoDoTerminal.h"
+#include "station/ProdutoEmProducao.h"
 #include "station/Pesagem.h"
 #include "station/StationContext.h"
 #include "station/Valores.h"
@@ -129,6 +130,7 @@ public:
 
     // ------------------------------------------------------------------ collaborators
     station::OrdemSelecionada ordemSelecionada;  // the orders of the product, the item picked
+    station::ProdutoEmProducao produtoEmProducao;  // the product entered, its details, containers, labels read
     station::LoteDaCaixa loteDaCaixa;     // the production lot of the box
     station::LotesAbateDaCaixa lotesAbate;  // the slaughter lots of the box and of a produced box
     station::PalletDoItem palletDoItem;   // the pallets of the item
@@ -143,7 +145,6 @@ public:
     db::Query Q_Parametros;               // production parameters of the line's company
     db::Query Q_ParametroNumeroEtiqueta;  // label numbering flags
     db::Query Q_SaldoProducao;            // product-progress grid
-    db::Query Q_DetalhesProduto;          // product details (product entry workflow)
     db::Query Q_BuscaLote;                // lot lookups (lot workflow)
     db::Query Q_BuscaLoteOP;
     db::Query qryBalanca;                 // the terminal's scales for the selector
@@ -341,8 +342,6 @@ public:
     void Q_OrdemProducaoAfterScroll();
     // Reopens the order list for a product from key list 9 and refills the selector.
     void ReabreOrdemProducao(const QString& codigoProduto);
-    // Reopens Q_DetalhesProduto for an order, item, product and origin.
-    void AbreDetalhesProduto(double ordemProducao, const QString& idItem, const QString& codigoProduto);
     double ordemAtual() const;           // order id of the item picked, 0 without
     QString itemAtual() const;           // its item id as text, empty without
     // Message in the station message window with OK alone.
@@ -389,9 +388,6 @@ public:
 
     // ------------------------------------------------------------------ product entry
     // (ImpressaoEtiquetasProduto.cpp, ...Leitura.cpp, ...Recipiente.cpp, ...EtiquetasInternas.cpp)
-    db::Query Q_RecipienteIndustrial;     // industrial containers
-    db::Query Q_BuscaOP;                  // order label lookup
-    db::Query qEtq;                       // internal labels read for the box: local, never written
     QLabel* Label16 = nullptr;            // lot description
     QLabel* Label17 = nullptr;            // lot caption
     QGroupBox* GroupBox2 = nullptr;       // tares; holds the industrial-container panel
@@ -606,18 +602,15 @@ private:
 
     void montaQueriesGRF();
     // product entry
-    void montaQueriesProduto();
     void ligaEventosProduto();
     bool carregaProduto();                 // steps of a new entry; false when refused
     void concluiEntrada(bool comProduto);  // what every entry ends with
     void definePecas();
     void pecasSomenteLeitura(bool somenteLeitura);
-    void leDestinoAbate();
-    void recusaProduto(const QString& texto, int tamanhoFonte, bool limpaSeletor);
+    void recusaProduto(const station::ProdutoEmProducao::ResultadoEntrada& refusal);
     void limpaCaptionsLote();
     void focaProduto();
     void paraPesagem();                    // stops the weighing cycle
-    void abreEtiquetasLidas();
     void selecionaRecipiente(const QVariant& idRecipiente);
     int m_entradaProduto = 0;              // depth of Edit2Exit
     void entradaProduto();                 // the steps of Edit2Exit
