@@ -56,7 +56,7 @@ void TF_ImpressaoEtiquetas::AjustaSeparadorDecimal() {
 void TF_ImpressaoEtiquetas::rearmePedido() {
     // Judged now; the button stays off until the pause is over.
     if (parametroPeriferico.protocoloBalancaPrix == 1 && !CheckBox5->isChecked() &&
-        !Edit2->text().trimmed().isEmpty()) {
+        !produtoEmProducao.campoVazio()) {
         BitBtn3->setEnabled(false);
         TimerRearmePedido->start();
     }
@@ -97,12 +97,12 @@ void TF_ImpressaoEtiquetas::refazOrdemProduto() {
     if (!ordemSelecionada.vazia()) {
         QSignalBlocker bloqueio(cmbPrioridadeOP);
         cmbPrioridadeOP->setCurrentIndex(ordemSelecionada.atual());
-        ctx.id_item_tabela_pcp_new = itemAtual();
+        ordemSelecionada.id_item_tabela_pcp_new = itemAtual();
     }
     // The pick is back: pallets follow it only if the refreshed list lost it.
     ordemSelecionada.anunciaItem();
     const double idOrdem = ordemAtual();
-    produtoEmProducao.AbreDetalhesProduto(idOrdem > 0 ? idOrdem : 0, ctx.id_item_tabela_pcp_new, produtoEmProducao.codigo_produto_new, ctx.Origem);
+    produtoEmProducao.AbreDetalhesProduto(idOrdem > 0 ? idOrdem : 0, ordemSelecionada.id_item_tabela_pcp_new, produtoEmProducao.codigo_produto_new, ctx.Origem);
 }
 
 bool TF_ImpressaoEtiquetas::validaConfirmacao() {
@@ -130,10 +130,10 @@ bool TF_ImpressaoEtiquetas::validaConfirmacao() {
     }
 
     // 5.3 finished item
-    if (ctx.id_item_tabela_pcp_new.trimmed().isEmpty() || ctx.id_item_tabela_pcp_old.trimmed().isEmpty()) {
+    if (ordemSelecionada.id_item_tabela_pcp_new.trimmed().isEmpty() || ordemSelecionada.id_item_tabela_pcp_old.trimmed().isEmpty()) {
         db::Query q;
         q.setSql(station::sql::situacaoItem());
-        q.paramByName(QStringLiteral("id_item_tabela_pcp")).setAsString(ctx.id_item_tabela_pcp_old.trimmed());
+        q.paramByName(QStringLiteral("id_item_tabela_pcp")).setAsString(ordemSelecionada.id_item_tabela_pcp_old.trimmed());
         q.open();
         if (textoCampo(q, QStringLiteral("situacao")) == QLatin1String("C"))
             return falha(QStringLiteral("Item já concluído!"), 18, true);
@@ -385,7 +385,7 @@ void TF_ImpressaoEtiquetas::BitBtn3Click(QObject* Sender) {
 
     // 3.
     {
-        if (BitBtn3->isEnabled() && !Edit2->text().trimmed().isEmpty()) {
+        if (BitBtn3->isEnabled() && !produtoEmProducao.campoVazio()) {
             // 4.
             refazOrdemProduto();
             // 5.
@@ -402,7 +402,7 @@ void TF_ImpressaoEtiquetas::BitBtn3Click(QObject* Sender) {
                 AdrockSpinEdit1->setValue(0);
                 produtoEmProducao.codigo_produto_old.clear();
                 produtoEmProducao.codigo_produto_new.clear();
-                ctx.id_item_tabela_pcp_new.clear();
+                ordemSelecionada.id_item_tabela_pcp_new.clear();
                 corCampo(AdrockSpinEdit1, true);
                 AdrockSpinEdit1->setStyleSheet(QStringLiteral("color: black;"));
                 AdrockSpinEdit1->setReadOnly(false);

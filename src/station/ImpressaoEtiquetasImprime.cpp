@@ -112,7 +112,7 @@ double TF_ImpressaoEtiquetas::buscaLayoutImpressaoSecundario() {
 
 void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCaixa, QString& numero_) {
     // 1. nothing to label without a product
-    if (Edit2->text().trimmed().isEmpty())
+    if (produtoEmProducao.campoVazio())
         return;
     if (ctx.utiliza_rendimento.isNull() || !ctx.utiliza_rendimento.isValid()) {
         const QVariant v = db::ValorConfiguracao(QStringLiteral("utiliza_rendimento"));
@@ -130,7 +130,7 @@ void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCai
     d.tara = taraDaCaixa();
     d.pesagem = pesagemValidada();
     // A portioned label in the field is no product code: its decoded product is asked.
-    d.imprimeTesteira = ImprimirEtiqueta(produtoEmProducao.leituraEtiquetaPorcionado ? produtoEmProducao.codigo_produto_new : Edit2->text());
+    d.imprimeTesteira = ImprimirEtiqueta(produtoEmProducao.leituraEtiquetaPorcionado ? produtoEmProducao.codigo_produto_new : produtoEmProducao.campo());
     d.preEtiquetaId = ctx.vPreEtiquetasID;
     d.preEtiquetaLeitura = ctx.vPreEtiquetasEtiqueta;
     d.preEtiquetaPecas = ctx.vPreEtiquetasQtdePecas;

@@ -62,6 +62,9 @@ void TF_ImpressaoEtiquetas::ligaEventosProduto() {
         ui::guarded(this, [&] { usada = Edit2KeyDown(k) || Edit2KeyPress(k); });
         return usada;
     });
+    // The entry's value of the field first, so that the change handler and whatever it
+    // calls read the new text.
+    connect(Edit2, &QLineEdit::textChanged, this, [this](const QString& t) { produtoEmProducao.defineCampo(t); });
     connectGuarded(Edit2, &QLineEdit::textChanged, this, &TF_ImpressaoEtiquetas::Edit2Change);
     // Only keystrokes start the wedge timer: a code the station writes into the field
     // itself (reader, GTIN, lookup, grid) is complete and must stay.

@@ -55,7 +55,7 @@ void TF_ImpressaoEtiquetas::limpaListaOrdens() {
     ReabreOrdemProducao(produtoEmProducao.codigo_produto_new);  // empty: the list was just cleared
     ordemSelecionada.anunciaItem();
     if (!ordemSelecionada.vazia())
-        ctx.id_item_tabela_pcp_new = ordemSelecionada.itemAtual();
+        ordemSelecionada.id_item_tabela_pcp_new = ordemSelecionada.itemAtual();
 }
 
 void TF_ImpressaoEtiquetas::ajustaEntradaAposTroca() {

@@ -49,16 +49,6 @@ void corTexto(QWidget* w, const QColor& cor, const char* seletor) {
 }  // namespace
 
 void TF_ImpressaoEtiquetas::montaQueriesLote() {
-    Q_BuscaLoteOP.setSql(station::sql::buscaLoteOP());
-    Q_BuscaLote.setSql(station::sql::buscaLote());
-
-    Q_Funcionario.setSql(station::sql::funcionarioLote());
-    Q_Funcionario.paramByName(QStringLiteral("username")).setType(ParamType::Text);
-
-    Q_ValidaLote.setSql(station::sql::validaLote());
-    Q_ValidaLote.paramByName(QStringLiteral("id_parametro_lote")).setType(ParamType::Real);
-    Q_ValidaLote.paramByName(QStringLiteral("usuario")).setType(ParamType::Text);
-
     Q_Rastreabilidade.setSql(station::sql::rastreabilidade());
     Q_Rastreabilidade.paramByName(QStringLiteral("ID_ITEM_TABELA_PCP")).setType(ParamType::Real);
     Q_Rastreabilidade.paramByName(QStringLiteral("CODIGO_PRODUTO")).setType(ParamType::Text);
@@ -78,7 +68,7 @@ void TF_ImpressaoEtiquetas::mostraLote(const QString& numero) {
 }
 
 void TF_ImpressaoEtiquetas::BuscaLote() {
-    if (ctx.gerandoCaixaEmLoteEspecificadoPeloUsuario) {
+    if (loteDaCaixa.gerandoCaixaEmLoteEspecificadoPeloUsuario) {
         corLote(Qt::red, Qt::red);
         return;
     }
@@ -91,34 +81,23 @@ void TF_ImpressaoEtiquetas::BuscaLote() {
     // Without an item row (a product the order does not make) the lot is the
     // operation's, as at production start, not "no lot".
     const bool doItem = !programacao.isNull() && produtoEmProducao.presente() &&
-                        !Edit2->text().trimmed().isEmpty();
+                        !produtoEmProducao.campoVazio();
 
-    Q_BuscaLote.close();
-    Q_BuscaLote.setSql(doItem ? ctx.sqlBuscaLoteOP : ctx.sqlBuscaLote);
-    Q_BuscaLote.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresaLinha());
-    Q_BuscaLote.paramByName(QStringLiteral("origem")).setAsString(ctx.Origem);
-    Q_BuscaLote.paramByName(QStringLiteral("username")).setAsString(db::UsuarioBanco());
+    station::LoteDaCaixa::Busca busca;
+    busca.doItem = doItem;
+    busca.codigoEmpresa = empresaLinha();
+    busca.origem = ctx.Origem;
+    busca.usuario = db::UsuarioBanco();
     if (doItem) {
-        auto item = [this](const char* coluna, const char* parametro) {
-            db::Param& p = Q_BuscaLote.paramByName(QString::fromLatin1(parametro)).setType(ParamType::Real);
-            const QVariant v = produtoEmProducao.valor(QString::fromLatin1(coluna));
-            if (v.isNull())
-                p.clear();
-            else
-                p.setAsFloat(v.toDouble());
-        };
-        item("id_tabela_pcp", "id_tabela_pcp");
-        item("id_item_tabela_pcp", "id_item_tabela_pcp");
+        busca.idTabelaPcp = produtoEmProducao.valor(QStringLiteral("id_tabela_pcp"));
+        busca.idItemTabelaPcp = produtoEmProducao.valor(QStringLiteral("id_item_tabela_pcp"));
     } else {
-        Q_BuscaLote.paramByName(QStringLiteral("operacao")).setAsString(ctx.Operacao);
+        busca.operacao = ctx.Operacao;
     }
-    Q_BuscaLote.open();
-    loteDaCaixa.defineOperacao(
-        Q_BuscaLote.isEmpty() ? QString() : Q_BuscaLote.fieldByName(QStringLiteral("Operação")).asString().toUpper());
-
-    if (!Q_BuscaLote.isEmpty()) {
-        mostraLote(Q_BuscaLote.fieldByName(QStringLiteral("Número do Lote")).asString());
-        Label16->setText(Q_BuscaLote.fieldByName(QStringLiteral("Descrição")).asString());
+    const station::LoteDaCaixa::Automatico automatico = loteDaCaixa.buscaAutomatico(busca);
+    if (automatico.achou) {
+        mostraLote(automatico.numero);
+        Label16->setText(automatico.descricao);
         CarregaParametroLote();
     } else {
         mostraLote(QString());
@@ -154,9 +133,9 @@ void TF_ImpressaoEtiquetas::B_LoteClick() {
         return;
 
     // 1. back to the automatic lot
-    if (ctx.gerandoCaixaEmLoteEspecificadoPeloUsuario) {
+    if (loteDaCaixa.gerandoCaixaEmLoteEspecificadoPeloUsuario) {
         B_Lote->setText(QStringLiteral("<Alt+F9>&Lote"));
-        ctx.gerandoCaixaEmLoteEspecificadoPeloUsuario = false;
+        loteDaCaixa.gerandoCaixaEmLoteEspecificadoPeloUsuario = false;
         BuscaLote();
         return;
     }
@@ -171,14 +150,12 @@ void TF_ImpressaoEtiquetas::B_LoteClick() {
                                                  true, 13, false);
         silentStop();
     };
-    Q_Funcionario.close();
-    Q_Funcionario.paramByName(QStringLiteral("username")).setAsString(usuario);
-    Q_Funcionario.open();
-    if (Q_Funcionario.isEmpty())
+    const station::LoteDaCaixa::Direitos direitos = loteDaCaixa.direitosDoUsuario(usuario);
+    if (!direitos.encontrado)
         silentStop();
-    if (Q_Funcionario.fieldByName(QStringLiteral("PERMITE_ALTERAR_LOTE_IMP_EQTA")).asFloat() == 0)
+    if (!direitos.permite)
         recusa(usuario);
-    if (Q_Funcionario.fieldByName(QStringLiteral("SOLICITA_SENHA_ALTERA_LOTE")).asFloat() == 1) {
+    if (direitos.pedeSenha) {
         TF_LoginLiberacaoPesagemDesossa liberacao(this);
         ui::execModal(&liberacao);
         // Without a proven release nothing changes; the window said nothing, neither do we.
@@ -202,7 +179,7 @@ void TF_ImpressaoEtiquetas::B_LoteClick() {
         delete janela;
         if (m_login && m_login->arquivoBalanca().isEmpty())
             modo.retomaPesagem(station::ModoEstacao::Motivo::Lote);
-        if (ctx.gerandoCaixaEmLoteEspecificadoPeloUsuario) {
+        if (loteDaCaixa.gerandoCaixaEmLoteEspecificadoPeloUsuario) {
             B_Lote->setText(QStringLiteral("<Alt+F9>&Voltar Lote"));
             ui::guarded(this, [this] { BuscaLote(); });
         }
@@ -217,11 +194,7 @@ void TF_ImpressaoEtiquetas::B_LoteClick() {
     mostraLote(janela->numeroLote);
     Label16->setText(janela->descricao);
 
-    Q_ValidaLote.close();
-    Q_ValidaLote.paramByName(QStringLiteral("id_parametro_lote")).setAsFloat(loteDaCaixa.lote().idParametroLote);
-    Q_ValidaLote.paramByName(QStringLiteral("usuario")).setAsString(usuario);
-    Q_ValidaLote.open();
-    if (Q_ValidaLote.isEmpty()) {
+    if (!loteDaCaixa.permitidoAoUsuario(usuario)) {
         if (F_ImpressaoEtiquetasMensagem)
             F_ImpressaoEtiquetasMensagem->Mostra(
                 QStringLiteral("Lote inexistente ou não permitido para o usuário! Verifique se está cadastrado nos "
@@ -237,7 +210,7 @@ void TF_ImpressaoEtiquetas::B_LoteClick() {
     if (Edit2->isEnabled())
         Edit2->setFocus();
     if (!janela->CheckBox1->isChecked()) {
-        ctx.gerandoCaixaEmLoteEspecificadoPeloUsuario = true;
+        loteDaCaixa.gerandoCaixaEmLoteEspecificadoPeloUsuario = true;
         return;
     }
     const double ordem = ordemAtual();

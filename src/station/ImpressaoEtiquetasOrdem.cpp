@@ -118,12 +118,12 @@ void TF_ImpressaoEtiquetas::LocalizaOrdemProducao(const QString& codigoProduto) 
     const bool temLembrada = !ordemSelecionada.vazia();
     ordemSelecionada.iniciaBusca();
     const QString produtoPedido = produtoEmProducao.codigo_produto_new;
-    const QString itemPedido = ctx.id_item_tabela_pcp_new;
+    const QString itemPedido = ordemSelecionada.id_item_tabela_pcp_new;
 
     // 2./3. what the scheduling query is asked, the production day by the day-start hour
     station::OrdemSelecionada::Consulta c;
     c.codigoProduto = codigoProduto;
-    c.comProduto = !Edit2->text().trimmed().isEmpty() && !codigoProduto.isEmpty();
+    c.comProduto = !produtoEmProducao.campoVazio() && !codigoProduto.isEmpty();
     c.codigoEmpresa = empresaLinha();
     c.idLinhaProducao = linha(QStringLiteral("ID_LINHA_PRODUCAO")).toDouble();
     c.idProcesso =
@@ -140,14 +140,14 @@ void TF_ImpressaoEtiquetas::LocalizaOrdemProducao(const QString& codigoProduto) 
 
     // 6. the candidate list, only when the product or the item changed
     if ((!produtoEmProducao.codigo_produto_new.isEmpty() && produtoEmProducao.codigo_produto_new != produtoEmProducao.codigo_produto_old) ||
-        ctx.id_item_tabela_pcp_new != ctx.id_item_tabela_pcp_old) {
+        ordemSelecionada.id_item_tabela_pcp_new != ordemSelecionada.id_item_tabela_pcp_old) {
         ordemSelecionada.preencheCandidatos(fonte);
         ReabreOrdemProducao(produtoEmProducao.codigo_produto_new);
         if (!ordemSelecionada.vazia())
-            ctx.id_item_tabela_pcp_new = ordemSelecionada.itemAtual();
+            ordemSelecionada.id_item_tabela_pcp_new = ordemSelecionada.itemAtual();
         // Only a list rebuilt to the end is trusted by the next lookup.
         produtoEmProducao.codigo_produto_old = produtoPedido;
-        ctx.id_item_tabela_pcp_old = itemPedido;
+        ordemSelecionada.id_item_tabela_pcp_old = itemPedido;
         if (!(cmbPrioridadeOP->isEnabled() && temLembrada && ordemSelecionada.localiza(lembrada)))
             ordemSelecionada.primeira();
         // Pallets follow the item settled on, not the first row of the list being rebuilt.
@@ -215,7 +215,7 @@ void TF_ImpressaoEtiquetas::LocalizaOrdemProducao(const QString& codigoProduto) 
 
 bool TF_ImpressaoEtiquetas::LocalizaProximaOrdem() {
     // 1. the typed text may be a barcode
-    const QString produto = ordemSelecionada.produtoDoCodigo(Edit2->text().trimmed());
+    const QString produto = ordemSelecionada.produtoDoCodigo(produtoEmProducao.campo().trimmed());
 
     // 2./3. orders of the line for that product
     const double processo =

@@ -21,7 +21,7 @@ using station::numeroCampo;
 using station::pecasDo;
 
 void TF_ImpressaoEtiquetas::AdrockSpinEdit1Enter() {
-    if (!Edit2->text().trimmed().isEmpty())
+    if (!produtoEmProducao.campoVazio())
         return;
     ExibeMensagemPadrao(QStringLiteral("Operação não permitida!\nInforme o produto que será produzido."), 15, false);
     if (station::podeFocar(Edit2))
@@ -56,7 +56,7 @@ bool TF_ImpressaoEtiquetas::AdrockSpinEdit1KeyPress(QKeyEvent* key) {
 }
 
 void TF_ImpressaoEtiquetas::AdrockSpinEdit1Exit() {
-    if (Edit2->text().trimmed().isEmpty())
+    if (produtoEmProducao.campoVazio())
         return;
     const double minimo = produtoEmProducao.numero(QStringLiteral("qtd_minima_pecas"));
     const double maximo = produtoEmProducao.numero(QStringLiteral("qtd_maxima_pecas"));

@@ -91,7 +91,7 @@ void TF_ImpressaoEtiquetas::ConfiguraPesoPadrao(bool chamadoPelaEntradaProduto) 
             CheckBox2->setChecked(false);
         } else {
             const bool mudou = produtoEmProducao.codigo_produto_new != produtoEmProducao.codigo_produto_old ||
-                               ctx.id_item_tabela_pcp_new != ctx.id_item_tabela_pcp_old;
+                               ordemSelecionada.id_item_tabela_pcp_new != ordemSelecionada.id_item_tabela_pcp_old;
             if (mudou && Edit2->isEnabled())
                 CheckBox2->setChecked(automaticaPorParametro(true));
         }

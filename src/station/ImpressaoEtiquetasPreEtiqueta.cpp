@@ -62,7 +62,7 @@ void TF_ImpressaoEtiquetas::btnLerPreEtiquetaClick() {
     ctx.vPreEtiquetasEtiqueta = janela->edtEtiqueta->text();
     // 5.2 the order list reduced to the pre-label's order
     if (linha(QStringLiteral("PRE_ETIQUETA_ID_TABELA_PCP")).toDouble() == 1) {
-        ctx.id_item_tabela_pcp_old = ctx.id_item_tabela_pcp_new;
+        ordemSelecionada.id_item_tabela_pcp_old = ordemSelecionada.id_item_tabela_pcp_new;
         produtoEmProducao.codigo_produto_old = produtoEmProducao.codigo_produto_new;
         db::LimpaClausulaIn(9);
         db::Query q;
@@ -77,7 +77,7 @@ void TF_ImpressaoEtiquetas::btnLerPreEtiquetaClick() {
             ReabreOrdemProducao(produtoEmProducao.codigo_produto_new);
             ordemSelecionada.primeira();
             if (!ordemSelecionada.vazia()) {
-                ctx.id_item_tabela_pcp_new = ordemSelecionada.itemAtual();
+                ordemSelecionada.id_item_tabela_pcp_new = ordemSelecionada.itemAtual();
                 cmbPrioridadeOP->setCurrentIndex(cmbPrioridadeOP->findData(ordemSelecionada.ordemAtual()));
                 cmbPrioridadeOP->setEnabled(false);
                 ordemSelecionada.anunciaItem(true);

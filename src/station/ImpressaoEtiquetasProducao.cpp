@@ -55,7 +55,7 @@ void TF_ImpressaoEtiquetas::B_ProducaoClick() {
         modo.encerraEstorno();
     }
     produtoEmProducao.codigo_produto_new.clear();
-    ctx.id_item_tabela_pcp_new.clear();
+    ordemSelecionada.id_item_tabela_pcp_new.clear();
     BuscaLote();
     CriaListaBalancas();
 
@@ -90,7 +90,7 @@ void TF_ImpressaoEtiquetas::B_ProducaoClick() {
     if (!pnlProcesso->isHidden())
         atualizarGridProdutosProcessos();
 
-    if (parametroPeriferico.protocoloBalancaPrix == 1 && !CheckBox5->isChecked() && !Edit2->text().trimmed().isEmpty()) {
+    if (parametroPeriferico.protocoloBalancaPrix == 1 && !CheckBox5->isChecked() && !produtoEmProducao.campoVazio()) {
         LedConfirma->setOn(true);
         lblPesoBruto->setText(QStringLiteral("Aguardando pesagem..."));
         lblPesoLiq->setText(QStringLiteral("0.000"));

@@ -118,7 +118,7 @@ void TF_ImpressaoEtiquetas::entradaProduto() {
     // 4. the order item. The field takes entries only in production: a lookup that
     // finds nothing says so itself and sets the buttons idle.
     const QString produtoAntes = produtoEmProducao.codigo_produto_old;
-    const QString itemAntes = ctx.id_item_tabela_pcp_new;
+    const QString itemAntes = ordemSelecionada.id_item_tabela_pcp_new;
     if (Edit2->isEnabled())
         ctx.AbortaProcesso = false;
     LocalizaOrdemProducao(produtoEmProducao.codigo_produto_new);
@@ -126,7 +126,7 @@ void TF_ImpressaoEtiquetas::entradaProduto() {
     if (Edit2->text().trimmed() != digitado)
         return;
     const double ordem = ordemAtual();
-    ctx.id_tabela_pcp_new = ordem == 0 ? QString() : QString::number(ordem, 'f', 0);
+    ordemSelecionada.id_tabela_pcp_new = ordem == 0 ? QString() : QString::number(ordem, 'f', 0);
     if (F_ControleParadaProducao)
         F_ControleParadaProducao->setIdTabelaPCP(ordem);
     if (ordem == 0) {
@@ -145,7 +145,7 @@ void TF_ImpressaoEtiquetas::entradaProduto() {
     // was forgotten, so it is checked again; a portioned label of the product on the
     // screen still brings its own pieces and date), another GTIN, or internal-label
     // digits waiting
-    const bool novo = digitado != produtoAntes || ctx.id_item_tabela_pcp_new != itemAntes ||
+    const bool novo = digitado != produtoAntes || ordemSelecionada.id_item_tabela_pcp_new != itemAntes ||
                       produtoEmProducao.codigoEAN13Lido != produtoEmProducao.codigoEAN13LidoOld || produtoEmProducao.codigoProtudoEtiquetaInterna.size() == 22;
     if (novo && Edit2->isEnabled() && !carregaProduto())
         return;
@@ -216,7 +216,7 @@ bool TF_ImpressaoEtiquetas::carregaProduto() {
             if (produtoEmProducao.codigo_produto_new_pecas != produtoEmProducao.codigo_produto_old_pecas)
                 definePecas();
             const QVariant idParametroLote = produtoEmProducao.valor(QStringLiteral("id_parametro_lote"));
-            if (!idParametroLote.isNull() && !ctx.gerandoCaixaEmLoteEspecificadoPeloUsuario) {
+            if (!idParametroLote.isNull() && !loteDaCaixa.gerandoCaixaEmLoteEspecificadoPeloUsuario) {
                 const QString numeroLote = produtoEmProducao.texto(QStringLiteral("numero_lote"));
                 loteDaCaixa.defineDoItem(idParametroLote.toDouble(),
                                          produtoEmProducao.texto(QStringLiteral("operacao_lote")), numeroLote);

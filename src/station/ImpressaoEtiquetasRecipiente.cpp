@@ -58,7 +58,7 @@ void TF_ImpressaoEtiquetas::SugereRecipienteIndustrial() {
     // The container and rods of the line's latest box of the product today.
     const QString produto = produtoEmProducao.leituraEtiquetaPorcionado
                                 ? QString::number(produtoEmProducao.etiquetaPorcionado.codigoProduto)
-                                : Edit2->text().trimmed();
+                                : produtoEmProducao.campo().trimmed();
     const auto ultimo =
         produtoEmProducao.ultimoRecipiente(linha(QStringLiteral("ID_LINHA_PRODUCAO")).toDouble(), produto);
     if (!ultimo) {

@@ -112,7 +112,7 @@ void TF_ImpressaoEtiquetas::B_SaldoProducaoClick() {
     emit operacaoIniciada(QStringLiteral("B_SaldoProducaoClick"));
     if (!B_SaldoProducao->isEnabled() || !F_ImpressaoEtiquetaSaldoProducao)
         return;
-    if (Edit2->text().trimmed().isEmpty() || !produtoEmProducao.aberto())
+    if (produtoEmProducao.campoVazio() || !produtoEmProducao.aberto())
         return;
     if (F_ImpressaoEtiquetaSaldoProducao->isVisible()) {
         F_ImpressaoEtiquetaSaldoProducao->raise();
@@ -124,7 +124,7 @@ void TF_ImpressaoEtiquetas::B_SaldoProducaoClick() {
 // ---------------------------------------------------------------------------- closing items and orders
 
 void TF_ImpressaoEtiquetas::VerificaQuantidadeProduzida() {
-    if (Edit2->text().trimmed().isEmpty())
+    if (produtoEmProducao.campoVazio())
         return;
     if (!produtoEmProducao.presente() || produtoEmProducao.valor(QStringLiteral("ID_ITEM_TABELA_PCP")).isNull())
         return;  // a product outside any order item has nothing to close

@@ -45,7 +45,7 @@ void TF_ImpressaoEtiquetas::desligaSessao() {
 
 void TF_ImpressaoEtiquetas::guardaSessao() {
     const double ordem = ordemAtual();
-    const QString produto = Edit2->text().trimmed();
+    const QString produto = produtoEmProducao.campo().trimmed();
     if (ordem == 0 || produto.isEmpty())
         return;
     m_mantida = {produto, ordem, itemAtual().trimmed(), Label22->text(), loteDaCaixa.lote()};
@@ -85,7 +85,7 @@ void TF_ImpressaoEtiquetas::RestauraSessao() {
     // list and the product's state half made. While the database is still away it
     // fails again, and stays to be done.
     produtoEmProducao.codigo_produto_old.clear();
-    ctx.id_item_tabela_pcp_old.clear();
+    ordemSelecionada.id_item_tabela_pcp_old.clear();
     Edit2->setText(mantida.produto);
     entradaProduto();
 
@@ -100,7 +100,7 @@ void TF_ImpressaoEtiquetas::RestauraSessao() {
         ordemSelecionada.seleciona(achada < 0 ? 0 : achada);
         QSignalBlocker bloqueio(cmbPrioridadeOP);
         cmbPrioridadeOP->setCurrentIndex(ordemSelecionada.atual());
-        ctx.id_item_tabela_pcp_new = itemAtual();
+        ordemSelecionada.id_item_tabela_pcp_new = itemAtual();
     }
     const double ordem = ordemAtual();
     produtoEmProducao.AbreDetalhesProduto(ordem, itemAtual(), produtoEmProducao.codigo_produto_new, ctx.Origem);

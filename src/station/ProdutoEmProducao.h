@@ -35,6 +35,12 @@ public:
     bool leituraEtiquetaPorcionado = false;
     TEtiquetaPorcionado etiquetaPorcionado;   // valid while leituraEtiquetaPorcionado
 
+    // The text of the product field as the operator sees it; the screen keeps it
+    // current, so no other workflow reads the field itself.
+    void defineCampo(const QString& texto) { m_campo = texto; }
+    const QString& campo() const { return m_campo; }
+    bool campoVazio() const { return m_campo.trimmed().isEmpty(); }
+
     // --- what the entry loaded
     double peso_maximo = 0, peso_minimo = 0;  // weight limits of the box, kg
     double idioma_padrao = 0;                 // label language of the item
@@ -142,6 +148,7 @@ private:
     db::Query Q_RecipienteIndustrial;  // industrial containers
     db::Query qEtq;                    // internal labels read for the box
     db::Query Q_BuscaOP;               // order label lookup
+    QString m_campo;                   // the product field's text
 };
 
 }  // namespace station

@@ -35,7 +35,6 @@ struct StationContext {
     QString vEmpresaEtiqueta;      // plant code of the line
     QVariant data_producao;        // production day (date), see AplicaDataProducao
     QDate p_data;                  // print date last applied
-    QString sqlBuscaLote, sqlBuscaLoteOP;
 
     // --- mode flags
     bool Nova_Pesagem = false;
@@ -54,18 +53,14 @@ struct StationContext {
 
     // --- working values of the cycle (reset at show)
     double vPreEtiquetasID = 0;
-    bool gerandoCaixaEmLoteEspecificadoPeloUsuario = false;
     int contador_botao = 0;
     QString numero_caixa;
 
-    // --- current order and product (order selection and product entry)
-    QString id_item_tabela_pcp_new, id_item_tabela_pcp_old;
+    // --- reprocessing
     bool v_imprime_data_abate_reprocesso = false;
 
     int teclaPressionada = 0;      // last key seen by the screen
 
-    // --- product entry
-    QString id_tabela_pcp_new;                 // order of the last entry
     // --- weighing cycle: the weighing handed to the label request
     double Peso_Gravar = 0;              // net weight to record
     double vPesoPadraoReal = 0;          // scale net weight a variable standard weight replaced
@@ -76,8 +71,6 @@ struct StationContext {
     // Box numbers the station supplied to the requests of a multiple-label run, kept
     // as values so that a statement can only ever bind them.
     QStringList clausula_in;
-    // --- production balance and shelves
-
     // --- label request: what ImprimeEtiqueta reads of the workflows that keep it current
     double vPreEtiquetasQtdePecas = 0;   // pieces stated by the loaded pre-label
     QString vPreEtiquetasEtiqueta;       // text read from the loaded pre-label

@@ -213,7 +213,7 @@ bool TF_ImpressaoEtiquetas::eventFilter(QObject* watched, QEvent* event) {
 
 void TF_ImpressaoEtiquetas::FormCreate() {
     ctx.vPreEtiquetasID = 0;
-    ctx.gerandoCaixaEmLoteEspecificadoPeloUsuario = false;
+    loteDaCaixa.gerandoCaixaEmLoteEspecificadoPeloUsuario = false;
 
     // Satellites owned by the screen; their workflows give them their contents.
     auto satelite = [this](const char* name, const QString& title) {
@@ -237,9 +237,6 @@ void TF_ImpressaoEtiquetas::FormCreate() {
 
     // Weights are shown and parsed as "0.000" while the station is open.
     station::AplicaFormatoEstacao();
-
-    ctx.sqlBuscaLoteOP = Q_BuscaLoteOP.sqlText();
-    ctx.sqlBuscaLote = Q_BuscaLote.sqlText();
 }
 
 // ---------------------------------------------------------------------------- show
@@ -414,7 +411,7 @@ void TF_ImpressaoEtiquetas::FormShow() {
     lblConfirmaPesagem->setText(QStringLiteral("Pesagem\nRealizada"));
 
     // 20. industrial containers, pre-label button
-    ConfiguraRecipienteIndustrial(Edit2->text().trimmed());
+    ConfiguraRecipienteIndustrial(produtoEmProducao.campo().trimmed());
     SugereRecipienteIndustrial();
     CalculaTaraRecipiente();
     AtualizaBotaoPreEtiqueta();
@@ -599,4 +596,9 @@ void TF_ImpressaoEtiquetas::selectProcessoDetalhe(const QVariant& idProcesso) {
     preencheProcessos();
     QSignalBlocker bloqueio(cmbProcessoDetalhe);
     cmbProcessoDetalhe->setCurrentIndex(cmbProcessoDetalhe->findData(idProcesso));
+}
+
+bool TF_ImpressaoEtiquetas::produtoExibido() const {
+    const QString produto = Label5->text().trimmed();
+    return !produto.isEmpty() && produto != QLatin1String("-");
 }

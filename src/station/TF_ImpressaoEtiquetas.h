@@ -4,9 +4,14 @@
 // The screen keeps the widgets, the keys, the messages and the wiring (widget, call,
 // result, widget); what a workflow knows lives in its collaborator, a plain class that
 // owns its queries and state and hands the others values (station/Valores.h):
-//   OrdemSelecionada   order lookup, key list 9, the item picked; tells the others when
-//                      the selection settled on an item
-//   LoteDaCaixa        the production lot of the box and its lot parameter
+//   OrdemSelecionada   order lookup, key list 9, the item picked (and the one before);
+//                      tells the others when the selection settled on an item
+//   ProdutoEmProducao  the product entered and the readers' state, the product details of
+//                      the item, barcode and block checks, portioned label, containers,
+//                      internal labels read, order labels; gives an entry result
+//   LoteDaCaixa        the production lot of the box: automatic lot, lot parameter, the
+//                      operator's lot and his right to choose it
+//   LotesAbateDaCaixa  the slaughter lots of the box and of a produced box
 //   Pesagem            the tare of the box (packaging, crate, rail, container), weight checks
 //   PalletDoItem       the pallets of the item: open, book, close, F6, take-back
 //   ModoEstacao        production, weighing on or off and why, reversal, second copy
@@ -23,12 +28,14 @@
 //   ImpressaoEtiquetasOrdem.cpp      order lookup and the order selector (OrdemSelecionada)
 //   ImpressaoEtiquetasGrade.cpp      product-progress grid of lines worked in stages
 //   ImpressaoEtiquetasPesquisa.cpp   product lookup dialog
-//   ImpressaoEtiquetasProduto.cpp    the product entry (Edit2Exit) and its refusals
+//   ImpressaoEtiquetasProduto.cpp    the product entry (Edit2Exit, ProdutoEmProducao) and
+//                                    its refusals
 //   ImpressaoEtiquetasLeitura.cpp    keyboard-wedge and serial readers, order labels, GTIN
 //   ImpressaoEtiquetasRecipiente.cpp industrial containers and rods
 //   ImpressaoEtiquetasEtiquetasInternas.cpp  internal labels of the box
-//   ImpressaoEtiquetasLotes.cpp      the lot of the box (LoteDaCaixa), the operator's lot
-//   ImpressaoEtiquetasLotesAbate.cpp slaughter lots of the box, piece traceability
+//   ImpressaoEtiquetasLotes.cpp      the lot of the box (LoteDaCaixa), the operator's lot,
+//                                    the slaughter-lot panels, piece traceability
+//   ImpressaoEtiquetasLotesAbate.cpp the slaughter-lot grid of the box (LotesAbateDaCaixa)
 //   ImpressaoEtiquetasLeituraBalanca.cpp  scale readings: packets, network frames, the
 //                                    scale file, the weights shown, the stable weight
 //   ImpressaoEtiquetasTara.cpp       tare of the box (Pesagem), standard weight
@@ -42,9 +49,13 @@
 //   ImpressaoEtiquetasGRF.cpp        label graphics of the order
 //   ImpressaoEtiquetasParada.cpp, ImpressaoEtiquetasCorrecoes.cpp  stoppages; the
 //                                    correction buttons (their workflows: src/corrections)
+//   ImpressaoEtiquetasMultiplas.cpp  multiple labels of one weighing (the quantity window)
+//   ImpressaoEtiquetasPreEtiqueta.cpp  the pre-label button and window
+//   ImpressaoEtiquetasSessao.cpp     a product entry cut short by a lost session, redone
 // Statement texts: OrdemProducaoSql.cpp, ProdutoSql.cpp, LoteSql.cpp, PesagemSql.cpp,
 // SaldoProducaoSql.cpp. The login side of the context is read through
-// acesso::LoginContext only. What no collaborator owns yet lives in `ctx` (StationContext).
+// acesso::LoginContext only. `ctx` (StationContext) keeps what is the screen's own: the
+// station's identity and parameters, its mode flags and the weighing it hands on.
 
 #include "access/LoginContext.h"
 #include "access/StationScreenView.h"
@@ -125,6 +136,8 @@ public:
     ~TF_ImpressaoEtiquetas() override;
 
     acesso::LoginContext* login() const { return m_login; }
+    // A product description is on the screen (the scale readings start from it).
+    bool produtoExibido() const;
 
     StationContext ctx;
 
@@ -145,8 +158,6 @@ public:
     db::Query Q_Parametros;               // production parameters of the line's company
     db::Query Q_ParametroNumeroEtiqueta;  // label numbering flags
     db::Query Q_SaldoProducao;            // product-progress grid
-    db::Query Q_BuscaLote;                // lot lookups (lot workflow)
-    db::Query Q_BuscaLoteOP;
     db::Query qryBalanca;                 // the terminal's scales for the selector
     db::Query Q_ListaBalanca;             // distinct scale addresses, for the connection list
 
@@ -432,8 +443,6 @@ public:
 
     // ------------------------------------------------------------------ lot workflow
     // Production lot, slaughter lots of the box and piece traceability.
-    db::Query Q_Funcionario;              // the user's right to change the lot
-    db::Query Q_ValidaLote;               // the user may produce under a lot
     db::Query Q_Rastreabilidade;          // piece traceability of the item
     QGroupBox* GroupBox3 = nullptr;       // "Lote Abate (F3)": the lot grid
     QTableWidget* grdResumoLote = nullptr;  // lots of the produced box, in pnlResumoLote

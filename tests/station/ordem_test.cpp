@@ -154,7 +154,7 @@ TEST_F(OrdemTest, SelectorFollowsTheLineAndKeepsThePick) {
     EXPECT_EQ(ordensNoSeletor(), (QStringList{QStringLiteral("2001"), QStringLiteral("2011")}));
     EXPECT_TRUE(s->cmbPrioridadeOP->isEnabled());
     EXPECT_EQ(ordemSelecionada(), 2001);
-    EXPECT_EQ(s->ctx.id_item_tabela_pcp_new, QStringLiteral("200101"));
+    EXPECT_EQ(s->ordemSelecionada.id_item_tabela_pcp_new, QStringLiteral("200101"));
     // Candidates of the scheduling query, the night order among them.
     EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT string_agg(CAST(numero AS text), ',' ORDER BY numero) "
                                          "FROM kaldo.clausula_in_sessao WHERE chave = 9")),

@@ -310,7 +310,7 @@ TEST_F(PreEtiquetaTest, AlphanumericIdAndTheOrderListReducedToThePreLabelsOrder)
     EXPECT_EQ(screen->ordemAtual(), 2012);
     EXPECT_EQ(screen->cmbPrioridadeOP->count(), 1);
     EXPECT_FALSE(screen->cmbPrioridadeOP->isEnabled());
-    EXPECT_EQ(screen->ctx.id_item_tabela_pcp_new, QStringLiteral("201201"));
+    EXPECT_EQ(screen->ordemSelecionada.id_item_tabela_pcp_new, QStringLiteral("201201"));
     EXPECT_EQ(dialogs.unexpected(), 0);
 }
 

@@ -114,7 +114,7 @@ protected:
         EXPECT_TRUE(ui::guarded(screen.get(), [this] {
             screen->Edit2Exit();
             screen->produtoEmProducao.codigo_produto_new = QStringLiteral("1441");
-            screen->ctx.id_item_tabela_pcp_new = screen->itemAtual();
+            screen->ordemSelecionada.id_item_tabela_pcp_new = screen->itemAtual();
             screen->produtoEmProducao.AbreDetalhesProduto(screen->ordemAtual(), screen->itemAtual(), QStringLiteral("1441"), screen->ctx.Origem);
         }));
         EXPECT_TRUE(screen->produtoEmProducao.consultaDetalhes().active() && !screen->produtoEmProducao.consultaDetalhes().isEmpty());

@@ -109,7 +109,7 @@ protected:
         ASSERT_TRUE(ui::guarded(s, [&] {
             s->Edit2Exit();
             s->produtoEmProducao.codigo_produto_new = codigo;
-            s->ctx.id_item_tabela_pcp_new = s->itemAtual();
+            s->ordemSelecionada.id_item_tabela_pcp_new = s->itemAtual();
             s->produtoEmProducao.AbreDetalhesProduto(s->ordemAtual(), s->itemAtual(), codigo, s->ctx.Origem);
         }));
         ASSERT_FALSE(s->produtoEmProducao.consultaDetalhes().isEmpty()) << codigo.toStdString();
@@ -393,7 +393,7 @@ TEST_F(WeighingTest, ConfirmationKeepsTheOperatorsOrder) {
     confirma();
     tdb->exec(QStringLiteral("UPDATE kaldo_pcp.linha_producao SET permite_selecionar_op = 0 WHERE id_linha_producao = 1"));
     EXPECT_EQ(s->ordemAtual(), ordem);
-    EXPECT_EQ(s->ctx.id_item_tabela_pcp_new, item);
+    EXPECT_EQ(s->ordemSelecionada.id_item_tabela_pcp_new, item);
     EXPECT_EQ(s->cmbPrioridadeOP->currentIndex(), linhas - 1);
 }
 
