@@ -213,7 +213,7 @@ bool TF_ImpressaoEtiquetas::validaConfirmacao() {
         QString produto = produtoEmProducao.texto(QStringLiteral("CODIGO_PRODUTO"));
         if (produto.isEmpty())
             produto = produtoEmProducao.codigo_produto_new;
-        leitura.pesoPadraoProduto = PesoPadraoProduto(produto);
+        leitura.pesoPadraoProduto = station::Pesagem::PesoPadraoProduto(produto);
         const auto r = station::Pesagem::confere(leitura);
         if (r.foraDaFaixa) {
             ExibeMensagemPadrao(r.recusa, r.fonte, true);

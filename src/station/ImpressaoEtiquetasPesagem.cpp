@@ -124,13 +124,4 @@ void TF_ImpressaoEtiquetas::AtualizaBotaoPreEtiqueta() {
 
 void TF_ImpressaoEtiquetas::CheckBox1Click() { ctx.replicar = CheckBox1->isChecked() ? 1 : 0; }
 
-QString TF_ImpressaoEtiquetas::RetornaValor(QChar abre, QChar fecha, const QString& texto) {
-    return devices::RetornaValor(abre, fecha, texto);
-}
-
-bool TF_ImpressaoEtiquetas::TestaReal(const QString& texto) {
-    // The same test the scale routines apply: "." decimals and no thousands
-    // separator, so "1,250" from a scale is refused rather than read as 1250 kg.
-    return devices::TestaReal(texto);
-}
 

@@ -231,18 +231,6 @@ void TF_ImpressaoEtiquetas::Atualiza_Tara() {
 
 // ---------------------------------------------------------------------------- standard weight
 
-double TF_ImpressaoEtiquetas::PesoPadraoProduto(const QString& codigoProduto) {
-    try {
-        db::Query q;
-        q.setSql(station::sql::pesoPadrao());
-        q.paramByName(QStringLiteral("CODIGO_PRODUTO")).setAsString(codigoProduto);
-        q.open();
-        return numeroCampo(q, QStringLiteral("PESO_LIQUIDO"));
-    } catch (const std::exception&) {
-        return 0;  // no standard weight rather than no weighing
-    }
-}
-
 bool TF_ImpressaoEtiquetas::PesoPadraoAutomaticoSobra() {
     return produtoEmProducao.aberto() && produtoEmProducao.numero(QStringLiteral("PERMITE_PESO_PADRAO")) == 1 &&
            produtoEmProducao.texto(QStringLiteral("TIPO_PESO_PADRAO")) == QLatin1String("A") &&
@@ -261,7 +249,7 @@ void TF_ImpressaoEtiquetas::AtualizaPesoPadrao() {
     QString produto = produtoEmProducao.texto(QStringLiteral("CODIGO_PRODUTO"));
     if (produto.isEmpty())
         produto = produtoEmProducao.codigo_produto_new;
-    const double s = PesoPadraoProduto(produto);
+    const double s = station::Pesagem::PesoPadraoProduto(produto);
     ndtPesoPadrao->setValue(s + pesagem.tara().tara);
     lblPesoBruto->setText(devices::FormataPeso(s + pesagem.tara().tara));
     lblPesoLiq->setText(devices::FormataPeso(s));

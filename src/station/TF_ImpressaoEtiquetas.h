@@ -302,8 +302,6 @@ public:
     void ConfiguraPesoPadrao(bool chamadoPelaEntradaProduto);
     bool IdentificaProdutoPorBarra();
     void AtualizaBotaoPreEtiqueta();
-    static QString RetornaValor(QChar abre, QChar fecha, const QString& texto);
-    static bool TestaReal(const QString& texto);
     // Reopens Q_Parametros for a company (Q_ParametrosAfterOpen runs).
     void AbreParametros(double codigoEmpresa);
     // A column of the login's current line; null when the line or the column is missing.
@@ -477,7 +475,6 @@ public:
     void TimerRearmePedidoTimer();
     void Atualiza_Tara();
     void Q_TaraAfterOpen();
-    double PesoPadraoProduto(const QString& codigoProduto);
     bool PesoPadraoAutomaticoSobra();
     void AtualizaPesoPadrao();
     void CheckBox5Click();                // also for cbPesoPadraoVariavel
