@@ -224,7 +224,7 @@ void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCai
         d.idRecipienteIndustrial = produtoEmProducao.idRecipiente();
         d.pesoRecipiente = produtoEmProducao.pesoRecipiente();
     }
-    d.qtdeVara = edtVaras->text().trimmed().toDouble();
+    d.qtdeVara = produtoEmProducao.qtdeVara();
 
     // 3. the request, and what the screen links to it
     QString aviso;
@@ -233,7 +233,7 @@ void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCai
         F_ImpressaoEtiquetasMensagem->Mostra(aviso, true, 0, false);
     numero_ = e.numeroCaixa;
     if (produtoEmProducao.utilizaControlePC)
-        e.Q_Rastreabilidade = &Q_Rastreabilidade;
+        e.Q_Rastreabilidade = &lotesAbate.rastreabilidade();
     e.Q_Resumo = &producaoTerminal.resumo();
     // Pallet progress is refreshed once the pallet workflow gave it its statement.
     if (itemComPallet)

@@ -94,6 +94,7 @@ void TF_ImpressaoEtiquetas::ligaEventosProduto() {
     connectGuarded(TimerEtiquetaLida, &QTimer::timeout, this, &TF_ImpressaoEtiquetas::TimerEtiquetaLidaTimer);
 
     // Industrial containers.
+    connect(edtVaras, &QLineEdit::textChanged, this, [this](const QString& t) { produtoEmProducao.defineVaras(t); });
     new station::EventHook(edtVaras, QEvent::FocusIn, [this](QEvent* e) {
         if (saidaParaOutroControle(e))
             ui::guarded(this, [this] { edtVarasEnter(); });

@@ -49,9 +49,6 @@ void corTexto(QWidget* w, const QColor& cor, const char* seletor) {
 }  // namespace
 
 void TF_ImpressaoEtiquetas::montaQueriesLote() {
-    Q_Rastreabilidade.setSql(station::sql::rastreabilidade());
-    Q_Rastreabilidade.paramByName(QStringLiteral("ID_ITEM_TABELA_PCP")).setType(ParamType::Real);
-    Q_Rastreabilidade.paramByName(QStringLiteral("CODIGO_PRODUTO")).setType(ParamType::Text);
 }
 
 // ---------------------------------------------------------------------------- automatic lot
@@ -318,27 +315,14 @@ void TF_ImpressaoEtiquetas::mostraResumoLote() {
 void TF_ImpressaoEtiquetas::AtualizaRastreabilidade(const QString& codigoProduto, const QVariant& idItemTabelaPcp) {
     gbRastreabilidadePc->setVisible(produtoEmProducao.utilizaControlePC);
     try {
-        Q_Rastreabilidade.close();
-        db::Param& item = Q_Rastreabilidade.paramByName(QStringLiteral("ID_ITEM_TABELA_PCP"));
-        bool numero = false;
-        const double id = idItemTabelaPcp.toString().trimmed().toDouble(&numero);
-        if (numero)
-            item.setAsFloat(id);
-        else
-            item.clear();
-        Q_Rastreabilidade.paramByName(QStringLiteral("CODIGO_PRODUTO")).setAsString(codigoProduto);
-        Q_Rastreabilidade.open();  // the figures follow every open
+        lotesAbate.reabreRastreabilidade(codigoProduto, idItemTabelaPcp);  // the figures follow every open
     } catch (const std::exception&) {
         // The figures stay as they were.
     }
 }
 
 void TF_ImpressaoEtiquetas::mostraRastreabilidade() {
-    auto valor = [this](const char* coluna) {
-        if (!Q_Rastreabilidade.active() || Q_Rastreabilidade.isEmpty())
-            return QStringLiteral("0");
-        return Q_Rastreabilidade.fieldByName(QString::fromLatin1(coluna)).asString();
-    };
+    auto valor = [this](const char* coluna) { return lotesAbate.figura(coluna); };
     lblProduzidas->setText(valor("QUANTIDADE_PC_SAIDA_PRODUTO"));
     lblRestante->setText(valor("QUANTIDADE_PC_RESTANTE"));
     lblPecasTotais->setText(valor("QUANTIDADE_PC_ENTRADA_CONV"));

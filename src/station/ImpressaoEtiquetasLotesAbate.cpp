@@ -156,7 +156,7 @@ void TF_ImpressaoEtiquetas::ligaEventosLote() {
     Q_LoteAbate.afterClose = [this](db::Query&) { Q_LoteAbateAfterClose(); };
     Q_LoteAbate.onChange = [this] { mostraLotesAbate(); };
     lotesAbate.resumo().onChange = [this] { mostraResumoLote(); };
-    Q_Rastreabilidade.afterOpen = [this](db::Query&) { mostraRastreabilidade(); };
+    lotesAbate.rastreabilidade().afterOpen = [this](db::Query&) { mostraRastreabilidade(); };
 
     connectGuarded(dbeNumeroLote, &QLineEdit::textEdited, this, [this] { gravaCamposLote(); });
     connectGuarded(dbeQuantidadePecas, &QLineEdit::textEdited, this, [this] { gravaCamposLote(); });

@@ -48,7 +48,7 @@ void TF_ImpressaoEtiquetas::guardaSessao() {
     const QString produto = produtoEmProducao.campo().trimmed();
     if (ordem == 0 || produto.isEmpty())
         return;
-    m_mantida = {produto, ordem, itemAtual().trimmed(), Label22->text(), loteDaCaixa.lote()};
+    m_mantida = {produto, ordem, itemAtual().trimmed(), loteDaCaixa.lote().numero, loteDaCaixa.lote()};
     m_entradaPerdida = false;
 }
 

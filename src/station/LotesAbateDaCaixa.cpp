@@ -22,6 +22,29 @@ LotesAbateDaCaixa::LotesAbateDaCaixa() {
     Q_ResumoLote.setSql(sql::resumoLote());
     Q_ResumoLote.paramByName(QStringLiteral("id_lote_entrada")).setType(ParamType::Real);
     Q_ResumoLote.setCachedUpdates(true);
+
+    Q_Rastreabilidade.setSql(sql::rastreabilidade());
+    Q_Rastreabilidade.paramByName(QStringLiteral("ID_ITEM_TABELA_PCP")).setType(ParamType::Real);
+    Q_Rastreabilidade.paramByName(QStringLiteral("CODIGO_PRODUTO")).setType(ParamType::Text);
+}
+
+void LotesAbateDaCaixa::reabreRastreabilidade(const QString& codigoProduto, const QVariant& idItemTabelaPcp) {
+    Q_Rastreabilidade.close();
+    db::Param& item = Q_Rastreabilidade.paramByName(QStringLiteral("ID_ITEM_TABELA_PCP"));
+    bool numero = false;
+    const double id = idItemTabelaPcp.toString().trimmed().toDouble(&numero);
+    if (numero)
+        item.setAsFloat(id);
+    else
+        item.clear();
+    Q_Rastreabilidade.paramByName(QStringLiteral("CODIGO_PRODUTO")).setAsString(codigoProduto);
+    Q_Rastreabilidade.open();
+}
+
+QString LotesAbateDaCaixa::figura(const char* coluna) const {
+    if (!Q_Rastreabilidade.active() || Q_Rastreabilidade.isEmpty())
+        return QStringLiteral("0");
+    return Q_Rastreabilidade.fieldByName(QString::fromLatin1(coluna)).asString();
 }
 
 void LotesAbateDaCaixa::carregaDaOrdem(double idTabelaPcp) {

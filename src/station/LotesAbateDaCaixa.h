@@ -1,9 +1,9 @@
 #pragma once
 
-// The slaughter lots of the box being prepared and of a box already produced. The
-// rows of the box live in a local result set that is never written back (the lot
-// panel edits them); every row is checked against the raw material of the order, and
-// the label request takes the rows with pieces as values.
+// The slaughter lots of the box being prepared and of a box already produced, and the
+// piece traceability of the item. The rows of the box live in a local result set that
+// is never written back (the lot panel edits them); every row is checked against the
+// raw material of the order, and the label request takes the rows with pieces as values.
 
 #include "db/Query.h"
 
@@ -72,11 +72,20 @@ public:
     // A box just labelled shows its lots at once.
     void acrescentaAoResumo(const LoteAbateCaixa& lote);
 
+    // --- piece traceability of the item (Q_Rastreabilidade): pieces produced against
+    // heads received
+    db::Query& rastreabilidade() { return Q_Rastreabilidade; }
+    // Reopens the figures for a product and item (none: a text that is no number).
+    void reabreRastreabilidade(const QString& codigoProduto, const QVariant& idItemTabelaPcp);
+    // One figure of the item as the list shows it; "0" without figures.
+    QString figura(const char* coluna) const;
+
 private:
     db::Query Q_LoteAbate;               // rows of the box; local, never applied
     db::Query Q_LoteAbateOrdemProducao;  // raw-material slaughter lots of the order
     db::Query Q_UltimoLoteInformado;     // slaughter lots of the product's newest box
     db::Query Q_ResumoLote;              // slaughter lots of a produced box
+    db::Query Q_Rastreabilidade;         // piece traceability of the item
 };
 
 }  // namespace station

@@ -40,6 +40,9 @@ public:
     void defineCampo(const QString& texto) { m_campo = texto; }
     const QString& campo() const { return m_campo; }
     bool campoVazio() const { return m_campo.trimmed().isEmpty(); }
+    // The rods typed for the container, kept the same way.
+    void defineVaras(const QString& texto) { m_varas = texto; }
+    double qtdeVara() const { return m_varas.trimmed().toDouble(); }
 
     // --- what the entry loaded
     double peso_maximo = 0, peso_minimo = 0;  // weight limits of the box, kg
@@ -149,6 +152,7 @@ private:
     db::Query qEtq;                    // internal labels read for the box
     db::Query Q_BuscaOP;               // order label lookup
     QString m_campo;                   // the product field's text
+    QString m_varas;                   // the rods field's text
 };
 
 }  // namespace station

@@ -11,7 +11,8 @@
 //                      internal labels read, order labels; gives an entry result
 //   LoteDaCaixa        the production lot of the box: automatic lot, lot parameter, the
 //                      operator's lot and his right to choose it
-//   LotesAbateDaCaixa  the slaughter lots of the box and of a produced box
+//   LotesAbateDaCaixa  the slaughter lots of the box and of a produced box, the piece
+//                      traceability of the item
 //   Pesagem            the tare of the box (packaging, crate, rail, container), weight checks
 //   PalletDoItem       the pallets of the item: open, book, close, F6, take-back
 //   ModoEstacao        production, weighing on or off and why, reversal, second copy
@@ -145,7 +146,7 @@ public:
     station::OrdemSelecionada ordemSelecionada;  // the orders of the product, the item picked
     station::ProdutoEmProducao produtoEmProducao;  // the product entered, its details, containers, labels read
     station::LoteDaCaixa loteDaCaixa;     // the production lot of the box
-    station::LotesAbateDaCaixa lotesAbate;  // the slaughter lots of the box and of a produced box
+    station::LotesAbateDaCaixa lotesAbate;  // slaughter lots of the box and of a produced box, piece traceability
     station::PalletDoItem palletDoItem;   // the pallets of the item
     station::Pesagem pesagem;             // the tare of the box and the weight checks
     station::ModoEstacao modo;            // production, weighing, reversal, second copy
@@ -441,7 +442,6 @@ public:
 
     // ------------------------------------------------------------------ lot workflow
     // Production lot, slaughter lots of the box and piece traceability.
-    db::Query Q_Rastreabilidade;          // piece traceability of the item
     QGroupBox* GroupBox3 = nullptr;       // "Lote Abate (F3)": the lot grid
     QTableWidget* grdResumoLote = nullptr;  // lots of the produced box, in pnlResumoLote
     QLabel* lblProduzidas = nullptr;      // traceability figures in gbRastreabilidadePc
@@ -451,7 +451,7 @@ public:
     void CarregaParametroLote();
     void mostraLote(const QString& numero);  // the lot of the box, and Label22 showing it
     void SomaPecasLotes();
-    // Reopens Q_Rastreabilidade for the item; a failure leaves the figures as they were.
+    // Reopens the piece traceability of the item; a failure leaves the figures as they were.
     void AtualizaRastreabilidade(const QString& codigoProduto, const QVariant& idItemTabelaPcp);
     void ValidaLoteOP();
     void GroupBox3Enter();
