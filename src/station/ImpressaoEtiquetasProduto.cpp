@@ -9,7 +9,6 @@
 #include "access/LoginContext.h"
 #include "db/Services.h"
 #include "station/Lamp.h"
-#include "station/ProdutoSql.h"
 #include "station/TF_ControleParadaProducao.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/TF_MensagemPadrao.h"
@@ -29,9 +28,6 @@
 
 using station::campoTexto;
 using station::podeFocar;
-namespace {
-double campoNumero(const db::Query& q, const QString& nome) { return station::numeroCampo(q, nome); }
-}  // namespace
 
 // ---------------------------------------------------------------------------- entering the field
 

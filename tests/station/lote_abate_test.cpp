@@ -297,7 +297,6 @@ TEST_F(LoteAbateTest, PanelFollowsTheOrderAndTheDestination) {
 
     // A sales order without a destination falls back to the home market.
     tdb->exec(QStringLiteral("INSERT INTO kaldo_ven.ordem_venda (id_ordem_venda, codigo_empresa) VALUES (9, 1)"));
-    auto* s = screen.get();
     EXPECT_TRUE(station::LotesAbateDaCaixa::LoteAbateNaEtiqueta(9.0));
     EXPECT_TRUE(station::LotesAbateDaCaixa::LoteAbateNaEtiqueta(QVariant()));
     EXPECT_FALSE(station::LotesAbateDaCaixa::LoteAbateNaEtiqueta(1.0));
