@@ -39,7 +39,7 @@ void LocalizaOrdemProducao(benchmark::State& state) {
     for (auto _ : state) {
         const QString& p = produtos[i++ % 2];
         s.Edit2->setText(p);
-        s.ctx.codigo_produto_new = p;
+        s.produtoEmProducao.codigo_produto_new = p;
         s.LocalizaOrdemProducao(p);
         if (s.ordemAtual() == 0)
             state.SkipWithError("no order found");

@@ -44,6 +44,24 @@ inline QString campoTexto(const db::Query& q, const QString& nome) {
 }
 inline QString textoCampo(const db::Query& q, const QString& nome) { return campoTexto(q, nome); }
 
+// A whole number typed into a field; empty text is 0. False for anything else.
+inline bool inteiro(const QString& texto, qint64* valor) {
+    const QString t = texto.trimmed();
+    if (t.isEmpty()) {
+        *valor = 0;
+        return true;
+    }
+    bool ok = false;
+    *valor = t.toLongLong(&ok);
+    if (!ok) {
+        // "12.0" as a result set gives numbers back
+        const double d = t.toDouble(&ok);
+        ok = ok && d == double(qint64(d));
+        *valor = qint64(d);
+    }
+    return ok;
+}
+
 // Runs at the end of the scope whatever happened in between.
 struct AoFinal {
     std::function<void()> f;

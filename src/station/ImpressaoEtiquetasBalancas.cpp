@@ -171,7 +171,7 @@ void TF_ImpressaoEtiquetas::cmbBalancaClick() {
     ConfiguraObjBalanca();
     ConectaBalanca(parametroPeriferico);
 
-    if (parametroPeriferico.protocoloBalancaPrix == 1 && !CheckBox5->isChecked() && !Edit2->text().trimmed().isEmpty()) {
+    if (parametroPeriferico.protocoloBalancaPrix == 1 && !CheckBox5->isChecked() && !produtoEmProducao.campoVazio()) {
         BitBtn3->setEnabled(true);
         LedConfirma->setOn(true);
         lblPesoBruto->setText(QStringLiteral("Aguardando pesagem..."));

@@ -56,7 +56,7 @@ void TF_ImpressaoEtiquetas::AjustaSeparadorDecimal() {
 void TF_ImpressaoEtiquetas::rearmePedido() {
     // Judged now; the button stays off until the pause is over.
     if (parametroPeriferico.protocoloBalancaPrix == 1 && !CheckBox5->isChecked() &&
-        !Edit2->text().trimmed().isEmpty()) {
+        !produtoEmProducao.campoVazio()) {
         BitBtn3->setEnabled(false);
         TimerRearmePedido->start();
     }
@@ -92,17 +92,17 @@ void TF_ImpressaoEtiquetas::finalizaConfirmacao() {
 void TF_ImpressaoEtiquetas::refazOrdemProduto() {
     // The operator's pick is kept while the refreshed list still holds it: a reopened
     // list starts on its first row, which may be another order.
-    ordemSelecionada.refaz(ctx.codigo_produto_new, linha(QStringLiteral("PERMITE_SELECIONAR_OP")).toDouble());
+    ordemSelecionada.refaz(produtoEmProducao.codigo_produto_new, linha(QStringLiteral("PERMITE_SELECIONAR_OP")).toDouble());
     preencheOrdens();
     if (!ordemSelecionada.vazia()) {
         QSignalBlocker bloqueio(cmbPrioridadeOP);
         cmbPrioridadeOP->setCurrentIndex(ordemSelecionada.atual());
-        ctx.id_item_tabela_pcp_new = itemAtual();
+        ordemSelecionada.id_item_tabela_pcp_new = itemAtual();
     }
     // The pick is back: pallets follow it only if the refreshed list lost it.
     ordemSelecionada.anunciaItem();
     const double idOrdem = ordemAtual();
-    AbreDetalhesProduto(idOrdem > 0 ? idOrdem : 0, ctx.id_item_tabela_pcp_new, ctx.codigo_produto_new);
+    produtoEmProducao.AbreDetalhesProduto(idOrdem > 0 ? idOrdem : 0, ordemSelecionada.id_item_tabela_pcp_new, produtoEmProducao.codigo_produto_new, ctx.Origem);
 }
 
 bool TF_ImpressaoEtiquetas::validaConfirmacao() {
@@ -116,31 +116,24 @@ bool TF_ImpressaoEtiquetas::validaConfirmacao() {
     };
 
     // 5.1 internal labels
-    if (numeroCampo(Q_DetalhesProduto, QStringLiteral("EXIGE_ETIQUETA_INTERNA")) == 1 &&
-        (!qEtq.active() || qEtq.isEmpty()))
+    if (produtoEmProducao.numero(QStringLiteral("EXIGE_ETIQUETA_INTERNA")) == 1 &&
+        !produtoEmProducao.temEtiquetasLidas())
         return falha(QStringLiteral("É necessário informar as etiquetas Internas <F3> "), 18, true);
 
     // 5.2 slaughter lots
-    if (numeroCampo(Q_DetalhesProduto, QStringLiteral("LOTE_ABATE_ETIQUETA")) == 1 && pnlLoteAbate->isVisible()) {
-        if (Q_LoteAbate.active())
-            Q_LoteAbate.first();
+    if (produtoEmProducao.numero(QStringLiteral("LOTE_ABATE_ETIQUETA")) == 1 && pnlLoteAbate->isVisible()) {
+        lotesAbate.primeira();
         AdrockSpinEdit1->setValue(0);
-        if (!Q_LoteAbate.active() || Q_LoteAbate.isEmpty())
+        if (lotesAbate.vazia())
             return falha(QStringLiteral("É necessário confirmar os Lotes <F3> "), 18, true);
-        Q_LoteAbate.first();
-        while (!Q_LoteAbate.eof()) {
-            if (Q_LoteAbate.fieldByName(QStringLiteral("QUANTIDADE_PECA")).asFloat() == 0)
-                Q_LoteAbate.deleteRecord();
-            else
-                Q_LoteAbate.next();
-        }
+        lotesAbate.removeSemPecas();
     }
 
     // 5.3 finished item
-    if (ctx.id_item_tabela_pcp_new.trimmed().isEmpty() || ctx.id_item_tabela_pcp_old.trimmed().isEmpty()) {
+    if (ordemSelecionada.id_item_tabela_pcp_new.trimmed().isEmpty() || ordemSelecionada.id_item_tabela_pcp_old.trimmed().isEmpty()) {
         db::Query q;
         q.setSql(station::sql::situacaoItem());
-        q.paramByName(QStringLiteral("id_item_tabela_pcp")).setAsString(ctx.id_item_tabela_pcp_old.trimmed());
+        q.paramByName(QStringLiteral("id_item_tabela_pcp")).setAsString(ordemSelecionada.id_item_tabela_pcp_old.trimmed());
         q.open();
         if (textoCampo(q, QStringLiteral("situacao")) == QLatin1String("C"))
             return falha(QStringLiteral("Item já concluído!"), 18, true);
@@ -205,7 +198,7 @@ bool TF_ImpressaoEtiquetas::validaConfirmacao() {
         return falha(r.recusa, r.fonte, false);
 
     // 5.9 pre-label
-    if (ctx.vUtilizaPrePesagem && ctx.vPreEtiquetasID == 0)
+    if (produtoEmProducao.vUtilizaPrePesagem && ctx.vPreEtiquetasID == 0)
         return falha(QStringLiteral("É Necessário ler a Pré-Etiqueta!"), 18, false);
 
     // 5.10
@@ -214,13 +207,13 @@ bool TF_ImpressaoEtiquetas::validaConfirmacao() {
     // 5.11 variable standard weight: the scale weight within the band about the standard
     if (cbPesoPadraoVariavel->isChecked()) {
         leitura.pesoPadraoVariavel = true;
-        leitura.padrao = numeroCampo(Q_DetalhesProduto, QStringLiteral("peso_liquido"));
-        leitura.variacaoMinima = numeroCampo(Q_DetalhesProduto, QStringLiteral("variacao_peso_padrao_minimo"));
-        leitura.variacaoMaxima = numeroCampo(Q_DetalhesProduto, QStringLiteral("variacao_peso_padrao_maximo"));
-        QString produto = textoCampo(Q_DetalhesProduto, QStringLiteral("CODIGO_PRODUTO"));
+        leitura.padrao = produtoEmProducao.numero(QStringLiteral("peso_liquido"));
+        leitura.variacaoMinima = produtoEmProducao.numero(QStringLiteral("variacao_peso_padrao_minimo"));
+        leitura.variacaoMaxima = produtoEmProducao.numero(QStringLiteral("variacao_peso_padrao_maximo"));
+        QString produto = produtoEmProducao.texto(QStringLiteral("CODIGO_PRODUTO"));
         if (produto.isEmpty())
-            produto = ctx.codigo_produto_new;
-        leitura.pesoPadraoProduto = PesoPadraoProduto(produto);
+            produto = produtoEmProducao.codigo_produto_new;
+        leitura.pesoPadraoProduto = station::Pesagem::PesoPadraoProduto(produto);
         const auto r = station::Pesagem::confere(leitura);
         if (r.foraDaFaixa) {
             ExibeMensagemPadrao(r.recusa, r.fonte, true);
@@ -320,8 +313,8 @@ bool TF_ImpressaoEtiquetas::confirmaValidada() {
 
     // 5.12.6 the label request: one label, or one a piece for a per-piece return
     const int pecas = pecasDo(AdrockSpinEdit1);
-    const bool porPeca = Q_DetalhesProduto.active() &&
-                         numeroCampo(Q_DetalhesProduto, QStringLiteral("retorno_mp_etiqueta_por_peca")) == 1;
+    const bool porPeca = produtoEmProducao.aberto() &&
+                         produtoEmProducao.numero(QStringLiteral("retorno_mp_etiqueta_por_peca")) == 1;
     const int qtdEtq = porPeca && pecas > 1 ? pecas : 1;
     emit etiquetaSolicitada(qtdEtq);
     QString numero;
@@ -392,7 +385,7 @@ void TF_ImpressaoEtiquetas::BitBtn3Click(QObject* Sender) {
 
     // 3.
     {
-        if (BitBtn3->isEnabled() && !Edit2->text().trimmed().isEmpty()) {
+        if (BitBtn3->isEnabled() && !produtoEmProducao.campoVazio()) {
             // 4.
             refazOrdemProduto();
             // 5.
@@ -402,14 +395,14 @@ void TF_ImpressaoEtiquetas::BitBtn3Click(QObject* Sender) {
                 return;
             // 5.13
             BuscaLote();
-            if (ctx.leituraEtiquetaPorcionado) {
+            if (produtoEmProducao.leituraEtiquetaPorcionado) {
                 Edit2->clear();
                 if (station::podeFocar(Edit2))
                     Edit2->setFocus();
                 AdrockSpinEdit1->setValue(0);
-                ctx.codigo_produto_old.clear();
-                ctx.codigo_produto_new.clear();
-                ctx.id_item_tabela_pcp_new.clear();
+                produtoEmProducao.codigo_produto_old.clear();
+                produtoEmProducao.codigo_produto_new.clear();
+                ordemSelecionada.id_item_tabela_pcp_new.clear();
                 corCampo(AdrockSpinEdit1, true);
                 AdrockSpinEdit1->setStyleSheet(QStringLiteral("color: black;"));
                 AdrockSpinEdit1->setReadOnly(false);

@@ -46,7 +46,7 @@ correcoes::EstacaoEstorno TF_ImpressaoEtiquetas::estacaoEstorno() {
     e.detalhe.limiteTempoEstorno = Q_Parametros.active() && !Q_Parametros.isEmpty()
                                        ? Q_Parametros.fieldByName(QStringLiteral("limite_tempo_estorno_etiqueta")).asFloat()
                                        : 5;
-    e.detalhe.utilizaPrePesagem = ctx.vUtilizaPrePesagem;
+    e.detalhe.utilizaPrePesagem = produtoEmProducao.vUtilizaPrePesagem;
     e.detalhe.esteiraAutomatizada = e.esteiraAutomatizada;
     e.detalhe.estacaoEmCorrecao = true;
     e.ultimaCaixa = [this] {
@@ -89,8 +89,8 @@ correcoes::EstacaoEstorno TF_ImpressaoEtiquetas::estacaoEstorno() {
             AjustaDataImpressao();
     };
     e.ajustaDataImpressao = [this] { AjustaDataImpressao(); };
-    e.defineUtilizaPrePesagem = [this](bool v) { ctx.vUtilizaPrePesagem = v; };
-    e.defineIdiomaPadrao = [this](double v) { ctx.idioma_padrao = v; };
+    e.defineUtilizaPrePesagem = [this](bool v) { produtoEmProducao.vUtilizaPrePesagem = v; };
+    e.defineIdiomaPadrao = [this](double v) { produtoEmProducao.idioma_padrao = v; };
     e.defineNumeroCaixa = [this](const QString& n) { ctx.numero_caixa = n; };
     e.imprimeEtiquetaPallet = [this](double id) { ImprimeEtiquetaPallet(id); };
     e.habilitarPallet = [this] { habilitarPallet(1); };

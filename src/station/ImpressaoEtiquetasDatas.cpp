@@ -72,7 +72,7 @@ void TF_ImpressaoEtiquetas::AplicaDataProducao() {
 
     // 4. a production date given by the product details wins
     if (!tendal) {
-        const QDate detalhe = comoData(campo(Q_DetalhesProduto, QStringLiteral("data_producao")));
+        const QDate detalhe = comoData(produtoEmProducao.valor(QStringLiteral("data_producao")));
         if (detalhe.isValid())
             dia = detalhe;
     }
@@ -82,14 +82,14 @@ void TF_ImpressaoEtiquetas::AplicaDataProducao() {
     if (!cbDataFixa->isChecked()) {
         QDate impressao = dia;
         if (!tendal) {
-            const QDate etiqueta = comoData(campo(Q_DetalhesProduto, QStringLiteral("data_etiqueta")));
-            const QDate producao = comoData(campo(Q_DetalhesProduto, QStringLiteral("data_producao")));
-            const QDate abate = comoData(campo(Q_DetalhesProduto, QStringLiteral("DATA_ABATE")));
+            const QDate etiqueta = comoData(produtoEmProducao.valor(QStringLiteral("data_etiqueta")));
+            const QDate producao = comoData(produtoEmProducao.valor(QStringLiteral("data_producao")));
+            const QDate abate = comoData(produtoEmProducao.valor(QStringLiteral("DATA_ABATE")));
             if (etiqueta.isValid())
                 impressao = etiqueta;
             else if (producao.isValid())
                 impressao = producao;
-            else if (ctx.DataProducaoDataAbate && abate.isValid())
+            else if (produtoEmProducao.DataProducaoDataAbate && abate.isValid())
                 impressao = abate;
         }
         QScopedValueRollback<bool> programa(m_definindoData, true);

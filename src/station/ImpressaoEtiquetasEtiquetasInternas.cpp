@@ -12,58 +12,37 @@
 
 #include <memory>
 
-void TF_ImpressaoEtiquetas::abreEtiquetasLidas() {
-    qEtq.close();
-    qEtq.open();
-}
-
 bool TF_ImpressaoEtiquetas::VerificaEtiquetasInternas(bool forcar) {
     emit operacaoIniciada(QStringLiteral("VerificaEtiquetasInternas"));
-    const bool detalhes = Q_DetalhesProduto.active() && !Q_DetalhesProduto.isEmpty();
-    ctx.vProdutoExigeLeituraEtiqueta =
-        detalhes && Q_DetalhesProduto.fieldByName(QStringLiteral("EXIGE_ETIQUETA_INTERNA")).asFloat() == 1;
-    const bool digitosEsperando = ctx.codigoProtudoEtiquetaInterna.size() == 22;
-    if (!detalhes || !(forcar || digitosEsperando) || !ctx.vProdutoExigeLeituraEtiqueta)
-        return ctx.vProdutoExigeLeituraEtiqueta;
+    const bool detalhes = produtoEmProducao.presente();
+    produtoEmProducao.vProdutoExigeLeituraEtiqueta =
+        detalhes && produtoEmProducao.numero(QStringLiteral("EXIGE_ETIQUETA_INTERNA")) == 1;
+    const bool digitosEsperando = produtoEmProducao.codigoProtudoEtiquetaInterna.size() == 22;
+    if (!detalhes || !(forcar || digitosEsperando) || !produtoEmProducao.vProdutoExigeLeituraEtiqueta)
+        return produtoEmProducao.vProdutoExigeLeituraEtiqueta;
 
     // 1.-2. the window for the current item, with the labels read so far
-    abreEtiquetasLidas();
+    produtoEmProducao.abreEtiquetasLidas();
     TF_ImpressaoEtiquetaConferencia::Estacao estacao;
     estacao.codigoEmpresa = int(empresaLinha());
-    estacao.esqueceDigitosLidos = [this] { ctx.codigoProtudoEtiquetaInterna.clear(); };
+    estacao.esqueceDigitosLidos = [this] { produtoEmProducao.codigoProtudoEtiquetaInterna.clear(); };
     estacao.zeraPecas = [this] { AdrockSpinEdit1->setValue(0); };
-    auto janela = std::make_unique<TF_ImpressaoEtiquetaConferencia>(qEtq, std::move(estacao), this);
+    auto janela = std::make_unique<TF_ImpressaoEtiquetaConferencia>(produtoEmProducao.etiquetasLidas(), std::move(estacao), this);
     janela->vIdItemTabelaPCP = ordemSelecionada.item().idItemTabelaPcp;
-    for (const TEtiquetaInterna& e : ctx.etiquetaInterna) {
-        qEtq.append();
-        qEtq.fieldByName(QStringLiteral("CODBAR_ETIQUETA")).setAsString(e.CODIGO_BARRA);
-        qEtq.fieldByName(QStringLiteral("CODIGO_PRODUTO")).setAsFloat(e.CODIGO_PRODUTO);
-        qEtq.fieldByName(QStringLiteral("ID")).setAsFloat(e.ID);
-        qEtq.post();
-    }
+    produtoEmProducao.copiaParaLidas();
 
     // 5.-6. whatever way the window ends
     auto termina = [this, &janela] {
         if (janela->vConfirmado == 1) {
-            AdrockSpinEdit1->setValue(qEtq.recordCount());
+            AdrockSpinEdit1->setValue(produtoEmProducao.quantasLidas());
             AdrockSpinEdit1Exit();
             pecasSomenteLeitura(true);
-            ctx.etiquetaInterna.clear();
-            qEtq.disableControls();
-            for (qEtq.first(); !qEtq.eof(); qEtq.next()) {
-                TEtiquetaInterna e;
-                e.CODIGO_BARRA = qEtq.fieldByName(QStringLiteral("CODBAR_ETIQUETA")).asString();
-                e.CODIGO_PRODUTO = qEtq.fieldByName(QStringLiteral("CODIGO_PRODUTO")).asFloat();
-                e.ID = qEtq.fieldByName(QStringLiteral("ID")).asFloat();
-                ctx.etiquetaInterna.append(e);
-            }
-            qEtq.first();
-            qEtq.enableControls();
+            produtoEmProducao.leDasLidas();
         } else {
-            ctx.etiquetaInterna.clear();
+            produtoEmProducao.etiquetaInterna.clear();
         }
         janela.reset();
-        ctx.codigoProtudoEtiquetaInterna.clear();
+        produtoEmProducao.codigoProtudoEtiquetaInterna.clear();
         if (Edit2->isEnabled() && Edit2->isVisibleTo(this))
             Edit2->setFocus();
         // The window read with the reader's port; the station takes it back.
@@ -73,7 +52,7 @@ bool TF_ImpressaoEtiquetas::VerificaEtiquetasInternas(bool forcar) {
     try {
         // 3. digits collected in the product field are the first label read
         if (digitosEsperando) {
-            janela->edtCodBarManual->setText(ctx.codigoProtudoEtiquetaInterna);
+            janela->edtCodBarManual->setText(produtoEmProducao.codigoProtudoEtiquetaInterna);
             janela->edtCodBarManualExit();
         }
         // 4.
@@ -86,5 +65,5 @@ bool TF_ImpressaoEtiquetas::VerificaEtiquetasInternas(bool forcar) {
         throw;
     }
     termina();
-    return ctx.vProdutoExigeLeituraEtiqueta;
+    return produtoEmProducao.vProdutoExigeLeituraEtiqueta;
 }

@@ -94,11 +94,11 @@ bool TF_ImpressaoEtiquetas::ImprimirEtiqueta(const QString& codigoProduto) {
 }
 
 double TF_ImpressaoEtiquetas::buscaLayoutImpressao() {
-    const bool detalhes = Q_DetalhesProduto.active();
+    const bool detalhes = produtoEmProducao.aberto();
     QString aviso;
     const double layout = station::PedidoEtiqueta::layoutImpressao(
-        detalhes ? coluna(Q_DetalhesProduto, QStringLiteral("codigo_produto")).toString() : QString(),
-        detalhes ? coluna(Q_DetalhesProduto, QStringLiteral("id_tabela_pcp")) : QVariant(), &aviso);
+        detalhes ? produtoEmProducao.valor(QStringLiteral("codigo_produto")).toString() : QString(),
+        detalhes ? produtoEmProducao.valor(QStringLiteral("id_tabela_pcp")) : QVariant(), &aviso);
     if (!aviso.isEmpty() && F_ImpressaoEtiquetasMensagem)
         F_ImpressaoEtiquetasMensagem->Mostra(aviso, true, 0, false);
     return layout;
@@ -106,13 +106,13 @@ double TF_ImpressaoEtiquetas::buscaLayoutImpressao() {
 
 double TF_ImpressaoEtiquetas::buscaLayoutImpressaoSecundario() {
     return station::PedidoEtiqueta::layoutSecundario(
-        coluna(Q_DetalhesProduto, QStringLiteral("CODIGO_PRODUTO")).toString(),
-        coluna(Q_DetalhesProduto, QStringLiteral("id_tabela_pcp")));
+        produtoEmProducao.valor(QStringLiteral("CODIGO_PRODUTO")).toString(),
+        produtoEmProducao.valor(QStringLiteral("id_tabela_pcp")));
 }
 
 void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCaixa, QString& numero_) {
     // 1. nothing to label without a product
-    if (Edit2->text().trimmed().isEmpty())
+    if (produtoEmProducao.campoVazio())
         return;
     if (ctx.utiliza_rendimento.isNull() || !ctx.utiliza_rendimento.isValid()) {
         const QVariant v = db::ValorConfiguracao(QStringLiteral("utiliza_rendimento"));
@@ -123,14 +123,14 @@ void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCai
     station::DadosPedido d;
     d.qtdEtiquetas = qtdEtq;
     d.numeroCaixa = numeroCaixa;
-    d.produto = station::DetalhesProduto::daLinha(Q_DetalhesProduto);
+    d.produto = produtoEmProducao.detalhes();
     d.codigoEmpresa = linha(QStringLiteral("codigo_empresa")).isNull() ? double(db::EmpresaAtual())
                                                                        : linha(QStringLiteral("codigo_empresa")).toDouble();
     d.lote = loteDaCaixa.releParaPedido(d.codigoEmpresa);
     d.tara = taraDaCaixa();
     d.pesagem = pesagemValidada();
     // A portioned label in the field is no product code: its decoded product is asked.
-    d.imprimeTesteira = ImprimirEtiqueta(ctx.leituraEtiquetaPorcionado ? ctx.codigo_produto_new : Edit2->text());
+    d.imprimeTesteira = ImprimirEtiqueta(produtoEmProducao.leituraEtiquetaPorcionado ? produtoEmProducao.codigo_produto_new : produtoEmProducao.campo());
     d.preEtiquetaId = ctx.vPreEtiquetasID;
     d.preEtiquetaLeitura = ctx.vPreEtiquetasEtiqueta;
     d.preEtiquetaPecas = ctx.vPreEtiquetasQtdePecas;
@@ -161,10 +161,10 @@ void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCai
     if (m_login && m_login->usandoLocalProducao())
         d.idLocalProducao = qint32(m_login->idLocalProducao());
     d.idiomaTela = ctx.idioma;
-    d.idiomaItem = ctx.idioma_padrao;
+    d.idiomaItem = produtoEmProducao.idioma_padrao;
     d.ordemGenerica = ordemSelecionada.generica() == 0;
     d.utilizaRendimento = ctx.utiliza_rendimento.toDouble() == 1;
-    d.utilizaControlePC = ctx.utilizaControlePC;
+    d.utilizaControlePC = produtoEmProducao.utilizaControlePC;
     d.reclassifica = ctx.reclassifica;
     d.estocagemProducao = numero(coluna(Q_Parametros, QStringLiteral("utiliza_estocagem_producao"))) == 1;
     d.estocagemMiudos = numero(coluna(Q_Parametros, QStringLiteral("utiliza_estocagem_miudos"))) == 1;
@@ -197,23 +197,9 @@ void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCai
     const bool comLotesAbate = d.produto.loteAbateEtiqueta && !pnlLoteAbate->isHidden();
     if (comLotesAbate) {
         d.lotesAbate.emplace();
-        if (Q_LoteAbate.active()) {
-            Q_LoteAbate.disableControls();
-            for (Q_LoteAbate.first(); !Q_LoteAbate.eof(); Q_LoteAbate.next()) {
-                const QVariant pecasLote = Q_LoteAbate.fieldByName(QStringLiteral("quantidade_peca")).value();
-                if (pecasLote.isNull() || pecasLote.toString().trimmed().isEmpty() || pecasLote.toDouble() == 0)
-                    continue;
-                d.lotesAbate->push_back(
-                    {opcional(Q_LoteAbate.fieldByName(QStringLiteral("ID_LOTE_ABATE")).value()), pecasLote.toDouble()});
-                if (Q_ResumoLote.active()) {
-                    Q_ResumoLote.append();
-                    for (const char* nome : {"ID_LOTE_ABATE", "NUMERO_LOTE", "SEQUENCIA", "QUANTIDADE_PECA"})
-                        Q_ResumoLote.fieldByName(QLatin1String(nome))
-                            .setValue(Q_LoteAbate.fieldByName(QLatin1String(nome)).value());
-                    Q_ResumoLote.post();
-                }
-            }
-            Q_LoteAbate.enableControls();
+        for (const station::LoteAbateCaixa& lote : lotesAbate.lotes()) {
+            d.lotesAbate->push_back({lote.idLoteAbate, lote.quantidadePeca});
+            lotesAbate.acrescentaAoResumo(lote);
         }
         AdrockSpinEdit1->setValue(0);
     }
@@ -235,10 +221,10 @@ void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCai
     // containers and rods
     if (!pnlTaraRecipienteIndustrial->isHidden()) {
         d.comRecipiente = true;
-        d.idRecipienteIndustrial = numero(coluna(Q_RecipienteIndustrial, QStringLiteral("ID_RECIPIENTE_INDUSTRIAL")));
-        d.pesoRecipiente = numero(coluna(Q_RecipienteIndustrial, QStringLiteral("PESO")));
+        d.idRecipienteIndustrial = produtoEmProducao.idRecipiente();
+        d.pesoRecipiente = produtoEmProducao.pesoRecipiente();
     }
-    d.qtdeVara = edtVaras->text().trimmed().toDouble();
+    d.qtdeVara = produtoEmProducao.qtdeVara();
 
     // 3. the request, and what the screen links to it
     QString aviso;
@@ -246,8 +232,8 @@ void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCai
     if (!aviso.isEmpty() && F_ImpressaoEtiquetasMensagem)
         F_ImpressaoEtiquetasMensagem->Mostra(aviso, true, 0, false);
     numero_ = e.numeroCaixa;
-    if (ctx.utilizaControlePC)
-        e.Q_Rastreabilidade = &Q_Rastreabilidade;
+    if (produtoEmProducao.utilizaControlePC)
+        e.Q_Rastreabilidade = &lotesAbate.rastreabilidade();
     e.Q_Resumo = &producaoTerminal.resumo();
     // Pallet progress is refreshed once the pallet workflow gave it its statement.
     if (itemComPallet)
@@ -261,7 +247,7 @@ void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCai
     if (TimerEtiquetaLida)
         e.TimerConfirmaPesagem = TimerEtiquetaLida;
     e.pnlConfirmaPesagem = pnlEtiquetaExpedida;
-    e.Q_EtiquetaInterna = &qEtq;
+    e.Q_EtiquetaInterna = &produtoEmProducao.etiquetasLidas();
     // The labels of this box are those read by now: the operator may read the next
     // box's while this one waits for its worker.
     if (m_telaEtiquetas)
@@ -284,15 +270,15 @@ void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCai
 
     // 19. ready for the next box
     ctx.validou = false;
-    ctx.vProdutoExigeLeituraEtiqueta = d.produto.exigeEtiquetaInterna;
-    if (ctx.vProdutoExigeLeituraEtiqueta) {
-        ctx.etiquetaInterna.clear();
-        ctx.codigoProtudoEtiquetaInterna.clear();
-        ctx.codigoProtudoEtiquetaInternaOLD.clear();
+    produtoEmProducao.vProdutoExigeLeituraEtiqueta = d.produto.exigeEtiquetaInterna;
+    if (produtoEmProducao.vProdutoExigeLeituraEtiqueta) {
+        produtoEmProducao.etiquetaInterna.clear();
+        produtoEmProducao.codigoProtudoEtiquetaInterna.clear();
+        produtoEmProducao.codigoProtudoEtiquetaInternaOLD.clear();
     }
     // The labels read went with the request: the list starts empty for the next box.
-    if (qEtq.active())
-        abreEtiquetasLidas();
+    if (produtoEmProducao.etiquetasLidas().active())
+        produtoEmProducao.abreEtiquetasLidas();
     try {
         BuscaResumoProducao(db::UsuarioBanco(), ordemAtual());
         // The box just handed over heads the list until its row is recorded.

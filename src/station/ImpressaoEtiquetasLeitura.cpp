@@ -45,17 +45,6 @@ bool saidaParaOutroControle(QEvent* e) {
 
 }  // namespace
 
-void TF_ImpressaoEtiquetas::montaQueriesProduto() {
-    Q_RecipienteIndustrial.setSql(station::sql::recipienteIndustrial());
-    Q_BuscaOP.setSql(station::sql::buscaOP());
-    Q_BuscaOP.paramByName(QStringLiteral("ID_TABELA_PCP")).setType(ParamType::Real);
-    Q_BuscaOP.paramByName(QStringLiteral("ID_PROCESSO")).setType(ParamType::Real);
-    Q_BuscaOP.paramByName(QStringLiteral("TIPO_ETIQUETA")).setType(ParamType::Text);
-    Q_BuscaOP.paramByName(QStringLiteral("CODIGO_PRODUTO")).setType(ParamType::Text);
-    qEtq.setSql(station::sql::etiquetasLidas());
-    qEtq.setCachedUpdates(true);
-}
-
 void TF_ImpressaoEtiquetas::ligaEventosProduto() {
     using ui::connectGuarded;
     // The product field: leaving it ends the entry, entering it remembers what it held.
@@ -73,6 +62,9 @@ void TF_ImpressaoEtiquetas::ligaEventosProduto() {
         ui::guarded(this, [&] { usada = Edit2KeyDown(k) || Edit2KeyPress(k); });
         return usada;
     });
+    // The entry's value of the field first, so that the change handler and whatever it
+    // calls read the new text.
+    connect(Edit2, &QLineEdit::textChanged, this, [this](const QString& t) { produtoEmProducao.defineCampo(t); });
     connectGuarded(Edit2, &QLineEdit::textChanged, this, &TF_ImpressaoEtiquetas::Edit2Change);
     // Only keystrokes start the wedge timer: a code the station writes into the field
     // itself (reader, GTIN, lookup, grid) is complete and must stay.
@@ -102,6 +94,7 @@ void TF_ImpressaoEtiquetas::ligaEventosProduto() {
     connectGuarded(TimerEtiquetaLida, &QTimer::timeout, this, &TF_ImpressaoEtiquetas::TimerEtiquetaLidaTimer);
 
     // Industrial containers.
+    connect(edtVaras, &QLineEdit::textChanged, this, [this](const QString& t) { produtoEmProducao.defineVaras(t); });
     new station::EventHook(edtVaras, QEvent::FocusIn, [this](QEvent* e) {
         if (saidaParaOutroControle(e))
             ui::guarded(this, [this] { edtVarasEnter(); });
@@ -116,8 +109,7 @@ void TF_ImpressaoEtiquetas::ligaEventosProduto() {
         return usada;
     });
     connectGuarded(cmbRecipienteIndustrial, &QComboBox::activated, this, [this](int i) {
-        if (Q_RecipienteIndustrial.active() && i >= 0 && i < Q_RecipienteIndustrial.recordCount())
-            Q_RecipienteIndustrial.moveTo(i);
+        produtoEmProducao.moveRecipiente(i);
         cmbRecipienteIndustrialCloseUp();
     });
 }
@@ -127,7 +119,7 @@ void TF_ImpressaoEtiquetas::ligaEventosProduto() {
 bool TF_ImpressaoEtiquetas::Edit2KeyDown(QKeyEvent* key) {
     ctx.teclaPressionada = key->key();
     if (ehEnter(key) && IdentificaProdutoPorBarra()) {
-        LeBarraGTIN(ctx.codigoEAN13Lido);
+        LeBarraGTIN(produtoEmProducao.codigoEAN13Lido);
         TimerLeitorUSB->stop();
     }
     return false;
@@ -145,35 +137,35 @@ bool TF_ImpressaoEtiquetas::Edit2KeyPress(QKeyEvent* key) {
     if (IdentificaProdutoPorBarra()) {
         if (!digito)
             return true;
-        ctx.codigoEAN13Lido += c;
+        produtoEmProducao.codigoEAN13Lido += c;
     }
     // A QR code comes between "=" and "&".
-    if (c == QLatin1Char('=') && ctx.codigoProtudoEtiquetaInterna.isEmpty()) {
-        ctx.v_lerQRCODE = true;
-        ctx.v_utilizaQRCODE = true;
+    if (c == QLatin1Char('=') && produtoEmProducao.codigoProtudoEtiquetaInterna.isEmpty()) {
+        produtoEmProducao.v_lerQRCODE = true;
+        produtoEmProducao.v_utilizaQRCODE = true;
     } else if (c == QLatin1Char('&')) {
-        ctx.v_lerQRCODE = false;
+        produtoEmProducao.v_lerQRCODE = false;
     }
-    if (digito && (ctx.v_lerQRCODE || !ctx.v_utilizaQRCODE))
-        ctx.codigoProtudoEtiquetaInterna += c;
+    if (digito && (produtoEmProducao.v_lerQRCODE || !produtoEmProducao.v_utilizaQRCODE))
+        produtoEmProducao.codigoProtudoEtiquetaInterna += c;
 
     if (!ehEnter(key))
         return false;
     // An internal label: its product is entered, unless the box already holds
     // labels of another product.
-    if (const auto interna = devices::DecodificaEtiquetaInterna(ctx.codigoProtudoEtiquetaInterna)) {
+    if (const auto interna = devices::DecodificaEtiquetaInterna(produtoEmProducao.codigoProtudoEtiquetaInterna)) {
         const QString produto = QString::number(interna->codigoProduto);
-        if (!ctx.etiquetaInterna.isEmpty() && ctx.etiquetaInterna.first().CODIGO_PRODUTO != interna->codigoProduto) {
+        if (!produtoEmProducao.etiquetaInterna.isEmpty() && produtoEmProducao.etiquetaInterna.first().CODIGO_PRODUTO != interna->codigoProduto) {
             ExibeMensagemPadrao(QStringLiteral("Etiqueta pertence ao produto (") + produto +
                                     QStringLiteral("), diferente do produto da produção!"),
                                 20, false);
-            Edit2->setText(QString::number(ctx.etiquetaInterna.first().CODIGO_PRODUTO, 'f', 0));
-            ctx.codigoProtudoEtiquetaInterna.clear();
+            Edit2->setText(QString::number(produtoEmProducao.etiquetaInterna.first().CODIGO_PRODUTO, 'f', 0));
+            produtoEmProducao.codigoProtudoEtiquetaInterna.clear();
             return true;
         }
         Edit2->setText(produto);
         Edit2Exit();
-        ctx.codigoProtudoEtiquetaInterna.clear();
+        produtoEmProducao.codigoProtudoEtiquetaInterna.clear();
         return true;
     }
     if (podeFocar(AdrockSpinEdit1))
@@ -198,10 +190,10 @@ void TF_ImpressaoEtiquetas::TimerLeitorUSBTimer() {
     // A scan ends with Enter within 200 ms of its first character; anything slower
     // was typed by hand and is thrown away, with what was collected from it.
     if (IdentificaProdutoPorBarra()) {
-        ctx.codigo_produto_old.clear();
-        ctx.codigoEAN13LidoOld.clear();
-        ctx.codigoEAN13Lido.clear();
-        ctx.codigoProtudoEtiquetaInterna.clear();
+        produtoEmProducao.codigo_produto_old.clear();
+        produtoEmProducao.codigoEAN13LidoOld.clear();
+        produtoEmProducao.codigoEAN13Lido.clear();
+        produtoEmProducao.codigoProtudoEtiquetaInterna.clear();
         Edit2->clear();
     }
     TimerLeitorUSB->stop();
@@ -215,7 +207,7 @@ void TF_ImpressaoEtiquetas::LeBarraGTIN(const QString& codigo) {
     struct Fim {
         QString& lido;
         ~Fim() { lido.clear(); }
-    } fim{ctx.codigoEAN13Lido};
+    } fim{produtoEmProducao.codigoEAN13Lido};
 
     db::Query q;
     q.setSql(station::sql::produtoGtin13());
@@ -224,13 +216,13 @@ void TF_ImpressaoEtiquetas::LeBarraGTIN(const QString& codigo) {
     q.open();
     if (!q.isEmpty()) {
         if (Edit2->text().trimmed().isEmpty())
-            ctx.codigoEAN13LidoOld.clear();
+            produtoEmProducao.codigoEAN13LidoOld.clear();
         Edit2->setText(q.fieldByName(QStringLiteral("codigo_produto")).asString());
-        if (ctx.codigoEAN13LidoOld != codigo)
-            ctx.codigoEAN13LidoOld.clear();
-        ctx.codigoEAN13Lido = codigo;
+        if (produtoEmProducao.codigoEAN13LidoOld != codigo)
+            produtoEmProducao.codigoEAN13LidoOld.clear();
+        produtoEmProducao.codigoEAN13Lido = codigo;
         Edit2Exit();
-        ctx.codigoEAN13LidoOld = codigo;
+        produtoEmProducao.codigoEAN13LidoOld = codigo;
         return;
     }
     Edit2->clear();
@@ -242,7 +234,7 @@ void TF_ImpressaoEtiquetas::LeBarraGTIN(const QString& codigo) {
     Edit2Exit();
     if (podeFocar(Edit2))
         Edit2->setFocus();
-    ctx.codigoEAN13LidoOld.clear();
+    produtoEmProducao.codigoEAN13LidoOld.clear();
 }
 
 // ---------------------------------------------------------------------------- serial reader
@@ -252,12 +244,12 @@ void TF_ImpressaoEtiquetas::DataPacketLeitorPacket(const QString& pacote) {
     Edit2->clear();
     Label5->clear();
     AdrockSpinEdit1->setValue(0);
-    ctx.DadosEntrada = pacote.trimmed();
+    produtoEmProducao.DadosEntrada = pacote.trimmed();
     struct Fim {
         QString& dados;
         ~Fim() { dados.clear(); }
-    } fim{ctx.DadosEntrada};
-    if (ctx.DadosEntrada.isEmpty())
+    } fim{produtoEmProducao.DadosEntrada};
+    if (produtoEmProducao.DadosEntrada.isEmpty())
         return;
     // Readers pad with NULs; the reader's own port drops them while the code is used.
     devices::SerialPort* porta = devices()->ComPortLeitor;
@@ -277,14 +269,14 @@ void TF_ImpressaoEtiquetas::DataPacketLeitorPacket(const QString& pacote) {
 }
 
 void TF_ImpressaoEtiquetas::RecebePacoteLeitor() {
-    if (ctx.DadosEntrada.isEmpty() || !Edit2->isEnabled())
+    if (produtoEmProducao.DadosEntrada.isEmpty() || !Edit2->isEnabled())
         return;
     if (IdentificaProdutoPorBarra()) {
-        ctx.codigo_produto_old.clear();
-        LeBarraGTIN(ctx.DadosEntrada);
+        produtoEmProducao.codigo_produto_old.clear();
+        LeBarraGTIN(produtoEmProducao.DadosEntrada);
         TimerLeitorUSB->stop();
     } else {
-        Edit2->setText(ctx.DadosEntrada.trimmed());
+        Edit2->setText(produtoEmProducao.DadosEntrada.trimmed());
         Edit2Exit();
     }
 }
@@ -322,14 +314,10 @@ void TF_ImpressaoEtiquetas::edtEtiquetaExit() {
     }
 
     // 2./3. what the order makes at this process
-    Q_BuscaOP.close();
-    Q_BuscaOP.paramByName(QStringLiteral("ID_TABELA_PCP")).setAsFloat(*numero);
-    Q_BuscaOP.paramByName(QStringLiteral("ID_PROCESSO"))
-        .setAsFloat(m_login ? m_login->processo(QStringLiteral("ID_PROCESSO")).toDouble() : 0);
-    Q_BuscaOP.paramByName(QStringLiteral("TIPO_ETIQUETA")).setAsString(etiqueta.tipo);
-    Q_BuscaOP.paramByName(QStringLiteral("CODIGO_PRODUTO")).setAsString(etiqueta.codigoProduto);
-    Q_BuscaOP.open();
-    if (Q_BuscaOP.isEmpty()) {
+    const auto achada = produtoEmProducao.buscaOP(
+        *numero, m_login ? m_login->processo(QStringLiteral("ID_PROCESSO")).toDouble() : 0, etiqueta.tipo,
+        etiqueta.codigoProduto);
+    if (!achada) {
         naoLocalizada();
         return;
     }
@@ -337,10 +325,9 @@ void TF_ImpressaoEtiquetas::edtEtiquetaExit() {
     // 4. the product enters
     double ordem = *numero;
     if (Edit2->isEnabled()) {
-        ordem = Q_BuscaOP.fieldByName(QStringLiteral("ID_TABELA_PCP")).asFloat();
-        QString produto = Q_BuscaOP.fieldByName(QStringLiteral("CODIGO_PRODUTO")).asString();
-        if (etiqueta.tipo == QLatin1String("OP") &&
-            Q_BuscaOP.fieldByName(QStringLiteral("POSSUI_PROCESSO_AGRUPADO")).asFloat() != 0) {
+        ordem = achada->idTabelaPcp;
+        QString produto = achada->codigoProduto;
+        if (achada->processoAgrupado) {
             // Grouped processes make the product whose sheet uses this one as raw material.
             db::Query q;
             q.setSql(station::sql::produtoDaFichaTecnica());

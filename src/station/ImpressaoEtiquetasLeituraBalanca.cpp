@@ -30,13 +30,11 @@ devices::TaraPesagem taraDa(const TF_ImpressaoEtiquetas& t) {
 
 devices::ContextoPesagem contexto(TF_ImpressaoEtiquetas& t) {
     devices::ContextoPesagem c;
-    const QString produto = t.Label5->text().trimmed();
-    c.produtoExibido = !produto.isEmpty() && produto != QLatin1String("-");
-    c.produtoAberto = t.Q_DetalhesProduto.active();
-    c.produtoInformado = !t.Edit2->text().trimmed().isEmpty();
-    if (c.produtoAberto && !t.Q_DetalhesProduto.isEmpty()
-        && t.Q_DetalhesProduto.fieldIndex(QStringLiteral("limite_peso")) >= 0)
-        c.limite_peso = t.Q_DetalhesProduto.fieldByName(QStringLiteral("limite_peso")).asFloat();
+    c.produtoExibido = t.produtoExibido();
+    c.produtoAberto = t.produtoEmProducao.aberto();
+    c.produtoInformado = !t.produtoEmProducao.campoVazio();
+    if (t.produtoEmProducao.presente())
+        c.limite_peso = t.produtoEmProducao.numero(QStringLiteral("limite_peso"));
     c.validaPesoMinimoMaximo = t.loteDaCaixa.lote().validaPeso;
     c.tara = taraDa(t);
     c.pesagemAutomatica = t.CheckBox2->isChecked();

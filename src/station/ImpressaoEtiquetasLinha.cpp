@@ -52,10 +52,10 @@ void TF_ImpressaoEtiquetas::limpaListaOrdens() {
     }
     cmbPrioridadeOP->setEnabled(false);
     db::LimpaClausulaIn(9);
-    ReabreOrdemProducao(ctx.codigo_produto_new);  // empty: the list was just cleared
+    ReabreOrdemProducao(produtoEmProducao.codigo_produto_new);  // empty: the list was just cleared
     ordemSelecionada.anunciaItem();
     if (!ordemSelecionada.vazia())
-        ctx.id_item_tabela_pcp_new = ordemSelecionada.itemAtual();
+        ordemSelecionada.id_item_tabela_pcp_new = ordemSelecionada.itemAtual();
 }
 
 void TF_ImpressaoEtiquetas::ajustaEntradaAposTroca() {
@@ -229,7 +229,7 @@ void TF_ImpressaoEtiquetas::cmbProcessoDetalheCloseUp() {
         CheckBox2->setChecked(pesagemAutomatica(Q_Parametros, m_login->origem()));
     ajustaEntradaAposTroca();
     B_Producao->setEnabled(true);
-    Q_DetalhesProduto.close();
+    produtoEmProducao.fechaDetalhes();
     edtEtiqueta->setEnabled(false);
     corCampo(edtEtiqueta, false);
     if (!pnlProcesso->isHidden())

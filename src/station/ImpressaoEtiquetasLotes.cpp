@@ -49,34 +49,6 @@ void corTexto(QWidget* w, const QColor& cor, const char* seletor) {
 }  // namespace
 
 void TF_ImpressaoEtiquetas::montaQueriesLote() {
-    Q_BuscaLoteOP.setSql(station::sql::buscaLoteOP());
-    Q_BuscaLote.setSql(station::sql::buscaLote());
-
-    Q_Funcionario.setSql(station::sql::funcionarioLote());
-    Q_Funcionario.paramByName(QStringLiteral("username")).setType(ParamType::Text);
-
-    Q_ValidaLote.setSql(station::sql::validaLote());
-    Q_ValidaLote.paramByName(QStringLiteral("id_parametro_lote")).setType(ParamType::Real);
-    Q_ValidaLote.paramByName(QStringLiteral("usuario")).setType(ParamType::Text);
-
-    Q_LoteAbate.setSql(station::sql::loteAbateVazio());
-    Q_LoteAbate.setCachedUpdates(true);
-
-    Q_LoteAbateOrdemProducao.setSql(station::sql::loteAbateOrdemProducao());
-    Q_LoteAbateOrdemProducao.paramByName(QStringLiteral("id_tabela_pcp")).setType(ParamType::Real);
-    Q_LoteAbateOrdemProducao.paramByName(QStringLiteral("sequencia")).setType(ParamType::Real);
-
-    Q_UltimoLoteInformado.setSql(station::sql::ultimoLoteInformado());
-    Q_UltimoLoteInformado.paramByName(QStringLiteral("id_tabela_pcp")).setType(ParamType::Real);
-    Q_UltimoLoteInformado.paramByName(QStringLiteral("sequencial_produto")).setType(ParamType::Real);
-
-    Q_ResumoLote.setSql(station::sql::resumoLote());
-    Q_ResumoLote.paramByName(QStringLiteral("id_lote_entrada")).setType(ParamType::Real);
-    Q_ResumoLote.setCachedUpdates(true);
-
-    Q_Rastreabilidade.setSql(station::sql::rastreabilidade());
-    Q_Rastreabilidade.paramByName(QStringLiteral("ID_ITEM_TABELA_PCP")).setType(ParamType::Real);
-    Q_Rastreabilidade.paramByName(QStringLiteral("CODIGO_PRODUTO")).setType(ParamType::Text);
 }
 
 // ---------------------------------------------------------------------------- automatic lot
@@ -93,7 +65,7 @@ void TF_ImpressaoEtiquetas::mostraLote(const QString& numero) {
 }
 
 void TF_ImpressaoEtiquetas::BuscaLote() {
-    if (ctx.gerandoCaixaEmLoteEspecificadoPeloUsuario) {
+    if (loteDaCaixa.gerandoCaixaEmLoteEspecificadoPeloUsuario) {
         corLote(Qt::red, Qt::red);
         return;
     }
@@ -105,35 +77,24 @@ void TF_ImpressaoEtiquetas::BuscaLote() {
                                                 QStringLiteral("ID_TABELA_PCP"), ordem);
     // Without an item row (a product the order does not make) the lot is the
     // operation's, as at production start, not "no lot".
-    const bool doItem = !programacao.isNull() && Q_DetalhesProduto.active() && !Q_DetalhesProduto.isEmpty() &&
-                        !Edit2->text().trimmed().isEmpty();
+    const bool doItem = !programacao.isNull() && produtoEmProducao.presente() &&
+                        !produtoEmProducao.campoVazio();
 
-    Q_BuscaLote.close();
-    Q_BuscaLote.setSql(doItem ? ctx.sqlBuscaLoteOP : ctx.sqlBuscaLote);
-    Q_BuscaLote.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresaLinha());
-    Q_BuscaLote.paramByName(QStringLiteral("origem")).setAsString(ctx.Origem);
-    Q_BuscaLote.paramByName(QStringLiteral("username")).setAsString(db::UsuarioBanco());
+    station::LoteDaCaixa::Busca busca;
+    busca.doItem = doItem;
+    busca.codigoEmpresa = empresaLinha();
+    busca.origem = ctx.Origem;
+    busca.usuario = db::UsuarioBanco();
     if (doItem) {
-        auto item = [this](const char* coluna, const char* parametro) {
-            db::Param& p = Q_BuscaLote.paramByName(QString::fromLatin1(parametro)).setType(ParamType::Real);
-            const db::Field f = Q_DetalhesProduto.fieldByName(QString::fromLatin1(coluna));
-            if (f.isNull())
-                p.clear();
-            else
-                p.setAsFloat(f.asFloat());
-        };
-        item("id_tabela_pcp", "id_tabela_pcp");
-        item("id_item_tabela_pcp", "id_item_tabela_pcp");
+        busca.idTabelaPcp = produtoEmProducao.valor(QStringLiteral("id_tabela_pcp"));
+        busca.idItemTabelaPcp = produtoEmProducao.valor(QStringLiteral("id_item_tabela_pcp"));
     } else {
-        Q_BuscaLote.paramByName(QStringLiteral("operacao")).setAsString(ctx.Operacao);
+        busca.operacao = ctx.Operacao;
     }
-    Q_BuscaLote.open();
-    loteDaCaixa.defineOperacao(
-        Q_BuscaLote.isEmpty() ? QString() : Q_BuscaLote.fieldByName(QStringLiteral("Operação")).asString().toUpper());
-
-    if (!Q_BuscaLote.isEmpty()) {
-        mostraLote(Q_BuscaLote.fieldByName(QStringLiteral("Número do Lote")).asString());
-        Label16->setText(Q_BuscaLote.fieldByName(QStringLiteral("Descrição")).asString());
+    const station::LoteDaCaixa::Automatico automatico = loteDaCaixa.buscaAutomatico(busca);
+    if (automatico.achou) {
+        mostraLote(automatico.numero);
+        Label16->setText(automatico.descricao);
         CarregaParametroLote();
     } else {
         mostraLote(QString());
@@ -169,9 +130,9 @@ void TF_ImpressaoEtiquetas::B_LoteClick() {
         return;
 
     // 1. back to the automatic lot
-    if (ctx.gerandoCaixaEmLoteEspecificadoPeloUsuario) {
+    if (loteDaCaixa.gerandoCaixaEmLoteEspecificadoPeloUsuario) {
         B_Lote->setText(QStringLiteral("<Alt+F9>&Lote"));
-        ctx.gerandoCaixaEmLoteEspecificadoPeloUsuario = false;
+        loteDaCaixa.gerandoCaixaEmLoteEspecificadoPeloUsuario = false;
         BuscaLote();
         return;
     }
@@ -186,14 +147,12 @@ void TF_ImpressaoEtiquetas::B_LoteClick() {
                                                  true, 13, false);
         silentStop();
     };
-    Q_Funcionario.close();
-    Q_Funcionario.paramByName(QStringLiteral("username")).setAsString(usuario);
-    Q_Funcionario.open();
-    if (Q_Funcionario.isEmpty())
+    const station::LoteDaCaixa::Direitos direitos = loteDaCaixa.direitosDoUsuario(usuario);
+    if (!direitos.encontrado)
         silentStop();
-    if (Q_Funcionario.fieldByName(QStringLiteral("PERMITE_ALTERAR_LOTE_IMP_EQTA")).asFloat() == 0)
+    if (!direitos.permite)
         recusa(usuario);
-    if (Q_Funcionario.fieldByName(QStringLiteral("SOLICITA_SENHA_ALTERA_LOTE")).asFloat() == 1) {
+    if (direitos.pedeSenha) {
         TF_LoginLiberacaoPesagemDesossa liberacao(this);
         ui::execModal(&liberacao);
         // Without a proven release nothing changes; the window said nothing, neither do we.
@@ -217,7 +176,7 @@ void TF_ImpressaoEtiquetas::B_LoteClick() {
         delete janela;
         if (m_login && m_login->arquivoBalanca().isEmpty())
             modo.retomaPesagem(station::ModoEstacao::Motivo::Lote);
-        if (ctx.gerandoCaixaEmLoteEspecificadoPeloUsuario) {
+        if (loteDaCaixa.gerandoCaixaEmLoteEspecificadoPeloUsuario) {
             B_Lote->setText(QStringLiteral("<Alt+F9>&Voltar Lote"));
             ui::guarded(this, [this] { BuscaLote(); });
         }
@@ -232,11 +191,7 @@ void TF_ImpressaoEtiquetas::B_LoteClick() {
     mostraLote(janela->numeroLote);
     Label16->setText(janela->descricao);
 
-    Q_ValidaLote.close();
-    Q_ValidaLote.paramByName(QStringLiteral("id_parametro_lote")).setAsFloat(loteDaCaixa.lote().idParametroLote);
-    Q_ValidaLote.paramByName(QStringLiteral("usuario")).setAsString(usuario);
-    Q_ValidaLote.open();
-    if (Q_ValidaLote.isEmpty()) {
+    if (!loteDaCaixa.permitidoAoUsuario(usuario)) {
         if (F_ImpressaoEtiquetasMensagem)
             F_ImpressaoEtiquetasMensagem->Mostra(
                 QStringLiteral("Lote inexistente ou não permitido para o usuário! Verifique se está cadastrado nos "
@@ -252,7 +207,7 @@ void TF_ImpressaoEtiquetas::B_LoteClick() {
     if (Edit2->isEnabled())
         Edit2->setFocus();
     if (!janela->CheckBox1->isChecked()) {
-        ctx.gerandoCaixaEmLoteEspecificadoPeloUsuario = true;
+        loteDaCaixa.gerandoCaixaEmLoteEspecificadoPeloUsuario = true;
         return;
     }
     const double ordem = ordemAtual();
@@ -268,31 +223,19 @@ void TF_ImpressaoEtiquetas::B_LoteClick() {
     q.paramByName(QStringLiteral("id_parametro_lote")).setAsFloat(loteDaCaixa.lote().idParametroLote);
     q.paramByName(QStringLiteral("id_tabela_pcp")).setAsFloat(ordem);
     db::Param& produto = q.paramByName(QStringLiteral("sequencial_produto")).setType(ParamType::Real);
-    if (Q_DetalhesProduto.active() && !Q_DetalhesProduto.isEmpty())
-        produto.setAsFloat(Q_DetalhesProduto.fieldByName(QStringLiteral("sequencial_produto")).asFloat());
+    if (produtoEmProducao.presente())
+        produto.setAsFloat(produtoEmProducao.numero(QStringLiteral("sequencial_produto")));
     q.execSql();
 }
 
 // ---------------------------------------------------------------------------- slaughter-lot panels
 
-bool TF_ImpressaoEtiquetas::LoteAbateNaEtiqueta(const QVariant& idOrdemVenda) {
-    db::Query q;
-    q.setSql(station::sql::loteAbateNaEtiqueta());
-    db::Param& p = q.paramByName(QStringLiteral("id_ordem_venda")).setType(ParamType::Real);
-    bool numero = false;
-    const double id = idOrdemVenda.toString().trimmed().toDouble(&numero);
-    if (numero)
-        p.setAsFloat(id);
-    q.open();
-    return !q.isEmpty() && q.field(0).asFloat() == 1;
-}
-
 void TF_ImpressaoEtiquetas::AjustaPainelLoteAbate() {
     bool mostra = false;
-    if (Q_DetalhesProduto.active() && !Q_DetalhesProduto.isEmpty() &&
-        Q_DetalhesProduto.fieldByName(QStringLiteral("LOTE_ABATE_ETIQUETA")).asFloat() == 1) {
+    if (produtoEmProducao.presente() &&
+        produtoEmProducao.numero(QStringLiteral("LOTE_ABATE_ETIQUETA")) == 1) {
         mostra = linha(QStringLiteral("LOTE_ABATE_ETIQUETA_OP_DESTINO")).toDouble() != 1 ||
-                 LoteAbateNaEtiqueta(Q_DetalhesProduto.fieldByName(QStringLiteral("id_ordem_venda")).value());
+                 station::LotesAbateDaCaixa::LoteAbateNaEtiqueta(produtoEmProducao.valor(QStringLiteral("id_ordem_venda")));
     }
     // The screen keeps its design height while it is a normal window; maximised it
     // fills the display and the panels share it.
@@ -302,8 +245,7 @@ void TF_ImpressaoEtiquetas::AjustaPainelLoteAbate() {
         pnlResumoLote->setVisible(true);
         AdrockSpinEdit1->setReadOnly(true);
         corCampo(AdrockSpinEdit1, false);
-        if (!Q_ResumoLote.active())
-            Q_ResumoLote.open();
+        lotesAbate.abreResumo();
         if (janelaNormal) {
             resize(width(), kAlturaTela);
             if (QScreen* tela = screen())
@@ -316,7 +258,7 @@ void TF_ImpressaoEtiquetas::AjustaPainelLoteAbate() {
         if (janelaNormal)
             resize(width(), kAlturaTela - alturaPainel);
         const bool somenteLeitura =
-            linha(QStringLiteral("INFORMAR_QTDE_PECAS")).toDouble() != 1 || ctx.vProdutoExigeLeituraEtiqueta;
+            linha(QStringLiteral("INFORMAR_QTDE_PECAS")).toDouble() != 1 || produtoEmProducao.vProdutoExigeLeituraEtiqueta;
         AdrockSpinEdit1->setReadOnly(somenteLeitura);
         corCampo(AdrockSpinEdit1, !somenteLeitura);
         // A group entered and never confirmed must not keep the weights locked.
@@ -332,30 +274,21 @@ void TF_ImpressaoEtiquetas::CarregaLotesAbateOP(double idTabelaPcp) {
         return;
     dbeNumeroLote->setReadOnly(false);
     dbeQuantidadePecas->setReadOnly(false);
-    if (idTabelaPcp != 0) {
-        Q_LoteAbateOrdemProducao.close();
-        Q_LoteAbateOrdemProducao.paramByName(QStringLiteral("id_tabela_pcp")).setAsFloat(idTabelaPcp);
-        Q_LoteAbateOrdemProducao.paramByName(QStringLiteral("sequencia")).setAsFloat(0);
-        Q_LoteAbateOrdemProducao.open();
-    }
-    Q_LoteAbate.close();  // the pieces go back to 0
-    Q_LoteAbate.open();
+    lotesAbate.carregaDaOrdem(idTabelaPcp);  // closing the rows puts the pieces back to 0
 }
 
 void TF_ImpressaoEtiquetas::Q_ResumoAfterScroll(db::Query& resumo) {
-    if (pnlResumoLote->isHidden() || Q_ResumoLote.state() != db::Query::EditState::Browse)
+    if (pnlResumoLote->isHidden() || lotesAbate.resumo().state() != db::Query::EditState::Browse)
         return;
-    Q_ResumoLote.close();
-    db::Param& p = Q_ResumoLote.paramByName(QStringLiteral("id_lote_entrada"));
     const int coluna = resumo.fieldIndex(QStringLiteral("ID_LOTE_ENTRADA"));
     if (resumo.active() && !resumo.isEmpty() && coluna >= 0 && !resumo.field(coluna).isNull())
-        p.setAsFloat(resumo.field(coluna).asFloat());
+        lotesAbate.reabreResumo(resumo.field(coluna).asFloat());
     else
-        p.clear();
-    Q_ResumoLote.open();
+        lotesAbate.reabreResumo(std::nullopt);
 }
 
 void TF_ImpressaoEtiquetas::mostraResumoLote() {
+    db::Query& Q_ResumoLote = lotesAbate.resumo();
     // A row being appended shows once it is posted; walking the rows notifies again.
     if (m_mostrandoResumo || Q_ResumoLote.state() != db::Query::EditState::Browse)
         return;
@@ -380,29 +313,16 @@ void TF_ImpressaoEtiquetas::mostraResumoLote() {
 // ---------------------------------------------------------------------------- piece traceability
 
 void TF_ImpressaoEtiquetas::AtualizaRastreabilidade(const QString& codigoProduto, const QVariant& idItemTabelaPcp) {
-    gbRastreabilidadePc->setVisible(ctx.utilizaControlePC);
+    gbRastreabilidadePc->setVisible(produtoEmProducao.utilizaControlePC);
     try {
-        Q_Rastreabilidade.close();
-        db::Param& item = Q_Rastreabilidade.paramByName(QStringLiteral("ID_ITEM_TABELA_PCP"));
-        bool numero = false;
-        const double id = idItemTabelaPcp.toString().trimmed().toDouble(&numero);
-        if (numero)
-            item.setAsFloat(id);
-        else
-            item.clear();
-        Q_Rastreabilidade.paramByName(QStringLiteral("CODIGO_PRODUTO")).setAsString(codigoProduto);
-        Q_Rastreabilidade.open();  // the figures follow every open
+        lotesAbate.reabreRastreabilidade(codigoProduto, idItemTabelaPcp);  // the figures follow every open
     } catch (const std::exception&) {
         // The figures stay as they were.
     }
 }
 
 void TF_ImpressaoEtiquetas::mostraRastreabilidade() {
-    auto valor = [this](const char* coluna) {
-        if (!Q_Rastreabilidade.active() || Q_Rastreabilidade.isEmpty())
-            return QStringLiteral("0");
-        return Q_Rastreabilidade.fieldByName(QString::fromLatin1(coluna)).asString();
-    };
+    auto valor = [this](const char* coluna) { return lotesAbate.figura(coluna); };
     lblProduzidas->setText(valor("QUANTIDADE_PC_SAIDA_PRODUTO"));
     lblRestante->setText(valor("QUANTIDADE_PC_RESTANTE"));
     lblPecasTotais->setText(valor("QUANTIDADE_PC_ENTRADA_CONV"));

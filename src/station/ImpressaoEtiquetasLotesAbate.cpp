@@ -32,29 +32,12 @@
 using core::silentStop;
 using EditState = db::Query::EditState;
 using station::KeyHook;
+using station::inteiro;
 
 namespace {
 
 bool dentroDe(const QWidget* w, const QWidget* grupo) {
     return w && grupo && (w == grupo || grupo->isAncestorOf(w));
-}
-
-// A whole number typed into a lot field; empty text is 0.
-bool inteiro(const QString& texto, qint64* valor) {
-    const QString t = texto.trimmed();
-    if (t.isEmpty()) {
-        *valor = 0;
-        return true;
-    }
-    bool ok = false;
-    *valor = t.toLongLong(&ok);
-    if (!ok) {
-        // "12.0" as the result set gives numbers back
-        const double d = t.toDouble(&ok);
-        ok = ok && d == double(qint64(d));
-        *valor = qint64(d);
-    }
-    return ok;
 }
 
 // What the current row (or the row being edited) holds in a column, as typed.
@@ -67,11 +50,6 @@ QString textoCampo(const db::Query& q, const char* campo) {
 void mostraTexto(QLineEdit* e, const QString& texto) {
     if (e->text().trimmed() != texto)
         e->setText(texto);
-}
-
-qint64 pecasDe(const db::Query& q) {
-    qint64 v = 0;
-    return inteiro(q.fieldByName(QStringLiteral("QUANTIDADE_PECA")).asString(), &v) ? v : 0;
 }
 
 }  // namespace
@@ -170,6 +148,7 @@ void TF_ImpressaoEtiquetas::montaRastreabilidade() {
 void TF_ImpressaoEtiquetas::ligaEventosLote() {
     using ui::connectGuarded;
     // The dataset events of the slaughter lots: their failures reach whoever posted.
+    db::Query& Q_LoteAbate = lotesAbate.linhas();
     Q_LoteAbate.beforePost = [this](db::Query&) { Q_LoteAbateBeforePost(); };
     Q_LoteAbate.afterPost = [this](db::Query&) { Q_LoteAbateAfterPost(); };
     Q_LoteAbate.afterDelete = [this](db::Query&) { Q_LoteAbateAfterPost(); };
@@ -177,8 +156,8 @@ void TF_ImpressaoEtiquetas::ligaEventosLote() {
     Q_LoteAbate.afterScroll = [this](db::Query&) { Q_LoteAbateAfterScroll(); };
     Q_LoteAbate.afterClose = [this](db::Query&) { Q_LoteAbateAfterClose(); };
     Q_LoteAbate.onChange = [this] { mostraLotesAbate(); };
-    Q_ResumoLote.onChange = [this] { mostraResumoLote(); };
-    Q_Rastreabilidade.afterOpen = [this](db::Query&) { mostraRastreabilidade(); };
+    lotesAbate.resumo().onChange = [this] { mostraResumoLote(); };
+    lotesAbate.rastreabilidade().afterOpen = [this](db::Query&) { mostraRastreabilidade(); };
 
     connectGuarded(dbeNumeroLote, &QLineEdit::textEdited, this, [this] { gravaCamposLote(); });
     connectGuarded(dbeQuantidadePecas, &QLineEdit::textEdited, this, [this] { gravaCamposLote(); });
@@ -190,6 +169,7 @@ void TF_ImpressaoEtiquetas::ligaEventosLote() {
         });
     }
     connectGuarded(DBCtrlGrid3, &QTableWidget::cellClicked, this, [this](int linha) {
+        db::Query& Q_LoteAbate = lotesAbate.linhas();
         if (!Q_LoteAbate.active() || linha >= Q_LoteAbate.recordCount())
             return;
         Q_LoteAbate.post();  // the row being typed is checked before another is shown
@@ -205,6 +185,7 @@ void TF_ImpressaoEtiquetas::ligaEventosLote() {
 // Grid and fields show the rows; the fields show the current row, or the row being
 // edited as far as it was typed or filled in.
 void TF_ImpressaoEtiquetas::mostraLotesAbate() {
+    db::Query& Q_LoteAbate = lotesAbate.linhas();
     if (m_mostrandoLote)
         return;
     QScopedValueRollback<bool> mostrando(m_mostrandoLote, true);
@@ -251,6 +232,7 @@ void TF_ImpressaoEtiquetas::mostraLotesAbate() {
 }
 
 void TF_ImpressaoEtiquetas::gravaCamposLote() {
+    db::Query& Q_LoteAbate = lotesAbate.linhas();
     if (m_mostrandoLote || !Q_LoteAbate.active())
         return;
     if (Q_LoteAbate.state() == EditState::Browse) {
@@ -269,7 +251,7 @@ void TF_ImpressaoEtiquetas::gravaCamposLote() {
             Q_LoteAbate.edit();
         }
     }
-    auto grava = [this](const char* campo, QLineEdit* e) {
+    auto grava = [&Q_LoteAbate](const char* campo, QLineEdit* e) {
         const QString texto = e->text().trimmed();
         Q_LoteAbate.fieldByName(QString::fromLatin1(campo)).setValue(texto.isEmpty() ? QVariant() : QVariant(texto));
     };
@@ -281,6 +263,7 @@ void TF_ImpressaoEtiquetas::gravaCamposLote() {
 // ---------------------------------------------------------------------------- suggestion and entry
 
 void TF_ImpressaoEtiquetas::SugereUltimosLotes() {
+    db::Query& Q_LoteAbate = lotesAbate.linhas();
     emit operacaoIniciada(QStringLiteral("SugereUltimosLotes"));
     // A failure here only means nothing is proposed.
     try {
@@ -290,20 +273,13 @@ void TF_ImpressaoEtiquetas::SugereUltimosLotes() {
             Q_LoteAbate.deleteRecord();
         if (!Q_LoteAbate.active() || !Q_LoteAbate.isEmpty() || Q_LoteAbate.state() != EditState::Browse)
             return;
-        Q_UltimoLoteInformado.close();
-        Q_UltimoLoteInformado.paramByName(QStringLiteral("id_tabela_pcp")).setAsFloat(ordemAtual());
-        db::Param& produto = Q_UltimoLoteInformado.paramByName(QStringLiteral("sequencial_produto"));
-        if (Q_DetalhesProduto.active() && !Q_DetalhesProduto.isEmpty())
-            produto.setAsFloat(Q_DetalhesProduto.fieldByName(QStringLiteral("sequencial_produto")).asFloat());
-        else
-            produto.clear();
-        Q_UltimoLoteInformado.open();
-        for (Q_UltimoLoteInformado.first(); !Q_UltimoLoteInformado.eof(); Q_UltimoLoteInformado.next()) {
+        const station::DetalhesProduto detalhes = produtoEmProducao.detalhes();
+        for (const auto& ultimo : lotesAbate.ultimos(ordemAtual(), detalhes.presente
+                                                                     ? std::optional<double>(detalhes.sequencialProduto)
+                                                                     : std::nullopt)) {
             Q_LoteAbate.append();
-            Q_LoteAbate.fieldByName(QStringLiteral("SEQUENCIA"))
-                .setValue(Q_UltimoLoteInformado.fieldByName(QStringLiteral("sequencia")).value());
-            Q_LoteAbate.fieldByName(QStringLiteral("QUANTIDADE_PECA"))
-                .setValue(Q_UltimoLoteInformado.fieldByName(QStringLiteral("quantidade_peca")).value());
+            Q_LoteAbate.fieldByName(QStringLiteral("SEQUENCIA")).setValue(ultimo.sequencia);
+            Q_LoteAbate.fieldByName(QStringLiteral("QUANTIDADE_PECA")).setValue(ultimo.quantidadePeca);
             Q_LoteAbate.post();  // through the checks of the current order
         }
     } catch (const std::exception&) {
@@ -322,6 +298,7 @@ void TF_ImpressaoEtiquetas::GroupBox3Enter() {
 // ---------------------------------------------------------------------------- posting a row
 
 void TF_ImpressaoEtiquetas::ValidaLoteOP() {
+    db::Query& Q_LoteAbate = lotesAbate.linhas();
     if (Q_LoteAbate.state() == EditState::Browse)
         Q_LoteAbate.edit();
     const QString numeroTexto = Q_LoteAbate.fieldByName(QStringLiteral("SEQUENCIA")).asString().trimmed();
@@ -356,41 +333,38 @@ void TF_ImpressaoEtiquetas::ValidaLoteOP() {
             recusaLote();
         recusaPecas();
     }
-    Q_LoteAbateOrdemProducao.close();
-    Q_LoteAbateOrdemProducao.paramByName(QStringLiteral("id_tabela_pcp")).setAsFloat(ordemAtual());
-    Q_LoteAbateOrdemProducao.paramByName(QStringLiteral("sequencia")).setAsFloat(double(sequencia));
-    Q_LoteAbateOrdemProducao.open();
-    if (Q_LoteAbateOrdemProducao.isEmpty())
+    const auto doLote = lotesAbate.daOrdem(ordemAtual(), sequencia);
+    if (!doLote)
         recusaLote();
     if (pecas < 0)
         recusaPecas();
-    Q_LoteAbate.fieldByName(QStringLiteral("ID_LOTE_ABATE"))
-        .setValue(Q_LoteAbateOrdemProducao.fieldByName(QStringLiteral("id_lote_abate")).value());
-    Q_LoteAbate.fieldByName(QStringLiteral("NUMERO_LOTE"))
-        .setValue(Q_LoteAbateOrdemProducao.fieldByName(QStringLiteral("numero_lote")).value());
+    Q_LoteAbate.fieldByName(QStringLiteral("ID_LOTE_ABATE")).setValue(doLote->idLoteAbate);
+    Q_LoteAbate.fieldByName(QStringLiteral("NUMERO_LOTE")).setValue(doLote->numeroLote);
     Q_LoteAbate.fieldByName(QStringLiteral("SEQUENCIA")).setValue(double(sequencia));
     Q_LoteAbate.fieldByName(QStringLiteral("QUANTIDADE_PECA")).setValue(double(pecas));
 }
 
 void TF_ImpressaoEtiquetas::Q_LoteAbateBeforePost() {
+    db::Query& Q_LoteAbate = lotesAbate.linhas();
     ValidaLoteOP();
-    const int pecas = int(pecasDe(Q_LoteAbate));
-    if (Q_LoteAbate.state() == EditState::Edit && pecas != ctx.qtdePecaLoteOld)
-        AdrockSpinEdit1->setValue(qMax(0, AdrockSpinEdit1->value() - ctx.qtdePecaLoteOld) + pecas);
+    const int pecas = int(lotesAbate.pecasDaLinha());
+    if (Q_LoteAbate.state() == EditState::Edit && pecas != lotesAbate.qtdePecaLoteOld)
+        AdrockSpinEdit1->setValue(qMax(0, AdrockSpinEdit1->value() - lotesAbate.qtdePecaLoteOld) + pecas);
     else
         AdrockSpinEdit1->setValue(AdrockSpinEdit1->value() + pecas);
-    ctx.qtdePecaLoteOld = pecas;
+    lotesAbate.qtdePecaLoteOld = pecas;
     Atualiza_Tara();
 }
 
 void TF_ImpressaoEtiquetas::Q_LoteAbateAfterPost() {
+    db::Query& Q_LoteAbate = lotesAbate.linhas();
     const int linha = Q_LoteAbate.recNo();
     SomaPecasLotes();
     if (linha >= 0)
         Q_LoteAbate.moveTo(linha);
 }
 
-void TF_ImpressaoEtiquetas::Q_LoteAbateAfterScroll() { ctx.qtdePecaLoteOld = int(pecasDe(Q_LoteAbate)); }
+void TF_ImpressaoEtiquetas::Q_LoteAbateAfterScroll() { lotesAbate.qtdePecaLoteOld = int(lotesAbate.pecasDaLinha()); }
 
 void TF_ImpressaoEtiquetas::Q_LoteAbateAfterInsert() {
     {
@@ -404,22 +378,12 @@ void TF_ImpressaoEtiquetas::Q_LoteAbateAfterInsert() {
 
 void TF_ImpressaoEtiquetas::Q_LoteAbateAfterClose() { AdrockSpinEdit1->setValue(0); }
 
-void TF_ImpressaoEtiquetas::SomaPecasLotes() {
-    qint64 soma = 0;
-    if (Q_LoteAbate.active() && Q_LoteAbate.state() == EditState::Browse) {
-        const int atual = Q_LoteAbate.recNo();
-        Q_LoteAbate.disableControls();
-        for (Q_LoteAbate.first(); !Q_LoteAbate.eof(); Q_LoteAbate.next())
-            soma += pecasDe(Q_LoteAbate);
-        Q_LoteAbate.moveTo(atual);
-        Q_LoteAbate.enableControls();
-    }
-    AdrockSpinEdit1->setValue(int(soma));
-}
+void TF_ImpressaoEtiquetas::SomaPecasLotes() { AdrockSpinEdit1->setValue(int(lotesAbate.somaPecas())); }
 
 // ---------------------------------------------------------------------------- confirming and keys
 
 void TF_ImpressaoEtiquetas::b_confirmaLoteClick() {
+    db::Query& Q_LoteAbate = lotesAbate.linhas();
     emit operacaoIniciada(QStringLiteral("b_confirmaLoteClick"));
     const bool digitando = Q_LoteAbate.active() && Q_LoteAbate.state() != EditState::Browse &&
                            (!dbeNumeroLote->text().trimmed().isEmpty() || !dbeQuantidadePecas->text().trimmed().isEmpty());
@@ -447,6 +411,7 @@ void TF_ImpressaoEtiquetas::b_confirmaLoteClick() {
 }
 
 bool TF_ImpressaoEtiquetas::DBCtrlGrid3KeyDown(QKeyEvent* key) {
+    db::Query& Q_LoteAbate = lotesAbate.linhas();
     const bool noNumero = focado(dbeNumeroLote);
     switch (key->key()) {
     case Qt::Key_F2:
@@ -475,6 +440,7 @@ bool TF_ImpressaoEtiquetas::DBCtrlGrid3KeyDown(QKeyEvent* key) {
 }
 
 void TF_ImpressaoEtiquetas::LoteAbateTecla(int key) {
+    db::Query& Q_LoteAbate = lotesAbate.linhas();
     emit operacaoIniciada(QStringLiteral("LoteAbateTecla"));
     if (!Q_LoteAbate.active())
         return;

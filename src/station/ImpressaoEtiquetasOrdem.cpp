@@ -30,12 +30,6 @@
 using db::ParamType;
 
 void TF_ImpressaoEtiquetas::montaQueriesOrdem() {
-    Q_DetalhesProduto.setSql(station::sql::detalhesProduto());
-    Q_DetalhesProduto.paramByName(QStringLiteral("ORDEM_PRODUCAO")).setType(ParamType::Real);
-    Q_DetalhesProduto.paramByName(QStringLiteral("ID_ITEM_TABELA_PCP")).setType(ParamType::Real);
-    Q_DetalhesProduto.paramByName(QStringLiteral("CODIGO_PRODUTO")).setType(ParamType::Text);
-    Q_DetalhesProduto.paramByName(QStringLiteral("ORIGEM")).setType(ParamType::Text);
-
     Q_SaldoProducao.setSql(station::sql::saldoProducao());
     Q_SaldoProducao.paramByName(QStringLiteral("id_tabela_pcp")).setType(ParamType::Real);
     Q_SaldoProducao.paramByName(QStringLiteral("id_processo")).setType(ParamType::Real);
@@ -113,24 +107,8 @@ void TF_ImpressaoEtiquetas::ReabreOrdemProducao(const QString& codigoProduto) {
 }
 
 void TF_ImpressaoEtiquetas::AbreOrdemProducao() {
-    ReabreOrdemProducao(ctx.codigo_produto_new);
+    ReabreOrdemProducao(produtoEmProducao.codigo_produto_new);
     ordemSelecionada.anunciaItem();
-}
-
-void TF_ImpressaoEtiquetas::AbreDetalhesProduto(double ordemProducao, const QString& idItem,
-                                                const QString& codigoProduto) {
-    Q_DetalhesProduto.close();
-    Q_DetalhesProduto.paramByName(QStringLiteral("ORDEM_PRODUCAO")).setAsFloat(ordemProducao);
-    bool ok = false;
-    const double item = idItem.trimmed().toDouble(&ok);
-    db::Param& pItem = Q_DetalhesProduto.paramByName(QStringLiteral("ID_ITEM_TABELA_PCP"));
-    if (ok)
-        pItem.setAsFloat(item);
-    else
-        pItem.clear();
-    Q_DetalhesProduto.paramByName(QStringLiteral("CODIGO_PRODUTO")).setAsString(codigoProduto);
-    Q_DetalhesProduto.paramByName(QStringLiteral("ORIGEM")).setAsString(ctx.Origem);
-    Q_DetalhesProduto.open();
 }
 
 // ---------------------------------------------------------------------------- order lookup
@@ -140,13 +118,13 @@ void TF_ImpressaoEtiquetas::LocalizaOrdemProducao(const QString& codigoProduto) 
     const double lembrada = ordemSelecionada.ordemAtual();
     const bool temLembrada = !ordemSelecionada.vazia();
     ordemSelecionada.iniciaBusca();
-    const QString produtoPedido = ctx.codigo_produto_new;
-    const QString itemPedido = ctx.id_item_tabela_pcp_new;
+    const QString produtoPedido = produtoEmProducao.codigo_produto_new;
+    const QString itemPedido = ordemSelecionada.id_item_tabela_pcp_new;
 
     // 2./3. what the scheduling query is asked, the production day by the day-start hour
     station::OrdemSelecionada::Consulta c;
     c.codigoProduto = codigoProduto;
-    c.comProduto = !Edit2->text().trimmed().isEmpty() && !codigoProduto.isEmpty();
+    c.comProduto = !produtoEmProducao.campoVazio() && !codigoProduto.isEmpty();
     c.codigoEmpresa = empresaLinha();
     c.idLinhaProducao = linha(QStringLiteral("ID_LINHA_PRODUCAO")).toDouble();
     c.idProcesso =
@@ -162,15 +140,15 @@ void TF_ImpressaoEtiquetas::LocalizaOrdemProducao(const QString& codigoProduto) 
         return;  // the entry restarted with the barcode's product and looked its order up
 
     // 6. the candidate list, only when the product or the item changed
-    if ((!ctx.codigo_produto_new.isEmpty() && ctx.codigo_produto_new != ctx.codigo_produto_old) ||
-        ctx.id_item_tabela_pcp_new != ctx.id_item_tabela_pcp_old) {
+    if ((!produtoEmProducao.codigo_produto_new.isEmpty() && produtoEmProducao.codigo_produto_new != produtoEmProducao.codigo_produto_old) ||
+        ordemSelecionada.id_item_tabela_pcp_new != ordemSelecionada.id_item_tabela_pcp_old) {
         ordemSelecionada.preencheCandidatos(fonte);
-        ReabreOrdemProducao(ctx.codigo_produto_new);
+        ReabreOrdemProducao(produtoEmProducao.codigo_produto_new);
         if (!ordemSelecionada.vazia())
-            ctx.id_item_tabela_pcp_new = ordemSelecionada.itemAtual();
+            ordemSelecionada.id_item_tabela_pcp_new = ordemSelecionada.itemAtual();
         // Only a list rebuilt to the end is trusted by the next lookup.
-        ctx.codigo_produto_old = produtoPedido;
-        ctx.id_item_tabela_pcp_old = itemPedido;
+        produtoEmProducao.codigo_produto_old = produtoPedido;
+        ordemSelecionada.id_item_tabela_pcp_old = itemPedido;
         if (!(cmbPrioridadeOP->isEnabled() && temLembrada && ordemSelecionada.localiza(lembrada)))
             ordemSelecionada.primeira();
         // Pallets follow the item settled on, not the first row of the list being rebuilt.
@@ -198,7 +176,7 @@ void TF_ImpressaoEtiquetas::LocalizaOrdemProducao(const QString& codigoProduto) 
                 b_EstornaUltimaEtiqueta->setEnabled(false);
                 pnlDataAbate->setVisible(false);
             } else if (imprimir == QLatin1String("1") && ctx.v_permite_data_abate_impres_etq) {
-                if (codigoProduto != ctx.codigo_produto_old) {
+                if (codigoProduto != produtoEmProducao.codigo_produto_old) {
                     QSignalBlocker bloqueio(cxDataAbateRep);
                     cxDataAbateRep->setDate(q.fieldByName(QStringLiteral("data_abate")).asDate());
                 }
@@ -228,7 +206,7 @@ void TF_ImpressaoEtiquetas::LocalizaOrdemProducao(const QString& codigoProduto) 
                             QStringLiteral("!"),
                         13);
         Habilita_Desabilita_Botoes(false);
-        ctx.codigoProtudoEtiquetaInterna.clear();
+        produtoEmProducao.codigoProtudoEtiquetaInterna.clear();
     } else if (!ordemSelecionada.vazia() && cmbPrioridadeOP->currentIndex() < 0) {
         ordemSelecionada.primeira();
         QSignalBlocker bloqueio(cmbPrioridadeOP);
@@ -238,7 +216,7 @@ void TF_ImpressaoEtiquetas::LocalizaOrdemProducao(const QString& codigoProduto) 
 
 bool TF_ImpressaoEtiquetas::LocalizaProximaOrdem() {
     // 1. the typed text may be a barcode
-    const QString produto = ordemSelecionada.produtoDoCodigo(Edit2->text().trimmed());
+    const QString produto = ordemSelecionada.produtoDoCodigo(produtoEmProducao.campo().trimmed());
 
     // 2./3. orders of the line for that product
     const double processo =
@@ -246,12 +224,12 @@ bool TF_ImpressaoEtiquetas::LocalizaProximaOrdem() {
     if (ordemSelecionada.prioridade(produto, linha(QStringLiteral("ID_LINHA_PRODUCAO")).toDouble(), processo)) {
         if (ctx.replicar != 0) {
             // Replicating: the product of the other order is shown, the entry goes on.
-            double ordem = Q_DetalhesProduto.paramByName(QStringLiteral("ORDEM_PRODUCAO")).value().toDouble();
+            double ordem = produtoEmProducao.ordemDosDetalhes();
             if (!ordemSelecionada.vazia())
                 ordem = ordemAtual();
-            AbreDetalhesProduto(ordem, ordemSelecionada.idItemPrioridade(), produto);
-            if (!Q_DetalhesProduto.isEmpty()) {
-                const QString descricao = Q_DetalhesProduto.fieldByName(QStringLiteral("DESCRICAO")).asString();
+            produtoEmProducao.AbreDetalhesProduto(ordem, ordemSelecionada.idItemPrioridade(), produto, ctx.Origem);
+            if (produtoEmProducao.presente()) {
+                const QString descricao = produtoEmProducao.valor(QStringLiteral("DESCRICAO")).toString();
                 Label5->setText(descricao);
                 if (descricao.size() <= 30)
                     Label5->setStyleSheet(QStringLiteral("font-size: 24pt;"));
@@ -291,7 +269,7 @@ bool TF_ImpressaoEtiquetas::LocalizaProximaOrdem() {
 void TF_ImpressaoEtiquetas::cmbPrioridadeOPClick() {
     Edit2Enter();
     const double ordem = ordemAtual();
-    AbreDetalhesProduto(ordem, itemAtual(), ctx.codigo_produto_new);
+    produtoEmProducao.AbreDetalhesProduto(ordem, itemAtual(), produtoEmProducao.codigo_produto_new, ctx.Origem);
     CarregaLotesAbateOP(ordem);
     AplicaDataProducao();
 }

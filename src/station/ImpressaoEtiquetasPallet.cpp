@@ -194,9 +194,9 @@ void TF_ImpressaoEtiquetas::habilitarPallet(int ativa) {
                 b_reabrirpallet->setVisible(true);
             }
         }
-    } else if (!ctx.codigo_produto_new.trimmed().isEmpty()) {
+    } else if (!produtoEmProducao.codigo_produto_new.trimmed().isEmpty()) {
         // 5.
-        AbrePallet(ctx.codigo_produto_new, almoxarifado, palletDoItem.item().idItemTabelaPcp);
+        AbrePallet(produtoEmProducao.codigo_produto_new, almoxarifado, palletDoItem.item().idItemTabelaPcp);
         lb_Produzido->setText(palletDoItem.formata(0));
         lb_Saldo->setText(lb_Programado->text());
         // The row (ours, or the one another station opened first) and the previous pallet.

@@ -21,7 +21,7 @@ using station::numeroCampo;
 using station::pecasDo;
 
 void TF_ImpressaoEtiquetas::AdrockSpinEdit1Enter() {
-    if (!Edit2->text().trimmed().isEmpty())
+    if (!produtoEmProducao.campoVazio())
         return;
     ExibeMensagemPadrao(QStringLiteral("Operação não permitida!\nInforme o produto que será produzido."), 15, false);
     if (station::podeFocar(Edit2))
@@ -33,8 +33,8 @@ void TF_ImpressaoEtiquetas::AdrockSpinEdit1Change() {
     modo.suspendePesagem(station::ModoEstacao::Motivo::EdicaoPecas);
     BitBtn3->setEnabled(false);
     LimpaBufferBalanca();
-    if (!Q_DetalhesProduto.active() && !ctx.codigo_produto_new.isEmpty())
-        Q_DetalhesProduto.open();
+    if (!produtoEmProducao.aberto() && !produtoEmProducao.codigo_produto_new.isEmpty())
+        produtoEmProducao.reabreDetalhes();
 }
 
 bool TF_ImpressaoEtiquetas::AdrockSpinEdit1KeyDown(QKeyEvent* key) {
@@ -56,10 +56,10 @@ bool TF_ImpressaoEtiquetas::AdrockSpinEdit1KeyPress(QKeyEvent* key) {
 }
 
 void TF_ImpressaoEtiquetas::AdrockSpinEdit1Exit() {
-    if (Edit2->text().trimmed().isEmpty())
+    if (produtoEmProducao.campoVazio())
         return;
-    const double minimo = numeroCampo(Q_DetalhesProduto, QStringLiteral("qtd_minima_pecas"));
-    const double maximo = numeroCampo(Q_DetalhesProduto, QStringLiteral("qtd_maxima_pecas"));
+    const double minimo = produtoEmProducao.numero(QStringLiteral("qtd_minima_pecas"));
+    const double maximo = produtoEmProducao.numero(QStringLiteral("qtd_maxima_pecas"));
     Atualiza_Tara();
     const int pecas = pecasDo(AdrockSpinEdit1);
 
@@ -85,7 +85,7 @@ void TF_ImpressaoEtiquetas::AdrockSpinEdit1Exit() {
             m->SpeedButton3->setVisible(false);
             ui::execModal(m);
         }
-        if (numeroCampo(Q_DetalhesProduto, QStringLiteral("LOTE_ABATE_ETIQUETA")) != 0)
+        if (produtoEmProducao.numero(QStringLiteral("LOTE_ABATE_ETIQUETA")) != 0)
             AdrockSpinEdit1->setValue(0);
         else if (station::podeFocar(AdrockSpinEdit1))
             AdrockSpinEdit1->setFocus();

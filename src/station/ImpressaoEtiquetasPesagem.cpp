@@ -28,10 +28,10 @@ void TF_ImpressaoEtiquetas::ConfiguraPesoPadrao(bool chamadoPelaEntradaProduto) 
                              QStringLiteral("  AND UTILIZA_PESO_PADRAO = 1 ")});
         q.paramByName(QStringLiteral("USERNAME")).setAsString(db::UsuarioBanco());
         q.open();
-        operadorPode = !q.isEmpty() && Q_DetalhesProduto.active();
+        operadorPode = !q.isEmpty() && produtoEmProducao.aberto();
     }
-    const bool permite = campoTexto(Q_DetalhesProduto, QStringLiteral("PERMITE_PESO_PADRAO")) == QLatin1String("1");
-    const QString tipo = campoTexto(Q_DetalhesProduto, QStringLiteral("TIPO_PESO_PADRAO"));
+    const bool permite = produtoEmProducao.texto(QStringLiteral("PERMITE_PESO_PADRAO")) == QLatin1String("1");
+    const QString tipo = produtoEmProducao.texto(QStringLiteral("TIPO_PESO_PADRAO"));
 
     // 2. a leftover lot with an automatic standard weight is weighed on the scale
     const bool sobraAutomatica = permite && tipo == QLatin1String("A") && loteDaCaixa.lote().sobra == 1;
@@ -55,7 +55,7 @@ void TF_ImpressaoEtiquetas::ConfiguraPesoPadrao(bool chamadoPelaEntradaProduto) 
         // 3. fixed standard weight
         CheckBox5->setChecked(true);
         CheckBox5->setVisible(true);
-        if (ctx.leituraEtiquetaPorcionado) {
+        if (produtoEmProducao.leituraEtiquetaPorcionado) {
             CheckBox5->setEnabled(false);
             if (!prix)
                 CheckBox2->setEnabled(true);
@@ -90,8 +90,8 @@ void TF_ImpressaoEtiquetas::ConfiguraPesoPadrao(bool chamadoPelaEntradaProduto) 
         if (prix) {
             CheckBox2->setChecked(false);
         } else {
-            const bool mudou = ctx.codigo_produto_new != ctx.codigo_produto_old ||
-                               ctx.id_item_tabela_pcp_new != ctx.id_item_tabela_pcp_old;
+            const bool mudou = produtoEmProducao.codigo_produto_new != produtoEmProducao.codigo_produto_old ||
+                               ordemSelecionada.id_item_tabela_pcp_new != ordemSelecionada.id_item_tabela_pcp_old;
             if (mudou && Edit2->isEnabled())
                 CheckBox2->setChecked(automaticaPorParametro(true));
         }
@@ -107,9 +107,9 @@ bool TF_ImpressaoEtiquetas::IdentificaProdutoPorBarra() {
     const bool porBarra = linha(QStringLiteral("LOCALIZA_OP_SAID_PROD_CODBARRA")).toDouble() == 0 &&
                           linha(QStringLiteral("IDENTIFICA_PRODUTO_PRODUZIR")).toString() == QLatin1String("B");
     if (porBarra) {
-        if (parametroPeriferico.TipoLeitor == QLatin1String("S") || ctx.vUtilizaPrePesagem)
+        if (parametroPeriferico.TipoLeitor == QLatin1String("S") || produtoEmProducao.vUtilizaPrePesagem)
             Edit2->setReadOnly(true);
-    } else if (!ctx.vUtilizaPrePesagem) {
+    } else if (!produtoEmProducao.vUtilizaPrePesagem) {
         Edit2->setReadOnly(false);
     }
     return porBarra;
@@ -119,18 +119,9 @@ void TF_ImpressaoEtiquetas::AtualizaBotaoPreEtiqueta() {
     if (!btnLerPreEtiqueta->isHidden())
         btnLerPreEtiqueta->setEnabled(modo.pesagemAtiva());
     // A count the product entry fixed (internal labels, portioned label) stays fixed.
-    AdrockSpinEdit1->setReadOnly(ctx.vUtilizaPrePesagem || ctx.pecasSomenteLeitura);
+    AdrockSpinEdit1->setReadOnly(produtoEmProducao.vUtilizaPrePesagem || produtoEmProducao.pecasSomenteLeitura);
 }
 
 void TF_ImpressaoEtiquetas::CheckBox1Click() { ctx.replicar = CheckBox1->isChecked() ? 1 : 0; }
 
-QString TF_ImpressaoEtiquetas::RetornaValor(QChar abre, QChar fecha, const QString& texto) {
-    return devices::RetornaValor(abre, fecha, texto);
-}
-
-bool TF_ImpressaoEtiquetas::TestaReal(const QString& texto) {
-    // The same test the scale routines apply: "." decimals and no thousands
-    // separator, so "1,250" from a scale is refused rather than read as 1250 kg.
-    return devices::TestaReal(texto);
-}
 

@@ -42,8 +42,8 @@ void TF_ImpressaoEtiquetas::btnLerPreEtiquetaClick() {
         Edit2Exit();
     };
     estacao.ordemAtual = [this] { return ordemAtual(); };
-    estacao.utilizaPrePesagem = [this] { return ctx.vUtilizaPrePesagem; };
-    estacao.defineUtilizaPrePesagem = [this](bool b) { ctx.vUtilizaPrePesagem = b; };
+    estacao.utilizaPrePesagem = [this] { return produtoEmProducao.vUtilizaPrePesagem; };
+    estacao.defineUtilizaPrePesagem = [this](bool b) { produtoEmProducao.vUtilizaPrePesagem = b; };
     estacao.cancelado = [this] {
         ctx.vAumomatizarLeituraPreEtiquetaSaidaProducao = false;
         ctx.vContinuar = true;
@@ -51,7 +51,7 @@ void TF_ImpressaoEtiquetas::btnLerPreEtiquetaClick() {
     auto janela = std::make_unique<TF_LeituraPreEtiqueta>(std::move(estacao), this);
     janela->edtEtiqueta->clear();
     janela->edtQtdePecas->clear();
-    janela->habilitaCamposPrePesagem(ctx.vUtilizaPrePesagem);
+    janela->habilitaCamposPrePesagem(produtoEmProducao.vUtilizaPrePesagem);
     if (ui::execModal(janela.get()) != QDialog::Accepted) {
         // 6.
         ctx.vAumomatizarLeituraPreEtiquetaSaidaProducao = false;
@@ -62,8 +62,8 @@ void TF_ImpressaoEtiquetas::btnLerPreEtiquetaClick() {
     ctx.vPreEtiquetasEtiqueta = janela->edtEtiqueta->text();
     // 5.2 the order list reduced to the pre-label's order
     if (linha(QStringLiteral("PRE_ETIQUETA_ID_TABELA_PCP")).toDouble() == 1) {
-        ctx.id_item_tabela_pcp_old = ctx.id_item_tabela_pcp_new;
-        ctx.codigo_produto_old = ctx.codigo_produto_new;
+        ordemSelecionada.id_item_tabela_pcp_old = ordemSelecionada.id_item_tabela_pcp_new;
+        produtoEmProducao.codigo_produto_old = produtoEmProducao.codigo_produto_new;
         db::LimpaClausulaIn(9);
         db::Query q;
         q.setSql(QStringList{
@@ -74,10 +74,10 @@ void TF_ImpressaoEtiquetas::btnLerPreEtiquetaClick() {
         q.open();
         if (!q.isEmpty()) {
             db::InsereClausulaIn(9, q.fieldByName(QStringLiteral("ID_TABELA_PCP")).asFloat());
-            ReabreOrdemProducao(ctx.codigo_produto_new);
+            ReabreOrdemProducao(produtoEmProducao.codigo_produto_new);
             ordemSelecionada.primeira();
             if (!ordemSelecionada.vazia()) {
-                ctx.id_item_tabela_pcp_new = ordemSelecionada.itemAtual();
+                ordemSelecionada.id_item_tabela_pcp_new = ordemSelecionada.itemAtual();
                 cmbPrioridadeOP->setCurrentIndex(cmbPrioridadeOP->findData(ordemSelecionada.ordemAtual()));
                 cmbPrioridadeOP->setEnabled(false);
                 ordemSelecionada.anunciaItem(true);

@@ -54,8 +54,8 @@ void TF_ImpressaoEtiquetas::B_ProducaoClick() {
         modo.encerraSegundaVia();
         modo.encerraEstorno();
     }
-    ctx.codigo_produto_new.clear();
-    ctx.id_item_tabela_pcp_new.clear();
+    produtoEmProducao.codigo_produto_new.clear();
+    ordemSelecionada.id_item_tabela_pcp_new.clear();
     BuscaLote();
     CriaListaBalancas();
 
@@ -74,7 +74,7 @@ void TF_ImpressaoEtiquetas::B_ProducaoClick() {
     Edit2->setEnabled(true);
     corCampo(Edit2, !IdentificaProdutoPorBarra());
     SpeedButton1->setEnabled(true);
-    const bool pecas = linha(QStringLiteral("INFORMAR_QTDE_PECAS")).toDouble() == 1 && !ctx.vProdutoExigeLeituraEtiqueta;
+    const bool pecas = linha(QStringLiteral("INFORMAR_QTDE_PECAS")).toDouble() == 1 && !produtoEmProducao.vProdutoExigeLeituraEtiqueta;
     AdrockSpinEdit1->setEnabled(pecas);
     corCampo(AdrockSpinEdit1, pecas);
     B_SegundaVia->setEnabled(true);
@@ -90,7 +90,7 @@ void TF_ImpressaoEtiquetas::B_ProducaoClick() {
     if (!pnlProcesso->isHidden())
         atualizarGridProdutosProcessos();
 
-    if (parametroPeriferico.protocoloBalancaPrix == 1 && !CheckBox5->isChecked() && !Edit2->text().trimmed().isEmpty()) {
+    if (parametroPeriferico.protocoloBalancaPrix == 1 && !CheckBox5->isChecked() && !produtoEmProducao.campoVazio()) {
         LedConfirma->setOn(true);
         lblPesoBruto->setText(QStringLiteral("Aguardando pesagem..."));
         lblPesoLiq->setText(QStringLiteral("0.000"));
@@ -112,7 +112,7 @@ void TF_ImpressaoEtiquetas::Habilita_Desabilita_Botoes(bool situacao) {
         corCampo(Edit2, !IdentificaProdutoPorBarra());
         SpeedButton1->setEnabled(true);
         const bool pecas =
-            linha(QStringLiteral("INFORMAR_QTDE_PECAS")).toDouble() == 1 && !ctx.vProdutoExigeLeituraEtiqueta;
+            linha(QStringLiteral("INFORMAR_QTDE_PECAS")).toDouble() == 1 && !produtoEmProducao.vProdutoExigeLeituraEtiqueta;
         AdrockSpinEdit1->setEnabled(pecas);
         corCampo(AdrockSpinEdit1, pecas);
         BitBtn3->setEnabled(true);

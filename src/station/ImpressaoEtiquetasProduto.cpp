@@ -9,7 +9,6 @@
 #include "access/LoginContext.h"
 #include "db/Services.h"
 #include "station/Lamp.h"
-#include "station/ProdutoSql.h"
 #include "station/TF_ControleParadaProducao.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/TF_MensagemPadrao.h"
@@ -29,19 +28,16 @@
 
 using station::campoTexto;
 using station::podeFocar;
-namespace {
-double campoNumero(const db::Query& q, const QString& nome) { return station::numeroCampo(q, nome); }
-}  // namespace
 
 // ---------------------------------------------------------------------------- entering the field
 
 void TF_ImpressaoEtiquetas::Edit2Enter() {
-    ctx.codigoEAN13Lido.clear();
-    ctx.v_utilizaQRCODE = false;
+    produtoEmProducao.codigoEAN13Lido.clear();
+    produtoEmProducao.v_utilizaQRCODE = false;
     const QString texto = Edit2->text().trimmed();
-    ctx.codigo_produto_old = texto.isEmpty() ? QStringLiteral("0") : texto;
-    ctx.codigo_produto_old_pecas = ctx.codigo_produto_old;
-    const QString produto = campoTexto(Q_DetalhesProduto, QStringLiteral("CODIGO_PRODUTO"));
+    produtoEmProducao.codigo_produto_old = texto.isEmpty() ? QStringLiteral("0") : texto;
+    produtoEmProducao.codigo_produto_old_pecas = produtoEmProducao.codigo_produto_old;
+    const QString produto = produtoEmProducao.texto(QStringLiteral("CODIGO_PRODUTO"));
     if (!produto.isEmpty() && ctx.Origem != QLatin1String("T"))
         LocalizaOrdemProducao(produto);
 }
@@ -68,8 +64,8 @@ void TF_ImpressaoEtiquetas::entradaProduto() {
 
     // 1. what was entered
     const QString digitado = Edit2->text().trimmed();
-    ctx.codigo_produto_new = digitado;
-    ctx.codigo_produto_new_pecas = digitado;
+    produtoEmProducao.codigo_produto_new = digitado;
+    produtoEmProducao.codigo_produto_new_pecas = digitado;
 
     // 2. nothing: the station waits for a product
     if (digitado.isEmpty() || digitado == QLatin1String("0")) {
@@ -82,18 +78,18 @@ void TF_ImpressaoEtiquetas::entradaProduto() {
     }
 
     // 3. another product drops the internal labels already read, with consent
-    const bool etiquetasLidas = qEtq.active() && !qEtq.isEmpty();
-    if (ctx.codigo_produto_new != ctx.codigo_produto_old && ctx.codigoProtudoEtiquetaInterna.size() != 22 &&
+    const bool etiquetasLidas = produtoEmProducao.temEtiquetasLidas();
+    if (produtoEmProducao.codigo_produto_new != produtoEmProducao.codigo_produto_old && produtoEmProducao.codigoProtudoEtiquetaInterna.size() != 22 &&
         etiquetasLidas) {
         if (!ui::question(QStringLiteral("Essa operação cancela todas as etiqueta lidas, deseja continuar?"), QString(),
                           this)) {
-            ctx.codigo_produto_new = ctx.codigo_produto_old;
-            Edit2->setText(ctx.codigo_produto_old);
+            produtoEmProducao.codigo_produto_new = produtoEmProducao.codigo_produto_old;
+            Edit2->setText(produtoEmProducao.codigo_produto_old);
             return;
         }
         AdrockSpinEdit1->setValue(0);
-        ctx.etiquetaInterna.clear();
-        abreEtiquetasLidas();
+        produtoEmProducao.etiquetaInterna.clear();
+        produtoEmProducao.abreEtiquetasLidas();
     }
 
     // A portioned label names its product in its digits: it is decoded before the
@@ -101,28 +97,32 @@ void TF_ImpressaoEtiquetas::entradaProduto() {
     if (digitado.startsWith(QLatin1Char('F'))) {
         const auto etiqueta = devices::DecodificaEtiquetaPorcionado(digitado);
         if (!etiqueta) {
-            recusaProduto(QStringLiteral("Código de Barras de Porcionados inválido!"), 15, true);
+            station::ProdutoEmProducao::ResultadoEntrada r;
+            r.aceita = false;
+            r.recusa = QStringLiteral("Código de Barras de Porcionados inválido!");
+            r.limpaSeletor = true;
+            recusaProduto(r);
             return;
         }
-        ctx.leituraEtiquetaPorcionado = true;
-        ctx.etiquetaPorcionado = *etiqueta;
-        ctx.codigo_produto_new = QString::number(etiqueta->codigoProduto);
+        produtoEmProducao.leituraEtiquetaPorcionado = true;
+        produtoEmProducao.etiquetaPorcionado = *etiqueta;
+        produtoEmProducao.codigo_produto_new = QString::number(etiqueta->codigoProduto);
     } else {
-        ctx.leituraEtiquetaPorcionado = false;
+        produtoEmProducao.leituraEtiquetaPorcionado = false;
     }
 
     // 4. the order item. The field takes entries only in production: a lookup that
     // finds nothing says so itself and sets the buttons idle.
-    const QString produtoAntes = ctx.codigo_produto_old;
-    const QString itemAntes = ctx.id_item_tabela_pcp_new;
+    const QString produtoAntes = produtoEmProducao.codigo_produto_old;
+    const QString itemAntes = ordemSelecionada.id_item_tabela_pcp_new;
     if (Edit2->isEnabled())
         ctx.AbortaProcesso = false;
-    LocalizaOrdemProducao(ctx.codigo_produto_new);
+    LocalizaOrdemProducao(produtoEmProducao.codigo_produto_new);
     // A barcode was replaced by its product and the entry already ran for it.
     if (Edit2->text().trimmed() != digitado)
         return;
     const double ordem = ordemAtual();
-    ctx.id_tabela_pcp_new = ordem == 0 ? QString() : QString::number(ordem, 'f', 0);
+    ordemSelecionada.id_tabela_pcp_new = ordem == 0 ? QString() : QString::number(ordem, 'f', 0);
     if (F_ControleParadaProducao)
         F_ControleParadaProducao->setIdTabelaPCP(ordem);
     if (ordem == 0) {
@@ -134,15 +134,15 @@ void TF_ImpressaoEtiquetas::entradaProduto() {
     }
     if (!pnlProcesso->isHidden())
         atualizarGridProdutosProcessos();
-    if (ctx.codigoEAN13Lido.isEmpty())
-        ctx.codigoEAN13Lido = ctx.codigoEAN13LidoOld;
+    if (produtoEmProducao.codigoEAN13Lido.isEmpty())
+        produtoEmProducao.codigoEAN13Lido = produtoEmProducao.codigoEAN13LidoOld;
 
     // 5. a new entry: another text or item than before the lookup (a refused product
     // was forgotten, so it is checked again; a portioned label of the product on the
     // screen still brings its own pieces and date), another GTIN, or internal-label
     // digits waiting
-    const bool novo = digitado != produtoAntes || ctx.id_item_tabela_pcp_new != itemAntes ||
-                      ctx.codigoEAN13Lido != ctx.codigoEAN13LidoOld || ctx.codigoProtudoEtiquetaInterna.size() == 22;
+    const bool novo = digitado != produtoAntes || ordemSelecionada.id_item_tabela_pcp_new != itemAntes ||
+                      produtoEmProducao.codigoEAN13Lido != produtoEmProducao.codigoEAN13LidoOld || produtoEmProducao.codigoProtudoEtiquetaInterna.size() == 22;
     if (novo && Edit2->isEnabled() && !carregaProduto())
         return;
     concluiEntrada(true);
@@ -154,11 +154,11 @@ bool TF_ImpressaoEtiquetas::carregaProduto() {
     const QString origemLinha = m_login ? m_login->origem() : QString();
 
     // 6. industrial container, automatic weighing, balance button
-    ConfiguraRecipienteIndustrial(ctx.codigo_produto_new);
-    ctx.codigoProtudoEtiquetaInternaOLD = ctx.codigoProtudoEtiquetaInterna;
+    ConfiguraRecipienteIndustrial(produtoEmProducao.codigo_produto_new);
+    produtoEmProducao.codigoProtudoEtiquetaInternaOLD = produtoEmProducao.codigoProtudoEtiquetaInterna;
     SugereRecipienteIndustrial();
     CalculaTaraRecipiente();
-    ctx.qtdePecaLoteOld = 0;
+    lotesAbate.qtdePecaLoteOld = 0;
     if (CheckBox2->isChecked() && ctx.parametrizado && arquivoBalanca) {
         b_Liga->setEnabled(true);
         b_Liga->setChecked(true);
@@ -166,118 +166,88 @@ bool TF_ImpressaoEtiquetas::carregaProduto() {
     if (ctx.Origem != QLatin1String("T"))
         B_SaldoProducao->setEnabled(true);
 
-    // 8. barcode and pre-weighing
-    {
-        db::Query q;
-        q.setSql(station::sql::eanPrePesagem());
-        q.paramByName(QStringLiteral("codigo_produto")).setAsString(ctx.codigo_produto_new);
-        q.open();
-        if (q.isEmpty()) {
-            recusaProduto(QStringLiteral("É necessário configurar o código EAN no Cadastro de Produto!"), 15, true);
-            return false;
-        }
-        ctx.vUtilizaPrePesagem = q.fieldByName(QStringLiteral("utiliza_pre_pesagem")).asFloat() == 1;
-    }
-
-    // 9. blocked material
-    {
-        db::Query q;
-        q.setSql(station::sql::produtoBloqueado());
-        q.paramByName(QStringLiteral("codigo_produto")).setAsString(ctx.codigo_produto_new);
-        q.open();
-        if (!q.isEmpty()) {
-            recusaProduto(QStringLiteral("O Produto informado está bloqueado. Verifique!"), 15, false);
-            return false;
-        }
+    // 8. barcode and pre-weighing; 9. blocked material
+    const auto cadastro = produtoEmProducao.confereCadastro(produtoEmProducao.codigo_produto_new);
+    if (!cadastro.aceita) {
+        recusaProduto(cadastro);
+        return false;
     }
 
     // 10. the item's details, lots, standard weight, label language
-    LocalizaOrdemProducao(ctx.codigo_produto_new);
+    LocalizaOrdemProducao(produtoEmProducao.codigo_produto_new);
     const double ordem = ordemAtual();
-    AbreDetalhesProduto(ordem > 0 ? ordem : 0, itemAtual(), ctx.codigo_produto_new);
+    produtoEmProducao.AbreDetalhesProduto(ordem > 0 ? ordem : 0, itemAtual(), produtoEmProducao.codigo_produto_new, ctx.Origem);
     AjustaPainelLoteAbate();
     CarregaLotesAbateOP(ordemAtual());
     ConfiguraPesoPadrao(true);
-    const bool temDetalhes = !Q_DetalhesProduto.isEmpty();
-    ctx.idioma_padrao = campoNumero(Q_DetalhesProduto, QStringLiteral("id_idioma"));
+    const bool temDetalhes = produtoEmProducao.presente();
+    produtoEmProducao.idioma_padrao = produtoEmProducao.numero(QStringLiteral("id_idioma"));
     if (parametroPeriferico.TerminalSemPortaSerial == 1 &&
-        campoNumero(Q_DetalhesProduto, QStringLiteral("permite_peso_padrao")) == 0) {
+        produtoEmProducao.numero(QStringLiteral("permite_peso_padrao")) == 0) {
         paraPesagem();
         MensagemEstacao(QStringLiteral("Este terminal está configurado para não usar porta serial. É necessário "
                                        "informar um produto que permita peso padrão!!!"),
                         10);
         limpaCaptionsLote();
         focaProduto();
-        ctx.codigo_produto_old.clear();
+        produtoEmProducao.codigo_produto_old.clear();
     }
 
     if (temDetalhes) {
         // 11. the product of the item
         static const QStringList comEmbalagem{QStringLiteral("D"), QStringLiteral("E"), QStringLiteral("M"),
                                               QStringLiteral("I")};
-        if (comEmbalagem.contains(origemLinha) && campoTexto(Q_DetalhesProduto, QStringLiteral("ID_EMBALAGEM")).isEmpty()) {
+        if (comEmbalagem.contains(origemLinha) && produtoEmProducao.texto(QStringLiteral("ID_EMBALAGEM")).isEmpty()) {
             if (arquivoBalanca && ctx.parametrizado)
                 paraPesagem();
             MensagemEstacao(QStringLiteral("Este produto não possui embalagem! Favor rever o cadastro!"), 13);
             limpaCaptionsLote();
             focaProduto();
         }
-        const QString descricao = campoTexto(Q_DetalhesProduto, QStringLiteral("DESCRICAO"));
-        const double pesoBruto = campoNumero(Q_DetalhesProduto, QStringLiteral("peso_bruto"));
+        const QString descricao = produtoEmProducao.texto(QStringLiteral("DESCRICAO"));
         if (ctx.Origem != QLatin1String("T")) {
             Label5->setText(descricao);
             const int fonte = descricao.size() <= 30 ? 24 : descricao.size() <= 40 ? 21 : 18;
             Label5->setStyleSheet(QStringLiteral("font-size: %1pt;").arg(fonte));
             station::alturaDoTexto(Label5, 64);
-            if (ctx.codigo_produto_new_pecas != ctx.codigo_produto_old_pecas)
+            if (produtoEmProducao.codigo_produto_new_pecas != produtoEmProducao.codigo_produto_old_pecas)
                 definePecas();
-            const QVariant idParametroLote = Q_DetalhesProduto.fieldByName(QStringLiteral("id_parametro_lote")).value();
-            if (!idParametroLote.isNull() && !ctx.gerandoCaixaEmLoteEspecificadoPeloUsuario) {
-                const QString numeroLote = campoTexto(Q_DetalhesProduto, QStringLiteral("numero_lote"));
+            const QVariant idParametroLote = produtoEmProducao.valor(QStringLiteral("id_parametro_lote"));
+            if (!idParametroLote.isNull() && !loteDaCaixa.gerandoCaixaEmLoteEspecificadoPeloUsuario) {
+                const QString numeroLote = produtoEmProducao.texto(QStringLiteral("numero_lote"));
                 loteDaCaixa.defineDoItem(idParametroLote.toDouble(),
-                                         campoTexto(Q_DetalhesProduto, QStringLiteral("operacao_lote")), numeroLote);
+                                         produtoEmProducao.texto(QStringLiteral("operacao_lote")), numeroLote);
                 mostraLote(numeroLote);
-                db::Query q;
-                q.setSql(station::sql::descricaoParametroLote());
-                q.paramByName(QStringLiteral("numero_lote")).setAsString(numeroLote);
-                q.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresaLinha());
-                q.open();
-                const QString descricaoLote = q.isEmpty() ? QString() : q.field(0).asString().trimmed();
-                if (descricaoLote.isEmpty()) {
-                    recusaProduto(QString(), 0, false);
-                    ExibeMensagemPadrao(QStringLiteral("Parametro Lote Inválido!\nVerifique se a Descrição esta "
-                                                       "informada no Lote: ") +
-                                            numeroLote,
-                                        18, true);
+                QString descricaoLote;
+                const auto lote = produtoEmProducao.confereLoteDoItem(numeroLote, empresaLinha(), &descricaoLote);
+                if (!lote.aceita) {
+                    recusaProduto(lote);
                     return false;
                 }
                 Label16->setText(descricaoLote);
             }
-            const double limiteMaximo = campoNumero(Q_DetalhesProduto, QStringLiteral("limite_maximo_peso"));
-            const double limiteMinimo = campoNumero(Q_DetalhesProduto, QStringLiteral("limite_minimo_peso"));
-            ctx.peso_maximo = limiteMaximo > 0 ? limiteMaximo : pesoBruto * 1.7;
-            ctx.peso_minimo = limiteMinimo > 0 ? limiteMinimo : pesoBruto * 0.7;
+            produtoEmProducao.defineLimites(false);
             AplicaDataProducao();
         } else {
-            if (campoTexto(Q_DetalhesProduto, QStringLiteral("ORIGEM")) != QLatin1String("T")) {
-                recusaProduto(QStringLiteral("Este Produto não pertence à Linha de Produto Carne com Osso!"), 11, false);
+            const auto tendal = produtoEmProducao.confereOrigemTendal();
+            if (!tendal.aceita) {
+                recusaProduto(tendal);
                 return false;
             }
             Label5->setText(descricao);
             station::alturaDoTexto(Label5, 64);
             if (linha(QStringLiteral("INFORMAR_QTDE_PECAS")).toDouble() != 0) {
-                const bool exige = campoNumero(Q_DetalhesProduto, QStringLiteral("EXIGE_ETIQUETA_INTERNA")) == 1;
+                const bool exige = produtoEmProducao.numero(QStringLiteral("EXIGE_ETIQUETA_INTERNA")) == 1;
                 AdrockSpinEdit1->setValue(
-                    exige ? 1 : int(campoNumero(Q_DetalhesProduto, QStringLiteral("QUANTIDADE_EMBALAGEM"))));
+                    exige ? 1 : int(produtoEmProducao.numero(QStringLiteral("QUANTIDADE_EMBALAGEM"))));
                 pecasSomenteLeitura(false);
             } else {
                 AdrockSpinEdit1->setValue(1);
                 pecasSomenteLeitura(true);
             }
-            ctx.peso_maximo = pesoBruto * 1.9;
-            ctx.peso_minimo = pesoBruto * 0.9;
+            produtoEmProducao.defineLimites(true);
         }
-        ctx.vProdutoExigeLeituraEtiqueta = VerificaEtiquetasInternas(true);
+        produtoEmProducao.vProdutoExigeLeituraEtiqueta = VerificaEtiquetasInternas(true);
     } else {
         // 12. the product is not made by this order
         if (arquivoBalanca && ctx.parametrizado)
@@ -313,12 +283,12 @@ void TF_ImpressaoEtiquetas::concluiEntrada(bool comProduto) {
         // 14. tare, standard weight, destination switches, print date
         Atualiza_Tara();
         AtualizaPesoPadrao();
-        ctx.utilizaControlePC = false;
-        ctx.DataProducaoDataAbate = false;
-        if (campoTexto(Q_DetalhesProduto, QStringLiteral("OPERACAO")) == QLatin1String("P"))
-            leDestinoAbate();
+        produtoEmProducao.utilizaControlePC = false;
+        produtoEmProducao.DataProducaoDataAbate = false;
+        if (produtoEmProducao.texto(QStringLiteral("OPERACAO")) == QLatin1String("P"))
+            produtoEmProducao.leDestinoAbate(linha(QStringLiteral("DESATIVAR_CONTROLE_PC_PRODUZ")).toDouble() != 0);
         AjustaDataImpressao();
-        if (ctx.leituraEtiquetaPorcionado) {
+        if (produtoEmProducao.leituraEtiquetaPorcionado) {
             ndtPesoPadraoExit();
             if (CheckBox2->isChecked())
                 BitBtn3Click();
@@ -329,7 +299,7 @@ void TF_ImpressaoEtiquetas::concluiEntrada(bool comProduto) {
 
     // 15. slaughter lots of the box are read next
     const bool comTexto = !Edit2->text().trimmed().isEmpty();
-    if (comTexto && campoNumero(Q_DetalhesProduto, QStringLiteral("LOTE_ABATE_ETIQUETA")) == 1 &&
+    if (comTexto && produtoEmProducao.numero(QStringLiteral("LOTE_ABATE_ETIQUETA")) == 1 &&
         !pnlLoteAbate->isHidden()) {
         // The lot grid's list opens here when it is empty (slaughter-lot workflow).
         if (podeFocar(dbeNumeroLote))
@@ -345,7 +315,7 @@ void TF_ImpressaoEtiquetas::concluiEntrada(bool comProduto) {
     }
 
     // 17. collected internal-label digits are used up; label graphics of the order
-    ctx.codigoProtudoEtiquetaInterna.clear();
+    produtoEmProducao.codigoProtudoEtiquetaInterna.clear();
     ReabreGRF();
 
     // 18. the selector shows the order worked on
@@ -365,8 +335,8 @@ void TF_ImpressaoEtiquetas::concluiEntrada(bool comProduto) {
 // ---------------------------------------------------------------------------- pieces
 
 void TF_ImpressaoEtiquetas::pecasSomenteLeitura(bool somenteLeitura) {
-    ctx.pecasSomenteLeitura = somenteLeitura;
-    AdrockSpinEdit1->setReadOnly(somenteLeitura || ctx.vUtilizaPrePesagem);
+    produtoEmProducao.pecasSomenteLeitura = somenteLeitura;
+    AdrockSpinEdit1->setReadOnly(somenteLeitura || produtoEmProducao.vUtilizaPrePesagem);
     QPalette p = AdrockSpinEdit1->palette();
     p.setColor(QPalette::Base, somenteLeitura ? palette().color(QPalette::Button) : QColor(Qt::white));
     p.setColor(QPalette::Text, somenteLeitura ? QColor(Qt::gray) : QColor(Qt::black));
@@ -374,93 +344,63 @@ void TF_ImpressaoEtiquetas::pecasSomenteLeitura(bool somenteLeitura) {
 }
 
 void TF_ImpressaoEtiquetas::definePecas() {
-    if (campoNumero(Q_DetalhesProduto, QStringLiteral("EXIGE_ETIQUETA_INTERNA")) == 1) {
+    if (produtoEmProducao.numero(QStringLiteral("EXIGE_ETIQUETA_INTERNA")) == 1) {
         AdrockSpinEdit1->setValue(1);  // the labels read give the count
         pecasSomenteLeitura(true);
-    } else if (ctx.leituraEtiquetaPorcionado) {
-        AdrockSpinEdit1->setValue(ctx.etiquetaPorcionado.quantidadePeca);
+    } else if (produtoEmProducao.leituraEtiquetaPorcionado) {
+        AdrockSpinEdit1->setValue(produtoEmProducao.etiquetaPorcionado.quantidadePeca);
         pecasSomenteLeitura(true);
-    } else if (campoNumero(Q_DetalhesProduto, QStringLiteral("LOTE_ABATE_ETIQUETA")) == 1 && !pnlLoteAbate->isHidden()) {
+    } else if (produtoEmProducao.numero(QStringLiteral("LOTE_ABATE_ETIQUETA")) == 1 && !pnlLoteAbate->isHidden()) {
         AdrockSpinEdit1->setValue(0);  // the slaughter lots give the count
         pecasSomenteLeitura(true);
     } else if (linha(QStringLiteral("INFORMAR_QTDE_PECAS")).toDouble() == 0) {
         AdrockSpinEdit1->setValue(1);
         pecasSomenteLeitura(true);
     } else {
-        const double minimo = campoNumero(Q_DetalhesProduto, QStringLiteral("qtd_minima_pecas"));
-        const double maximo = campoNumero(Q_DetalhesProduto, QStringLiteral("qtd_maxima_pecas"));
+        const double minimo = produtoEmProducao.numero(QStringLiteral("qtd_minima_pecas"));
+        const double maximo = produtoEmProducao.numero(QStringLiteral("qtd_maxima_pecas"));
         const bool faixa = minimo <= 0 || maximo <= 0 || minimo != maximo;
         AdrockSpinEdit1->setValue(
-            int(faixa ? campoNumero(Q_DetalhesProduto, QStringLiteral("QUANTIDADE_EMBALAGEM")) : maximo));
+            int(faixa ? produtoEmProducao.numero(QStringLiteral("QUANTIDADE_EMBALAGEM")) : maximo));
         pecasSomenteLeitura(false);
     }
 }
 
 // ---------------------------------------------------------------------------- dates and destination
 
-void TF_ImpressaoEtiquetas::leDestinoAbate() {
-    const double ordemVenda = campoNumero(Q_DetalhesProduto, QStringLiteral("id_ordem_venda"));
-    try {
-        db::Query q;
-        if (ordemVenda == 0) {
-            q.setSql(station::sql::destinoMercadoInterno());
-        } else {
-            q.setSql(station::sql::destinoOrdemVenda());
-            q.paramByName(QStringLiteral("id_ordem_venda")).setAsFloat(ordemVenda);
-        }
-        q.open();
-        if (q.isEmpty())
-            return;
-        ctx.utilizaControlePC = q.fieldByName(QStringLiteral("UTILIZA_CONTROLE_PECA")).asFloat() == 1 &&
-                                linha(QStringLiteral("DESATIVAR_CONTROLE_PC_PRODUZ")).toDouble() == 0;
-        ctx.DataProducaoDataAbate = q.fieldByName(QStringLiteral("DATA_PRODUCAO_DATA_ABATE")).asFloat() == 1;
-    } catch (const std::exception&) {
-        // Without the destination the box goes without piece control.
-        ctx.utilizaControlePC = false;
-        ctx.DataProducaoDataAbate = false;
-    }
-}
-
 void TF_ImpressaoEtiquetas::AjustaDataImpressao() {
     const bool tendal = (m_login ? m_login->origem() : QString()) == QLatin1String("T");
 
     // piece traceability of the item
-    gbRastreabilidadePc->setVisible(ctx.utilizaControlePC);
-    if (ctx.utilizaControlePC) {
+    gbRastreabilidadePc->setVisible(produtoEmProducao.utilizaControlePC);
+    if (produtoEmProducao.utilizaControlePC) {
         try {
-            AtualizaRastreabilidade(ctx.codigo_produto_new,
-                                    QVariant(campoNumero(Q_DetalhesProduto, QStringLiteral("id_item_tabela_pcp"))));
+            AtualizaRastreabilidade(produtoEmProducao.codigo_produto_new,
+                                    QVariant(produtoEmProducao.numero(QStringLiteral("id_item_tabela_pcp"))));
         } catch (...) {
             // figures only: the entry goes on without them
         }
     }
 
     // may the operator change the print date?
-    {
-        db::Query q;
-        q.setSql(station::sql::permiteAlterarDataImpressa());
-        q.paramByName(QStringLiteral("USERNAME")).setAsString(db::UsuarioBanco());
-        q.open();
-        ctx.permite_alterar_data_impressa =
-            !q.isEmpty() && q.fieldByName(QStringLiteral("PERMITE_ALTERAR_DATA_IMPRESSA")).asFloat() == 1;
-    }
+    produtoEmProducao.lePermissaoDataImpressa(db::UsuarioBanco());
     bool habilita = false;
     if (tendal || linha(QStringLiteral("PERMITE_ALT_DT_IMPRES_SD_PRD")).toDouble() != 0)
-        habilita = !ordemSelecionada.dataEtiquetaInformada() && ctx.permite_alterar_data_impressa && !ctx.DataProducaoDataAbate &&
-                   !ctx.leituraEtiquetaPorcionado;
+        habilita = !ordemSelecionada.dataEtiquetaInformada() && produtoEmProducao.permite_alterar_data_impressa && !produtoEmProducao.DataProducaoDataAbate &&
+                   !produtoEmProducao.leituraEtiquetaPorcionado;
     Checkbox_Data->setEnabled(habilita);
     Checkbox_Data->setChecked(habilita);
 
     QScopedValueRollback<bool> programa(m_definindoData, true);
-    if (ctx.leituraEtiquetaPorcionado) {
+    if (produtoEmProducao.leituraEtiquetaPorcionado) {
         // The label carries its own production date.
-        AdrockDateTimeEdit1->setDate(ctx.etiquetaPorcionado.dataProducao.date());
+        AdrockDateTimeEdit1->setDate(produtoEmProducao.etiquetaPorcionado.dataProducao.date());
         AdrockDateTimeEdit1->setEnabled(false);
         cbDataFixa->setChecked(true);
-    } else if (ctx.DataProducaoDataAbate) {
-        const QDate abate = campoTexto(Q_DetalhesProduto, QStringLiteral("DATA_ABATE")).isEmpty()
+    } else if (produtoEmProducao.DataProducaoDataAbate) {
+        const QDate abate = produtoEmProducao.texto(QStringLiteral("DATA_ABATE")).isEmpty()
                                 ? QDate()
-                                : Q_DetalhesProduto.fieldByName(QStringLiteral("DATA_ABATE")).asDate();
+                                : produtoEmProducao.detalhes().dataAbate;
         AdrockDateTimeEdit1->setDate(abate.isValid() ? abate : db::DataHoraServidor().date());
     }
     ctx.p_data = AdrockDateTimeEdit1->date();
@@ -489,22 +429,25 @@ void TF_ImpressaoEtiquetas::focaProduto() {
 
 // A refused code: the operator is told, nothing of it stays loaded and the next
 // entry starts afresh.
-void TF_ImpressaoEtiquetas::recusaProduto(const QString& texto, int tamanhoFonte, bool limpaSeletor) {
+void TF_ImpressaoEtiquetas::recusaProduto(const station::ProdutoEmProducao::ResultadoEntrada& r) {
     paraPesagem();
     // Pieces first: their change handler reopens the details of a product still named.
     AdrockSpinEdit1->setValue(0);
-    Q_DetalhesProduto.close();
+    produtoEmProducao.fechaDetalhes();
     Label5->clear();
     BitBtn3->setEnabled(false);
     LedConfirma->setOn(false);
-    ctx.leituraEtiquetaPorcionado = false;
+    produtoEmProducao.leituraEtiquetaPorcionado = false;
     limpaCaptionsLote();
     // The message comes over a screen that no longer shows the refused product.
-    if (!texto.isEmpty())
-        MensagemEstacao(texto, tamanhoFonte);
-    focaProduto();
-    ctx.codigo_produto_old.clear();
-    if (limpaSeletor) {
+    if (!r.mensagemPadrao && !r.recusa.isEmpty())
+        MensagemEstacao(r.recusa, r.fonte);
+    if (r.foco == station::ProdutoEmProducao::ResultadoEntrada::Foco::Produto)
+        focaProduto();
+    produtoEmProducao.codigo_produto_old.clear();
+    if (r.mensagemPadrao)
+        ExibeMensagemPadrao(r.recusa, r.fonte, true);
+    if (r.limpaSeletor) {
         QSignalBlocker bloqueio(cmbPrioridadeOP);
         cmbPrioridadeOP->setCurrentIndex(-1);
     }

@@ -2,7 +2,6 @@
 // the container's weight and the rods' tare in the tare of the box.
 #include "station/TF_ImpressaoEtiquetas.h"
 
-#include "station/ProdutoSql.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -28,71 +27,54 @@ int varas(const QLineEdit* campo) {
 }  // namespace
 
 void TF_ImpressaoEtiquetas::ConfiguraRecipienteIndustrial(const QString& codigoProduto) {
-    db::Query q;
-    q.setSql(station::sql::recipienteProduto());
-    q.paramByName(QStringLiteral("codigo_produto")).setAsString(codigoProduto);
-    q.open();
-    const bool utiliza = !q.isEmpty() && q.fieldByName(QStringLiteral("utiliza_recipiente_industrial")).asFloat() == 1;
-    if (!utiliza) {
+    QList<station::ProdutoEmProducao::Recipiente> recipientes;
+    if (!produtoEmProducao.configuraRecipiente(codigoProduto, &recipientes)) {
         pnlTaraRecipienteIndustrial->setVisible(false);
-        ctx.vtaraVara = 0;
         GroupBox2->setMaximumHeight(kAlturaTaras);
         B_Tara->setEnabled(false);
         return;
     }
     pnlTaraRecipienteIndustrial->setVisible(true);
-    Q_RecipienteIndustrial.close();
-    Q_RecipienteIndustrial.open();
     {
         QSignalBlocker bloqueio(cmbRecipienteIndustrial);
         cmbRecipienteIndustrial->clear();
-        Q_RecipienteIndustrial.disableControls();
-        for (Q_RecipienteIndustrial.first(); !Q_RecipienteIndustrial.eof(); Q_RecipienteIndustrial.next())
-            cmbRecipienteIndustrial->addItem(
-                Q_RecipienteIndustrial.fieldByName(QStringLiteral("codigo")).asString() + QStringLiteral(" - ") +
-                    Q_RecipienteIndustrial.fieldByName(QStringLiteral("descricao")).asString(),
-                Q_RecipienteIndustrial.fieldByName(QStringLiteral("id_recipiente_industrial")).asFloat());
-        Q_RecipienteIndustrial.first();
-        Q_RecipienteIndustrial.enableControls();
-        cmbRecipienteIndustrial->setCurrentIndex(Q_RecipienteIndustrial.recNo());
+        for (const auto& r : recipientes)
+            cmbRecipienteIndustrial->addItem(r.texto, r.id);
+        cmbRecipienteIndustrial->setCurrentIndex(produtoEmProducao.recipienteAtual());
     }
-    ctx.vtaraVara = q.fieldByName(QStringLiteral("tara_vara")).asFloat();
     GroupBox2->setMaximumHeight(kAlturaTarasRecipiente);
     B_Tara->setEnabled(true);
 }
 
 void TF_ImpressaoEtiquetas::selecionaRecipiente(const QVariant& idRecipiente) {
-    if (idRecipiente.isValid() && !idRecipiente.isNull())
-        Q_RecipienteIndustrial.locate(QStringLiteral("id_recipiente_industrial"), idRecipiente);
+    produtoEmProducao.localizaRecipiente(idRecipiente);
     QSignalBlocker bloqueio(cmbRecipienteIndustrial);
-    cmbRecipienteIndustrial->setCurrentIndex(Q_RecipienteIndustrial.recNo());
+    cmbRecipienteIndustrial->setCurrentIndex(produtoEmProducao.recipienteAtual());
 }
 
 void TF_ImpressaoEtiquetas::SugereRecipienteIndustrial() {
-    if (pnlTaraRecipienteIndustrial->isHidden() || !Q_RecipienteIndustrial.active())
+    if (pnlTaraRecipienteIndustrial->isHidden() || !produtoEmProducao.listaRecipientes())
         return;
     // The container and rods of the line's latest box of the product today.
-    const QString produto = ctx.leituraEtiquetaPorcionado ? QString::number(ctx.etiquetaPorcionado.codigoProduto)
-                                                          : Edit2->text().trimmed();
-    db::Query q;
-    q.setSql(station::sql::ultimoRecipiente());
-    q.paramByName(QStringLiteral("id_linha_producao")).setAsFloat(linha(QStringLiteral("ID_LINHA_PRODUCAO")).toDouble());
-    q.paramByName(QStringLiteral("codigo_produto")).setAsString(produto);
-    q.open();
-    if (q.isEmpty() || q.fieldByName(QStringLiteral("id_recipiente_industrial")).isNull()) {
+    const QString produto = produtoEmProducao.leituraEtiquetaPorcionado
+                                ? QString::number(produtoEmProducao.etiquetaPorcionado.codigoProduto)
+                                : produtoEmProducao.campo().trimmed();
+    const auto ultimo =
+        produtoEmProducao.ultimoRecipiente(linha(QStringLiteral("ID_LINHA_PRODUCAO")).toDouble(), produto);
+    if (!ultimo) {
         selecionaRecipiente({});
         return;
     }
-    edtVaras->setText(q.fieldByName(QStringLiteral("qtde_vara")).asString());
-    selecionaRecipiente(q.fieldByName(QStringLiteral("id_recipiente_industrial")).value());
+    edtVaras->setText(ultimo->qtdeVara);
+    selecionaRecipiente(ultimo->idRecipiente);
 }
 
 void TF_ImpressaoEtiquetas::CalculaTaraRecipiente() {
     double peso = 0;
     double taraVaras = 0;
-    if (Q_RecipienteIndustrial.active() && !Q_RecipienteIndustrial.isEmpty() && !pnlTaraRecipienteIndustrial->isHidden()) {
-        peso = Q_RecipienteIndustrial.fieldByName(QStringLiteral("peso")).asFloat();
-        taraVaras = varas(edtVaras) * ctx.vtaraVara;
+    if (produtoEmProducao.comRecipiente() && !pnlTaraRecipienteIndustrial->isHidden()) {
+        peso = produtoEmProducao.pesoRecipiente();
+        taraVaras = varas(edtVaras) * produtoEmProducao.vtaraVara;
         pesagem.defineRecipiente(taraVaras + peso, taraVaras);
     } else {
         pesagem.defineRecipiente(0, 0);

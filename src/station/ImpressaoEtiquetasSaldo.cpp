@@ -112,7 +112,7 @@ void TF_ImpressaoEtiquetas::B_SaldoProducaoClick() {
     emit operacaoIniciada(QStringLiteral("B_SaldoProducaoClick"));
     if (!B_SaldoProducao->isEnabled() || !F_ImpressaoEtiquetaSaldoProducao)
         return;
-    if (Edit2->text().trimmed().isEmpty() || !Q_DetalhesProduto.active())
+    if (produtoEmProducao.campoVazio() || !produtoEmProducao.aberto())
         return;
     if (F_ImpressaoEtiquetaSaldoProducao->isVisible()) {
         F_ImpressaoEtiquetaSaldoProducao->raise();
@@ -124,15 +124,14 @@ void TF_ImpressaoEtiquetas::B_SaldoProducaoClick() {
 // ---------------------------------------------------------------------------- closing items and orders
 
 void TF_ImpressaoEtiquetas::VerificaQuantidadeProduzida() {
-    if (Edit2->text().trimmed().isEmpty())
+    if (produtoEmProducao.campoVazio())
         return;
-    if (!Q_DetalhesProduto.active() || Q_DetalhesProduto.isEmpty() ||
-        Q_DetalhesProduto.fieldByName(QStringLiteral("ID_ITEM_TABELA_PCP")).isNull())
+    if (!produtoEmProducao.presente() || produtoEmProducao.valor(QStringLiteral("ID_ITEM_TABELA_PCP")).isNull())
         return;  // a product outside any order item has nothing to close
 
     producaoTerminal.VerificaQuantidadeProduzida(
-        Q_DetalhesProduto.fieldByName(QStringLiteral("ID_ITEM_TABELA_PCP")).asFloat(),
-        Q_DetalhesProduto.fieldByName(QStringLiteral("CODIGO_PRODUTO")).asString(), ordemAtual());
+        produtoEmProducao.numero(QStringLiteral("ID_ITEM_TABELA_PCP")),
+        produtoEmProducao.valor(QStringLiteral("CODIGO_PRODUTO")).toString(), ordemAtual());
 }
 
 // ---------------------------------------------------------------------------- shelves
@@ -148,5 +147,5 @@ void TF_ImpressaoEtiquetas::VerificaPrateleira() {
         ((origemLinha == QLatin1String("D") || origemLinha == QLatin1String("E")) &&
          parametro("utiliza_estocagem_producao")) ||
         (origemLinha == QLatin1String("M") && parametro("utiliza_estocagem_miudos"));
-    producaoTerminal.VerificaPrateleira(armazena, ctx.codigo_produto_new);
+    producaoTerminal.VerificaPrateleira(armazena, produtoEmProducao.codigo_produto_new);
 }

@@ -45,10 +45,10 @@ void TF_ImpressaoEtiquetas::desligaSessao() {
 
 void TF_ImpressaoEtiquetas::guardaSessao() {
     const double ordem = ordemAtual();
-    const QString produto = Edit2->text().trimmed();
+    const QString produto = produtoEmProducao.campo().trimmed();
     if (ordem == 0 || produto.isEmpty())
         return;
-    m_mantida = {produto, ordem, itemAtual().trimmed(), Label22->text(), loteDaCaixa.lote()};
+    m_mantida = {produto, ordem, itemAtual().trimmed(), loteDaCaixa.lote().numero, loteDaCaixa.lote()};
     m_entradaPerdida = false;
 }
 
@@ -84,8 +84,8 @@ void TF_ImpressaoEtiquetas::RestauraSessao() {
     // The entry runs again as a new one: the lost entry may have left the candidate
     // list and the product's state half made. While the database is still away it
     // fails again, and stays to be done.
-    ctx.codigo_produto_old.clear();
-    ctx.id_item_tabela_pcp_old.clear();
+    produtoEmProducao.codigo_produto_old.clear();
+    ordemSelecionada.id_item_tabela_pcp_old.clear();
     Edit2->setText(mantida.produto);
     entradaProduto();
 
@@ -100,10 +100,10 @@ void TF_ImpressaoEtiquetas::RestauraSessao() {
         ordemSelecionada.seleciona(achada < 0 ? 0 : achada);
         QSignalBlocker bloqueio(cmbPrioridadeOP);
         cmbPrioridadeOP->setCurrentIndex(ordemSelecionada.atual());
-        ctx.id_item_tabela_pcp_new = itemAtual();
+        ordemSelecionada.id_item_tabela_pcp_new = itemAtual();
     }
     const double ordem = ordemAtual();
-    AbreDetalhesProduto(ordem, itemAtual(), ctx.codigo_produto_new);
+    produtoEmProducao.AbreDetalhesProduto(ordem, itemAtual(), produtoEmProducao.codigo_produto_new, ctx.Origem);
     if (ordem == mantida.ordem) {
         Label22->setText(mantida.lote);
         loteDaCaixa.restaura(mantida.loteCaixa);

@@ -180,28 +180,28 @@ void TF_ImpressaoEtiquetas::Q_TaraAfterOpen() {
 void TF_ImpressaoEtiquetas::Atualiza_Tara() {
     // the product's tare in its item, of what it hangs on and of its container
     station::Pesagem::EntradaTara e;
-    e.comProduto = Q_DetalhesProduto.active();
+    e.comProduto = produtoEmProducao.aberto();
     if (e.comProduto) {
         // The pieces are bound while the field is usable; until it first was, its value
         // stands in, so the statement never runs with the pieces unbound.
         if (AdrockSpinEdit1->isEnabled() || !pesagem.pecasLigadas())
             e.pecas = double(station::pecasDo(AdrockSpinEdit1));
-        e.codigoProduto = textoCampo(Q_DetalhesProduto, QStringLiteral("CODIGO_PRODUTO"));
+        e.codigoProduto = produtoEmProducao.texto(QStringLiteral("CODIGO_PRODUTO"));
         if (e.codigoProduto.isEmpty())
-            e.codigoProduto = ctx.codigo_produto_new;
+            e.codigoProduto = produtoEmProducao.codigo_produto_new;
         bool ok = false;
         const double item = itemAtual().trimmed().toDouble(&ok);
         if (ok)
             e.idItemTabelaPcp = item;
-        e.carcaca = textoCampo(Q_DetalhesProduto, QStringLiteral("tipo_classificacao")) == QLatin1String("CCO");
+        e.carcaca = produtoEmProducao.texto(QStringLiteral("tipo_classificacao")) == QLatin1String("CCO");
         if (e.carcaca) {
             if (!Q_Parametros.active())
                 AbreParametros(empresaLinha());
             e.carretilhaParametros = numeroCampo(Q_Parametros, QStringLiteral("tara_carretilha"));
-            e.carretilhaProduto = numeroCampo(Q_DetalhesProduto, QStringLiteral("tara_carretilha"));
-            e.usaGancheira = numeroCampo(Q_DetalhesProduto, QStringLiteral("utiliza_gancheira")) == 1;
+            e.carretilhaProduto = produtoEmProducao.numero(QStringLiteral("tara_carretilha"));
+            e.usaGancheira = produtoEmProducao.numero(QStringLiteral("utiliza_gancheira")) == 1;
             e.gancheiraParametros = numeroCampo(Q_Parametros, QStringLiteral("tara_gancheira"));
-            e.gancheiraProduto = numeroCampo(Q_DetalhesProduto, QStringLiteral("tara_gancheira"));
+            e.gancheiraProduto = produtoEmProducao.numero(QStringLiteral("tara_gancheira"));
         }
     }
     QString recusa;
@@ -231,37 +231,25 @@ void TF_ImpressaoEtiquetas::Atualiza_Tara() {
 
 // ---------------------------------------------------------------------------- standard weight
 
-double TF_ImpressaoEtiquetas::PesoPadraoProduto(const QString& codigoProduto) {
-    try {
-        db::Query q;
-        q.setSql(station::sql::pesoPadrao());
-        q.paramByName(QStringLiteral("CODIGO_PRODUTO")).setAsString(codigoProduto);
-        q.open();
-        return numeroCampo(q, QStringLiteral("PESO_LIQUIDO"));
-    } catch (const std::exception&) {
-        return 0;  // no standard weight rather than no weighing
-    }
-}
-
 bool TF_ImpressaoEtiquetas::PesoPadraoAutomaticoSobra() {
-    return Q_DetalhesProduto.active() && numeroCampo(Q_DetalhesProduto, QStringLiteral("PERMITE_PESO_PADRAO")) == 1 &&
-           textoCampo(Q_DetalhesProduto, QStringLiteral("TIPO_PESO_PADRAO")) == QLatin1String("A") &&
+    return produtoEmProducao.aberto() && produtoEmProducao.numero(QStringLiteral("PERMITE_PESO_PADRAO")) == 1 &&
+           produtoEmProducao.texto(QStringLiteral("TIPO_PESO_PADRAO")) == QLatin1String("A") &&
            loteDaCaixa.lote().sobra == 1;
 }
 
 void TF_ImpressaoEtiquetas::AtualizaPesoPadrao() {
-    if (!CheckBox5->isChecked() || !Q_DetalhesProduto.active())
+    if (!CheckBox5->isChecked() || !produtoEmProducao.aberto())
         return;
-    if (ctx.leituraEtiquetaPorcionado) {
+    if (produtoEmProducao.leituraEtiquetaPorcionado) {
         // The portioned label weighed the box: its net weight, not the product's standard one.
         mostraPesoPorcionado();
         return;
     }
     ndtPesoPadrao->setVisible(true);
-    QString produto = textoCampo(Q_DetalhesProduto, QStringLiteral("CODIGO_PRODUTO"));
+    QString produto = produtoEmProducao.texto(QStringLiteral("CODIGO_PRODUTO"));
     if (produto.isEmpty())
-        produto = ctx.codigo_produto_new;
-    const double s = PesoPadraoProduto(produto);
+        produto = produtoEmProducao.codigo_produto_new;
+    const double s = station::Pesagem::PesoPadraoProduto(produto);
     ndtPesoPadrao->setValue(s + pesagem.tara().tara);
     lblPesoBruto->setText(devices::FormataPeso(s + pesagem.tara().tara));
     lblPesoLiq->setText(devices::FormataPeso(s));
@@ -269,7 +257,7 @@ void TF_ImpressaoEtiquetas::AtualizaPesoPadrao() {
 
 // The standard weight on the field as gross, less the tare as net.
 void TF_ImpressaoEtiquetas::mostraPesoPorcionado() {
-    const double liquido = ctx.etiquetaPorcionado.pesoLiquido;
+    const double liquido = produtoEmProducao.etiquetaPorcionado.pesoLiquido;
     const double bruto = liquido + pesagem.tara().tara;
     ndtPesoPadrao->setValue(bruto);
     ndtPesoPadrao->setVisible(false);
@@ -278,7 +266,7 @@ void TF_ImpressaoEtiquetas::mostraPesoPorcionado() {
 }
 
 void TF_ImpressaoEtiquetas::mostraPesoPadrao() {
-    if (ctx.leituraEtiquetaPorcionado) {
+    if (produtoEmProducao.leituraEtiquetaPorcionado) {
         mostraPesoPorcionado();
         return;
     }
@@ -358,7 +346,7 @@ void TF_ImpressaoEtiquetas::ndtPesoPadraoExit() {
     if (!CheckBox5->isChecked() || v <= 0)
         return;
     // The label's own net weight, not one read back from the field's three decimals.
-    ctx.Peso_Gravar = ctx.leituraEtiquetaPorcionado ? ctx.etiquetaPorcionado.pesoLiquido : v - pesagem.tara().tara;
+    ctx.Peso_Gravar = produtoEmProducao.leituraEtiquetaPorcionado ? produtoEmProducao.etiquetaPorcionado.pesoLiquido : v - pesagem.tara().tara;
     lblPesoBruto->setText(devices::FormataPeso(pesagem.brutoPesoPadrao(v)));
     lblPesoLiq->setText(devices::FormataPeso(ctx.Peso_Gravar));
 }
@@ -384,7 +372,7 @@ station::PesagemValidada TF_ImpressaoEtiquetas::pesagemValidada() const {
     p.pesoPadraoReal = ctx.vPesoPadraoReal;
     p.quantidade = ctx.p_quantidade;
     p.pecasCampo = AdrockSpinEdit1->value();
-    p.pesoMinimo = ctx.peso_minimo;
-    p.pesoMaximo = ctx.peso_maximo;
+    p.pesoMinimo = produtoEmProducao.peso_minimo;
+    p.pesoMaximo = produtoEmProducao.peso_maximo;
     return p;
 }

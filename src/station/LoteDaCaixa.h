@@ -8,6 +8,8 @@
 #include "db/Query.h"
 #include "station/Valores.h"
 
+#include <QVariant>
+
 namespace station {
 
 class LoteDaCaixa {
@@ -15,6 +17,9 @@ public:
     LoteDaCaixa();
 
     const LoteCaixa& lote() const { return m_lote; }
+
+    // The operator chose the lot himself: the automatic lot is not looked up meanwhile.
+    bool gerandoCaixaEmLoteEspecificadoPeloUsuario = false;
 
     // A number shown for the box (automatic lot, item's lot); the parameter stays as
     // it was until carregaParametro reads it.
@@ -39,12 +44,43 @@ public:
     // for its weight check and raw-material return (0 when the number has none).
     const LoteCaixa& releParaPedido(double codigoEmpresa);
 
+    // --- BuscaLote: the automatic lot of the item, else of the station's operation
+    struct Busca {
+        bool doItem = false;               // the item's statement (sqlBuscaLoteOP)
+        double codigoEmpresa = 0;
+        QString origem, usuario;
+        QString operacao;                  // the operation's statement only
+        QVariant idTabelaPcp, idItemTabelaPcp;  // the item's statement only
+    };
+    struct Automatico {
+        bool achou = false;
+        QString numero, descricao;
+    };
+    // The operation of the lot found (upper case) is the lot's from now on.
+    Automatico buscaAutomatico(const Busca& b);
+    // The statement texts of the two lookups as loaded; BuscaLote switches between them.
+    QString sqlBuscaLote, sqlBuscaLoteOP;
+    const db::Query& consultaBusca() const { return Q_BuscaLote; }
+
+    // --- the operator's lot
+    struct Direitos {
+        bool encontrado = false;           // the user has an employee row
+        bool permite = false;              // PERMITE_ALTERAR_LOTE_IMP_EQTA
+        bool pedeSenha = false;            // SOLICITA_SENHA_ALTERA_LOTE: a supervisor releases it
+    };
+    Direitos direitosDoUsuario(const QString& usuario);
+    // Whether the user may produce under the lot parameter of the box.
+    bool permitidoAoUsuario(const QString& usuario);
+
     // The lot parameter's statement, for tests that look at it.
     const db::Query& consultaParametro() const { return Q_ParametroLote; }
 
 private:
     bool abre(double codigoEmpresa, double numeroLote);
     db::Query Q_ParametroLote;  // lot parameter by number
+    db::Query Q_BuscaLote;      // the automatic lot
+    db::Query Q_Funcionario;    // the user's right to change the lot
+    db::Query Q_ValidaLote;     // the user may produce under a lot
     LoteCaixa m_lote;
 };
 

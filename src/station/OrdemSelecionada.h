@@ -74,6 +74,11 @@ public:
     // The order lookup started; no order is known until it ends.
     void iniciaBusca() { m_idTabelaPcp = -1; }
 
+    // The item the last lookup settled on and the one before it (text ids as the
+    // selector gives them), and the order of the last product entry.
+    QString id_item_tabela_pcp_new, id_item_tabela_pcp_old;
+    QString id_tabela_pcp_new;
+
     double generica() const { return m_generica; }
     void defineGenerica(double g) { m_generica = g; }
     double idTabelaPcp() const { return m_idTabelaPcp; }  // -1 while a lookup runs

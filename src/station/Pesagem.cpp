@@ -126,4 +126,16 @@ Pesagem::Resultado Pesagem::confere(const Leitura& l) {
     return r;
 }
 
+double Pesagem::PesoPadraoProduto(const QString& codigoProduto) {
+    try {
+        db::Query q;
+        q.setSql(sql::pesoPadrao());
+        q.paramByName(QStringLiteral("CODIGO_PRODUTO")).setAsString(codigoProduto);
+        q.open();
+        return numeroCampo(q, QStringLiteral("PESO_LIQUIDO"));
+    } catch (const std::exception&) {
+        return 0;  // no standard weight rather than no weighing
+    }
+}
+
 }  // namespace station

@@ -72,6 +72,9 @@ public:
     };
     static Resultado confere(const Leitura& l);
 
+    // The standard net weight of a product; 0 when it has none or it cannot be read.
+    static double PesoPadraoProduto(const QString& codigoProduto);
+
 private:
     db::Query Q_Tara;  // packaging tare of the product in the order item
     TaraDaCaixa m_tara;

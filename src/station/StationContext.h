@@ -35,7 +35,6 @@ struct StationContext {
     QString vEmpresaEtiqueta;      // plant code of the line
     QVariant data_producao;        // production day (date), see AplicaDataProducao
     QDate p_data;                  // print date last applied
-    QString sqlBuscaLote, sqlBuscaLoteOP;
 
     // --- mode flags
     bool Nova_Pesagem = false;
@@ -47,10 +46,6 @@ struct StationContext {
     int replicar = 0;
     bool ler_peso = false;
     bool verifica_tara = false;
-    bool utilizaControlePC = false;
-    bool DataProducaoDataAbate = false;
-    bool leituraEtiquetaPorcionado = false;
-    bool vUtilizaPrePesagem = false;
     bool vAumomatizarLeituraPreEtiquetaSaidaProducao = false;
     double idioma = 0;
     bool parametrizado = false;
@@ -58,35 +53,14 @@ struct StationContext {
 
     // --- working values of the cycle (reset at show)
     double vPreEtiquetasID = 0;
-    bool gerandoCaixaEmLoteEspecificadoPeloUsuario = false;
-    int qtdePecaLoteOld = 0;
-    QString codigoEAN13Lido, codigoEAN13LidoOld;
-    QString codigoProtudoEtiquetaInterna;  // internal-label digits being collected
     int contador_botao = 0;
     QString numero_caixa;
 
-    // --- current order and product (order selection and product entry)
-    QString codigo_produto_new, codigo_produto_old;
-    QString id_item_tabela_pcp_new, id_item_tabela_pcp_old;
+    // --- reprocessing
     bool v_imprime_data_abate_reprocesso = false;
-    bool vProdutoExigeLeituraEtiqueta = false;
 
     int teclaPressionada = 0;      // last key seen by the screen
 
-    // --- product entry
-    QString codigo_produto_new_pecas, codigo_produto_old_pecas;  // product the piece count was set for
-    QString id_tabela_pcp_new;                 // order of the last entry
-    QString codigoProtudoEtiquetaInternaOLD;   // internal-label digits last used
-    bool v_lerQRCODE = false;                  // QR-code reading in progress
-    bool v_utilizaQRCODE = false;              // a QR code is in use
-    TEtiquetaPorcionado etiquetaPorcionado;    // valid while leituraEtiquetaPorcionado
-    QList<TEtiquetaInterna> etiquetaInterna;   // internal labels read for the box
-    double peso_maximo = 0, peso_minimo = 0;   // weight limits of the box, kg
-    double idioma_padrao = 0;                  // label language of the item
-    bool permite_alterar_data_impressa = false;
-    double vtaraVara = 0;                      // tare of one rod
-    QString DadosEntrada;                      // last packet of the serial reader
-    bool pecasSomenteLeitura = false;          // the entry fixed the piece count
     // --- weighing cycle: the weighing handed to the label request
     double Peso_Gravar = 0;              // net weight to record
     double vPesoPadraoReal = 0;          // scale net weight a variable standard weight replaced
@@ -97,8 +71,6 @@ struct StationContext {
     // Box numbers the station supplied to the requests of a multiple-label run, kept
     // as values so that a statement can only ever bind them.
     QStringList clausula_in;
-    // --- production balance and shelves
-
     // --- label request: what ImprimeEtiqueta reads of the workflows that keep it current
     double vPreEtiquetasQtdePecas = 0;   // pieces stated by the loaded pre-label
     QString vPreEtiquetasEtiqueta;       // text read from the loaded pre-label

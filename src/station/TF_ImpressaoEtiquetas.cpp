@@ -138,7 +138,6 @@ void TF_ImpressaoEtiquetas::montaQueries() {
     Q_ListaBalanca.paramByName(QStringLiteral("CODIGO_EMPRESA")).setType(db::ParamType::Integer);
     Q_ListaBalanca.paramByName(QStringLiteral("NOME_ESTACAO")).setType(db::ParamType::Text);
     montaQueriesOrdem();
-    montaQueriesProduto();
     montaQueriesLote();
     montaQueriesImprime();
     montaPallet();
@@ -214,7 +213,7 @@ bool TF_ImpressaoEtiquetas::eventFilter(QObject* watched, QEvent* event) {
 
 void TF_ImpressaoEtiquetas::FormCreate() {
     ctx.vPreEtiquetasID = 0;
-    ctx.gerandoCaixaEmLoteEspecificadoPeloUsuario = false;
+    loteDaCaixa.gerandoCaixaEmLoteEspecificadoPeloUsuario = false;
 
     // Satellites owned by the screen; their workflows give them their contents.
     auto satelite = [this](const char* name, const QString& title) {
@@ -224,7 +223,7 @@ void TF_ImpressaoEtiquetas::FormCreate() {
         return d;
     };
     F_ImpressaoEtiquetasTara = satelite("F_ImpressaoEtiquetasTara", QStringLiteral("Informe a Tara..."));
-    F_ImpressaoEtiquetaSaldoProducao = new TF_ImpressaoEtiquetaSaldoProducao(&Q_DetalhesProduto, this);
+    F_ImpressaoEtiquetaSaldoProducao = new TF_ImpressaoEtiquetaSaldoProducao(&produtoEmProducao.consultaDetalhes(), this);
     F_ImpressaoEtiquetaQuantidade = new TF_ImpressaoEtiquetaQuantidade(this);
     ligaQuantidade();
     F_MensagemPadrao = new TF_MensagemPadrao(this);
@@ -238,9 +237,6 @@ void TF_ImpressaoEtiquetas::FormCreate() {
 
     // Weights are shown and parsed as "0.000" while the station is open.
     station::AplicaFormatoEstacao();
-
-    ctx.sqlBuscaLoteOP = Q_BuscaLoteOP.sqlText();
-    ctx.sqlBuscaLote = Q_BuscaLote.sqlText();
 }
 
 // ---------------------------------------------------------------------------- show
@@ -249,18 +245,18 @@ void TF_ImpressaoEtiquetas::FormShow() {
     if (!m_login)
         return;
     // 1. reset of the cycle's values
-    ctx.vUtilizaPrePesagem = false;
-    ctx.qtdePecaLoteOld = 0;
+    produtoEmProducao.vUtilizaPrePesagem = false;
+    lotesAbate.qtdePecaLoteOld = 0;
     {
         station::TaraDaCaixa tara = pesagem.tara();
         tara.pesoCarretilha = tara.pesoGancheira = tara.tara = 0;
         pesagem.defineTara(tara);
     }
-    ctx.codigoEAN13Lido.clear();
-    ctx.codigoEAN13LidoOld.clear();
+    produtoEmProducao.codigoEAN13Lido.clear();
+    produtoEmProducao.codigoEAN13LidoOld.clear();
     ordemSelecionada.defineGenerica(1);
     modo.defineMultiplasEtiquetas(false);
-    ctx.utilizaControlePC = ctx.DataProducaoDataAbate = false;
+    produtoEmProducao.utilizaControlePC = produtoEmProducao.DataProducaoDataAbate = false;
     ctx.verifica_tara = false;
     modo.suspendePesagem(station::ModoEstacao::Motivo::Inicio);
     gbRastreabilidadePc->setVisible(false);
@@ -269,7 +265,7 @@ void TF_ImpressaoEtiquetas::FormShow() {
     ctx.contador_botao = 0;
     mostraLote(QString());
     Edit2->clear();
-    ctx.leituraEtiquetaPorcionado = false;
+    produtoEmProducao.leituraEtiquetaPorcionado = false;
 
     // 2. print date and the operation
     {
@@ -415,7 +411,7 @@ void TF_ImpressaoEtiquetas::FormShow() {
     lblConfirmaPesagem->setText(QStringLiteral("Pesagem\nRealizada"));
 
     // 20. industrial containers, pre-label button
-    ConfiguraRecipienteIndustrial(Edit2->text().trimmed());
+    ConfiguraRecipienteIndustrial(produtoEmProducao.campo().trimmed());
     SugereRecipienteIndustrial();
     CalculaTaraRecipiente();
     AtualizaBotaoPreEtiqueta();
@@ -600,4 +596,9 @@ void TF_ImpressaoEtiquetas::selectProcessoDetalhe(const QVariant& idProcesso) {
     preencheProcessos();
     QSignalBlocker bloqueio(cmbProcessoDetalhe);
     cmbProcessoDetalhe->setCurrentIndex(cmbProcessoDetalhe->findData(idProcesso));
+}
+
+bool TF_ImpressaoEtiquetas::produtoExibido() const {
+    const QString produto = Label5->text().trimmed();
+    return !produto.isEmpty() && produto != QLatin1String("-");
 }

@@ -4,9 +4,15 @@
 // The screen keeps the widgets, the keys, the messages and the wiring (widget, call,
 // result, widget); what a workflow knows lives in its collaborator, a plain class that
 // owns its queries and state and hands the others values (station/Valores.h):
-//   OrdemSelecionada   order lookup, key list 9, the item picked; tells the others when
-//                      the selection settled on an item
-//   LoteDaCaixa        the production lot of the box and its lot parameter
+//   OrdemSelecionada   order lookup, key list 9, the item picked (and the one before);
+//                      tells the others when the selection settled on an item
+//   ProdutoEmProducao  the product entered and the readers' state, the product details of
+//                      the item, barcode and block checks, portioned label, containers,
+//                      internal labels read, order labels; gives an entry result
+//   LoteDaCaixa        the production lot of the box: automatic lot, lot parameter, the
+//                      operator's lot and his right to choose it
+//   LotesAbateDaCaixa  the slaughter lots of the box and of a produced box, the piece
+//                      traceability of the item
 //   Pesagem            the tare of the box (packaging, crate, rail, container), weight checks
 //   PalletDoItem       the pallets of the item: open, book, close, F6, take-back
 //   ModoEstacao        production, weighing on or off and why, reversal, second copy
@@ -23,12 +29,14 @@
 //   ImpressaoEtiquetasOrdem.cpp      order lookup and the order selector (OrdemSelecionada)
 //   ImpressaoEtiquetasGrade.cpp      product-progress grid of lines worked in stages
 //   ImpressaoEtiquetasPesquisa.cpp   product lookup dialog
-//   ImpressaoEtiquetasProduto.cpp    the product entry (Edit2Exit) and its refusals
+//   ImpressaoEtiquetasProduto.cpp    the product entry (Edit2Exit, ProdutoEmProducao) and
+//                                    its refusals
 //   ImpressaoEtiquetasLeitura.cpp    keyboard-wedge and serial readers, order labels, GTIN
 //   ImpressaoEtiquetasRecipiente.cpp industrial containers and rods
 //   ImpressaoEtiquetasEtiquetasInternas.cpp  internal labels of the box
-//   ImpressaoEtiquetasLotes.cpp      the lot of the box (LoteDaCaixa), the operator's lot
-//   ImpressaoEtiquetasLotesAbate.cpp slaughter lots of the box, piece traceability
+//   ImpressaoEtiquetasLotes.cpp      the lot of the box (LoteDaCaixa), the operator's lot,
+//                                    the slaughter-lot panels, piece traceability
+//   ImpressaoEtiquetasLotesAbate.cpp the slaughter-lot grid of the box (LotesAbateDaCaixa)
 //   ImpressaoEtiquetasLeituraBalanca.cpp  scale readings: packets, network frames, the
 //                                    scale file, the weights shown, the stable weight
 //   ImpressaoEtiquetasTara.cpp       tare of the box (Pesagem), standard weight
@@ -42,9 +50,13 @@
 //   ImpressaoEtiquetasGRF.cpp        label graphics of the order
 //   ImpressaoEtiquetasParada.cpp, ImpressaoEtiquetasCorrecoes.cpp  stoppages; the
 //                                    correction buttons (their workflows: src/corrections)
+//   ImpressaoEtiquetasMultiplas.cpp  multiple labels of one weighing (the quantity window)
+//   ImpressaoEtiquetasPreEtiqueta.cpp  the pre-label button and window
+//   ImpressaoEtiquetasSessao.cpp     a product entry cut short by a lost session, redone
 // Statement texts: OrdemProducaoSql.cpp, ProdutoSql.cpp, LoteSql.cpp, PesagemSql.cpp,
 // SaldoProducaoSql.cpp. The login side of the context is read through
-// acesso::LoginContext only. What no collaborator owns yet lives in `ctx` (StationContext).
+// acesso::LoginContext only. `ctx` (StationContext) keeps what is the screen's own: the
+// station's identity and parameters, its mode flags and the weighing it hands on.
 
 #include "access/LoginContext.h"
 #include "access/StationScreenView.h"
@@ -52,10 +64,12 @@
 #include "devices/ParametrizacaoPeriferico.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "station/LoteDaCaixa.h"
+#include "station/LotesAbateDaCaixa.h"
 #include "station/ModoEstacao.h"
 #include "station/OrdemSelecionada.h"
 #include "station/PalletDoItem.h"
 #include "station/ProducaoDoTerminal.h"
+#include "station/ProdutoEmProducao.h"
 #include "station/Pesagem.h"
 #include "station/StationContext.h"
 #include "station/Valores.h"
@@ -123,12 +137,16 @@ public:
     ~TF_ImpressaoEtiquetas() override;
 
     acesso::LoginContext* login() const { return m_login; }
+    // A product description is on the screen (the scale readings start from it).
+    bool produtoExibido() const;
 
     StationContext ctx;
 
     // ------------------------------------------------------------------ collaborators
     station::OrdemSelecionada ordemSelecionada;  // the orders of the product, the item picked
+    station::ProdutoEmProducao produtoEmProducao;  // the product entered, its details, containers, labels read
     station::LoteDaCaixa loteDaCaixa;     // the production lot of the box
+    station::LotesAbateDaCaixa lotesAbate;  // slaughter lots of the box and of a produced box, piece traceability
     station::PalletDoItem palletDoItem;   // the pallets of the item
     station::Pesagem pesagem;             // the tare of the box and the weight checks
     station::ModoEstacao modo;            // production, weighing, reversal, second copy
@@ -141,9 +159,6 @@ public:
     db::Query Q_Parametros;               // production parameters of the line's company
     db::Query Q_ParametroNumeroEtiqueta;  // label numbering flags
     db::Query Q_SaldoProducao;            // product-progress grid
-    db::Query Q_DetalhesProduto;          // product details (product entry workflow)
-    db::Query Q_BuscaLote;                // lot lookups (lot workflow)
-    db::Query Q_BuscaLoteOP;
     db::Query qryBalanca;                 // the terminal's scales for the selector
     db::Query Q_ListaBalanca;             // distinct scale addresses, for the connection list
 
@@ -288,8 +303,6 @@ public:
     void ConfiguraPesoPadrao(bool chamadoPelaEntradaProduto);
     bool IdentificaProdutoPorBarra();
     void AtualizaBotaoPreEtiqueta();
-    static QString RetornaValor(QChar abre, QChar fecha, const QString& texto);
-    static bool TestaReal(const QString& texto);
     // Reopens Q_Parametros for a company (Q_ParametrosAfterOpen runs).
     void AbreParametros(double codigoEmpresa);
     // A column of the login's current line; null when the line or the column is missing.
@@ -339,8 +352,6 @@ public:
     void Q_OrdemProducaoAfterScroll();
     // Reopens the order list for a product from key list 9 and refills the selector.
     void ReabreOrdemProducao(const QString& codigoProduto);
-    // Reopens Q_DetalhesProduto for an order, item, product and origin.
-    void AbreDetalhesProduto(double ordemProducao, const QString& idItem, const QString& codigoProduto);
     double ordemAtual() const;           // order id of the item picked, 0 without
     QString itemAtual() const;           // its item id as text, empty without
     // Message in the station message window with OK alone.
@@ -387,9 +398,6 @@ public:
 
     // ------------------------------------------------------------------ product entry
     // (ImpressaoEtiquetasProduto.cpp, ...Leitura.cpp, ...Recipiente.cpp, ...EtiquetasInternas.cpp)
-    db::Query Q_RecipienteIndustrial;     // industrial containers
-    db::Query Q_BuscaOP;                  // order label lookup
-    db::Query qEtq;                       // internal labels read for the box: local, never written
     QLabel* Label16 = nullptr;            // lot description
     QLabel* Label17 = nullptr;            // lot caption
     QGroupBox* GroupBox2 = nullptr;       // tares; holds the industrial-container panel
@@ -434,13 +442,6 @@ public:
 
     // ------------------------------------------------------------------ lot workflow
     // Production lot, slaughter lots of the box and piece traceability.
-    db::Query Q_Funcionario;              // the user's right to change the lot
-    db::Query Q_ValidaLote;               // the user may produce under a lot
-    db::Query Q_LoteAbate;                // slaughter lots of the box being prepared; local, never applied
-    db::Query Q_LoteAbateOrdemProducao;   // raw-material slaughter lots of the order
-    db::Query Q_UltimoLoteInformado;      // slaughter lots of the product's newest box
-    db::Query Q_ResumoLote;               // slaughter lots of a produced box
-    db::Query Q_Rastreabilidade;          // piece traceability of the item
     QGroupBox* GroupBox3 = nullptr;       // "Lote Abate (F3)": the lot grid
     QTableWidget* grdResumoLote = nullptr;  // lots of the produced box, in pnlResumoLote
     QLabel* lblProduzidas = nullptr;      // traceability figures in gbRastreabilidadePc
@@ -449,9 +450,8 @@ public:
     QLabel* lblProduzidasGrupo = nullptr;
     void CarregaParametroLote();
     void mostraLote(const QString& numero);  // the lot of the box, and Label22 showing it
-    bool LoteAbateNaEtiqueta(const QVariant& idOrdemVenda);
     void SomaPecasLotes();
-    // Reopens Q_Rastreabilidade for the item; a failure leaves the figures as they were.
+    // Reopens the piece traceability of the item; a failure leaves the figures as they were.
     void AtualizaRastreabilidade(const QString& codigoProduto, const QVariant& idItemTabelaPcp);
     void ValidaLoteOP();
     void GroupBox3Enter();
@@ -475,7 +475,6 @@ public:
     void TimerRearmePedidoTimer();
     void Atualiza_Tara();
     void Q_TaraAfterOpen();
-    double PesoPadraoProduto(const QString& codigoProduto);
     bool PesoPadraoAutomaticoSobra();
     void AtualizaPesoPadrao();
     void CheckBox5Click();                // also for cbPesoPadraoVariavel
@@ -599,7 +598,7 @@ private:
     void ligaEventosLote();
     void montaPainelLoteAbate(QBoxLayout* destino);
     void montaRastreabilidade();
-    void mostraLotesAbate();               // grid and fields from Q_LoteAbate
+    void mostraLotesAbate();               // grid and fields from the rows of the box
     void gravaCamposLote();                // typed fields into the row being edited
     void mostraResumoLote();
     void mostraRastreabilidade();
@@ -609,18 +608,15 @@ private:
 
     void montaQueriesGRF();
     // product entry
-    void montaQueriesProduto();
     void ligaEventosProduto();
     bool carregaProduto();                 // steps of a new entry; false when refused
     void concluiEntrada(bool comProduto);  // what every entry ends with
     void definePecas();
     void pecasSomenteLeitura(bool somenteLeitura);
-    void leDestinoAbate();
-    void recusaProduto(const QString& texto, int tamanhoFonte, bool limpaSeletor);
+    void recusaProduto(const station::ProdutoEmProducao::ResultadoEntrada& refusal);
     void limpaCaptionsLote();
     void focaProduto();
     void paraPesagem();                    // stops the weighing cycle
-    void abreEtiquetasLidas();
     void selecionaRecipiente(const QVariant& idRecipiente);
     int m_entradaProduto = 0;              // depth of Edit2Exit
     void entradaProduto();                 // the steps of Edit2Exit

@@ -44,8 +44,8 @@ db::Query* TelaEtiquetas::consulta(const ScreenRef& ref) const {
     db::Query* q = ref.as<db::Query>();
     if (!t || !q)
         return nullptr;
-    for (db::Query* propria : {&t->Q_Rastreabilidade, &t->producaoTerminal.resumo(), &t->palletDoItem.consulta(), &t->Q_SaldoProducao, &t->qEtq,
-                               &t->Q_ResumoLote})
+    for (db::Query* propria : {&t->lotesAbate.rastreabilidade(), &t->producaoTerminal.resumo(), &t->palletDoItem.consulta(), &t->Q_SaldoProducao, &t->produtoEmProducao.etiquetasLidas(),
+                               &t->lotesAbate.resumo()})
         if (q == propria)
             return q;
     return nullptr;

@@ -109,12 +109,12 @@ protected:
         screen->Edit2->setText(produto);
         const bool ok = ui::guarded(screen.get(), [&] {
             screen->Edit2Exit();
-            screen->AbreDetalhesProduto(screen->ordemAtual(), screen->itemAtual(), produto);
-            const QString lote = screen->Q_DetalhesProduto.fieldByName(QStringLiteral("numero_lote")).asString();
+            screen->produtoEmProducao.AbreDetalhesProduto(screen->ordemAtual(), screen->itemAtual(), produto, screen->ctx.Origem);
+            const QString lote = screen->produtoEmProducao.consultaDetalhes().fieldByName(QStringLiteral("numero_lote")).asString();
             screen->Label22->setText(lote);
             screen->loteDaCaixa.defineNumero(lote);
             screen->loteDaCaixa.defineParametro(
-                screen->Q_DetalhesProduto.fieldByName(QStringLiteral("id_parametro_lote")).asFloat());
+                screen->produtoEmProducao.consultaDetalhes().fieldByName(QStringLiteral("id_parametro_lote")).asFloat());
         });
         screen->AdrockSpinEdit1->setValue(4);
         screen->AdrockDateTimeEdit1->setDate(QDate(2024, 3, 10));

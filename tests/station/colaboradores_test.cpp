@@ -1,13 +1,15 @@
 // The station screen's collaborators on a copy of the demo plant, without a screen:
-// the lot of the box and the label request of a box, built from values.
+// each built alone and given values: its main path and a refusal.
 #include "db/DataModule.h"
 #include "station/LoteDaCaixa.h"
+#include "station/LotesAbateDaCaixa.h"
 #include "station/ModoEstacao.h"
 #include "station/OrdemSelecionada.h"
 #include "station/PalletDoItem.h"
 #include "station/Pesagem.h"
 #include "station/PedidoEtiqueta.h"
 #include "station/ProducaoDoTerminal.h"
+#include "station/ProdutoEmProducao.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -461,4 +463,170 @@ TEST_F(ColaboradoresTest, ProducaoDoTerminalLeavesAnItemShortOfItsQuantityOpen) 
     // Another terminal's list holds none of this one's boxes.
     producao.BuscaResumoProducao(2001, QStringLiteral("NINGUEM"), false, 0);
     EXPECT_EQ(producao.resumo().recordCount(), 0);
+}
+
+// ---------------------------------------------------------------------------- ProdutoEmProducao
+
+TEST_F(ColaboradoresTest, ProdutoEmProducaoAcceptsAProductOfTheItemWithItsDetailsLotAndLimits) {
+    station::ProdutoEmProducao produto;
+    // Picanha has its barcode rows and no block; Cupim is weighed before it is labelled.
+    EXPECT_TRUE(produto.confereCadastro(QStringLiteral("1001")).aceita);
+    EXPECT_FALSE(produto.vUtilizaPrePesagem);
+    EXPECT_TRUE(produto.confereCadastro(QStringLiteral("1006")).aceita);
+    EXPECT_TRUE(produto.vUtilizaPrePesagem);
+
+    // Order 2001 makes Picanha in item 200101 under lot 1, with its slaughter lots on the label.
+    EXPECT_FALSE(produto.aberto());
+    EXPECT_FALSE(produto.detalhes().presente);
+    produto.AbreDetalhesProduto(2001, QStringLiteral("200101"), QStringLiteral("1001"), QStringLiteral("P"));
+    ASSERT_TRUE(produto.presente());
+    const station::DetalhesProduto d = produto.detalhes();
+    EXPECT_EQ(d.codigoProduto, QStringLiteral("1001"));
+    EXPECT_EQ(d.idTabelaPcp, std::optional<double>(2001));
+    EXPECT_EQ(d.idItemTabelaPcp, std::optional<double>(200101));
+    EXPECT_TRUE(d.loteAbateEtiqueta);
+    EXPECT_FALSE(d.exigeEtiquetaInterna);
+    EXPECT_EQ(produto.ordemDosDetalhes(), 2001);
+    EXPECT_EQ(produto.texto(QStringLiteral("numero_lote")), QStringLiteral("1"));
+
+    QString descricao;
+    const auto lote = produto.confereLoteDoItem(QStringLiteral("1"), 1, &descricao);
+    EXPECT_TRUE(lote.aceita);
+    EXPECT_EQ(lote.detalhes.codigoProduto, QStringLiteral("1001"));
+    EXPECT_EQ(descricao, QStringLiteral("Lote Produção Desossa"));
+
+    // Gross 20 kg and no item limits: 0.7 to 1.7 times, 0.9 to 1.9 on the rail.
+    produto.defineLimites(false);
+    EXPECT_DOUBLE_EQ(produto.peso_minimo, 20 * 0.7);
+    EXPECT_DOUBLE_EQ(produto.peso_maximo, 20 * 1.7);
+    produto.defineLimites(true);
+    EXPECT_DOUBLE_EQ(produto.peso_minimo, 20 * 0.9);
+    EXPECT_DOUBLE_EQ(produto.peso_maximo, 20 * 1.9);
+
+    // The domestic destination counts no pieces and keeps the production date.
+    produto.utilizaControlePC = produto.DataProducaoDataAbate = true;
+    produto.leDestinoAbate(false);
+    EXPECT_FALSE(produto.utilizaControlePC);
+    EXPECT_FALSE(produto.DataProducaoDataAbate);
+
+    // The export order's destination counts pieces, unless the line switched that off.
+    produto.AbreDetalhesProduto(2011, QStringLiteral("201101"), QStringLiteral("1001"), QStringLiteral("P"));
+    ASSERT_TRUE(produto.presente());
+    EXPECT_TRUE(produto.detalhes().exigeEtiquetaInterna);
+    produto.leDestinoAbate(false);
+    EXPECT_TRUE(produto.utilizaControlePC);
+    EXPECT_TRUE(produto.DataProducaoDataAbate);
+    produto.leDestinoAbate(true);
+    EXPECT_FALSE(produto.utilizaControlePC);
+
+    // Another origin finds no details of the item.
+    produto.AbreDetalhesProduto(2001, QStringLiteral("200101"), QStringLiteral("1001"), QStringLiteral("E"));
+    EXPECT_TRUE(produto.aberto());
+    EXPECT_FALSE(produto.presente());
+    EXPECT_FALSE(produto.detalhes().presente);
+}
+
+TEST_F(ColaboradoresTest, ProdutoEmProducaoRefusesABlockedProductOneWithoutBarcodeAndALotWithoutDescription) {
+    using Foco = station::ProdutoEmProducao::ResultadoEntrada::Foco;
+    station::ProdutoEmProducao produto;
+    struct Caso {
+        const char* codigo;
+        const char* texto;
+        bool limpaSeletor;
+    };
+    const Caso casos[] = {
+        {"1003", "O Produto informado está bloqueado. Verifique!", false},
+        {"4103", "É necessário configurar o código EAN no Cadastro de Produto!", true},
+    };
+    for (const auto& c : casos) {
+        const auto r = produto.confereCadastro(QLatin1String(c.codigo));
+        EXPECT_FALSE(r.aceita) << c.codigo;
+        EXPECT_EQ(r.recusa, QString::fromUtf8(c.texto));
+        EXPECT_EQ(r.fonte, 15);
+        EXPECT_FALSE(r.mensagemPadrao);
+        EXPECT_EQ(r.limpaSeletor, c.limpaSeletor) << c.codigo;
+        EXPECT_EQ(r.foco, Foco::Produto);
+    }
+
+    QString descricao = QStringLiteral("antes");
+    const auto lote = produto.confereLoteDoItem(QStringLiteral("999"), 1, &descricao);
+    EXPECT_FALSE(lote.aceita);
+    EXPECT_EQ(lote.recusa,
+              QStringLiteral("Parametro Lote Inválido!\nVerifique se a Descrição esta informada no Lote: 999"));
+    EXPECT_EQ(lote.fonte, 18);
+    EXPECT_TRUE(lote.mensagemPadrao);  // the standard message with its sound
+    EXPECT_TRUE(descricao.isEmpty());
+    // The lot of another company has no description for this line.
+    EXPECT_FALSE(produto.confereLoteDoItem(QStringLiteral("1"), 2, &descricao).aceita);
+
+    // A bone-in line takes only bone-in products.
+    produto.AbreDetalhesProduto(2001, QStringLiteral("200101"), QStringLiteral("1001"), QStringLiteral("P"));
+    const auto tendal = produto.confereOrigemTendal();
+    EXPECT_FALSE(tendal.aceita);
+    EXPECT_EQ(tendal.recusa, QStringLiteral("Este Produto não pertence à Linha de Produto Carne com Osso!"));
+    EXPECT_EQ(tendal.fonte, 11);
+    produto.AbreDetalhesProduto(2004, QStringLiteral("200401"), QStringLiteral("4001"), QStringLiteral("T"));
+    EXPECT_TRUE(produto.confereOrigemTendal().aceita);
+}
+
+// ---------------------------------------------------------------------------- LotesAbateDaCaixa
+
+TEST_F(ColaboradoresTest, LotesAbateDaCaixaChecksTheOrdersRawMaterialAndGivesTheRowsWithPieces) {
+    station::LotesAbateDaCaixa lotes;
+    EXPECT_TRUE(lotes.vazia());
+    EXPECT_TRUE(lotes.lotes().isEmpty());
+    lotes.carregaDaOrdem(2001);
+    ASSERT_TRUE(lotes.linhas().active());
+    EXPECT_TRUE(lotes.vazia());
+
+    // Sequence 102 is raw material of order 2001: slaughter lot 2, number 240802.
+    const auto lote = lotes.daOrdem(2001, 102);
+    ASSERT_TRUE(lote.has_value());
+    EXPECT_EQ(lote->idLoteAbate.toInt(), 2);
+    EXPECT_EQ(lote->numeroLote.toInt(), 240802);
+
+    // The newest box of Picanha in the order came from 101 (4 pieces), 102 (3) and 103 (3).
+    QStringList vistos;
+    for (const auto& u : lotes.ultimos(2001, 1001))
+        vistos << QString::number(u.sequencia.toInt()) + QLatin1Char('/') + QString::number(u.quantidadePeca.toInt());
+    EXPECT_EQ(vistos, (QStringList{QStringLiteral("101/4"), QStringLiteral("102/3"), QStringLiteral("103/3")}));
+
+    // Rows of the box: the one without pieces stays off the label and goes before it.
+    db::Query& q = lotes.linhas();
+    struct Linha {
+        double sequencia, pecas;
+        QVariant id;
+    };
+    const Linha linhas[] = {{101, 4, 1.0}, {102, 0, 2.0}, {103, 6, QVariant()}};
+    for (const auto& l : linhas) {
+        q.append();
+        q.fieldByName(QStringLiteral("SEQUENCIA")).setValue(l.sequencia);
+        q.fieldByName(QStringLiteral("QUANTIDADE_PECA")).setValue(l.pecas);
+        q.fieldByName(QStringLiteral("ID_LOTE_ABATE")).setValue(l.id);
+        q.post();
+    }
+    EXPECT_EQ(lotes.somaPecas(), 10);
+    const auto comPecas = lotes.lotes();
+    ASSERT_EQ(comPecas.size(), 2);
+    EXPECT_EQ(comPecas[0].idLoteAbate, std::optional<double>(1));
+    EXPECT_DOUBLE_EQ(comPecas[0].quantidadePeca, 4);
+    EXPECT_FALSE(comPecas[1].idLoteAbate.has_value());
+    EXPECT_DOUBLE_EQ(comPecas[1].quantidadePeca, 6);
+    lotes.removeSemPecas();
+    EXPECT_EQ(q.recordCount(), 2);
+
+    // A new order empties the rows of the box.
+    lotes.carregaDaOrdem(2001);
+    EXPECT_TRUE(lotes.vazia());
+}
+
+TEST_F(ColaboradoresTest, LotesAbateDaCaixaRefusesASequenceOutsideTheOrdersRawMaterial) {
+    station::LotesAbateDaCaixa lotes;
+    EXPECT_FALSE(lotes.daOrdem(2001, 999).has_value());
+    // 101 is raw material of 2001, not of 2002.
+    EXPECT_TRUE(lotes.daOrdem(2001, 101).has_value());
+    EXPECT_FALSE(lotes.daOrdem(2002, 101).has_value());
+    // A product without boxes in the order proposes nothing.
+    EXPECT_TRUE(lotes.ultimos(2001, 4103).isEmpty());
+    EXPECT_TRUE(lotes.ultimos(2001, std::nullopt).isEmpty());
 }

@@ -95,9 +95,9 @@ TEST_F(EtiquetasLidasTest, EachRefusalInItsOrderKeepsWhatWasRead) {
     for (const QString& c : campos)
         EXPECT_TRUE(c.isEmpty());
     // Confirmed: the box has two pieces, the labels read, read-only count.
-    ASSERT_EQ(screen->ctx.etiquetaInterna.size(), 2);
-    EXPECT_EQ(screen->ctx.etiquetaInterna.at(0).ID, 5001);
-    EXPECT_EQ(screen->ctx.etiquetaInterna.at(1).CODIGO_BARRA, QStringLiteral("0000200303000041010002"));
+    ASSERT_EQ(screen->produtoEmProducao.etiquetaInterna.size(), 2);
+    EXPECT_EQ(screen->produtoEmProducao.etiquetaInterna.at(0).ID, 5001);
+    EXPECT_EQ(screen->produtoEmProducao.etiquetaInterna.at(1).CODIGO_BARRA, QStringLiteral("0000200303000041010002"));
     EXPECT_EQ(screen->AdrockSpinEdit1->value(), 2);
     EXPECT_TRUE(screen->AdrockSpinEdit1->isReadOnly());
     EXPECT_EQ(dialogs.unexpected(), 0);
@@ -144,8 +144,8 @@ TEST_F(EtiquetasLidasTest, TypedKeysQrCodesAndTheWedgeDeadline) {
     entraLingua();
     EXPECT_TRUE(aposTimer.isEmpty());
     EXPECT_EQ(qr, QStringLiteral("0000200303000041010007"));
-    ASSERT_EQ(screen->ctx.etiquetaInterna.size(), 2);
-    EXPECT_EQ(screen->ctx.etiquetaInterna.at(0).CODIGO_BARRA, QStringLiteral("0000200303000041010007"));
+    ASSERT_EQ(screen->produtoEmProducao.etiquetaInterna.size(), 2);
+    EXPECT_EQ(screen->produtoEmProducao.etiquetaInterna.at(0).CODIGO_BARRA, QStringLiteral("0000200303000041010007"));
     EXPECT_EQ(dialogs.count(), 1);
 }
 
@@ -159,7 +159,7 @@ TEST_F(EtiquetasLidasTest, EscClosesAtOnceTheCancelButtonAsksAndZeroesThePieces)
     entraLingua();
     EXPECT_EQ(dialogs.count(), 1);
     EXPECT_EQ(screen->AdrockSpinEdit1->value(), 5);
-    EXPECT_TRUE(screen->ctx.etiquetaInterna.isEmpty());
+    EXPECT_TRUE(screen->produtoEmProducao.etiquetaInterna.isEmpty());
 
     // The button with labels read: No keeps the window, Yes zeroes the pieces.
     dialogs.clear();
@@ -179,7 +179,7 @@ TEST_F(EtiquetasLidasTest, EscClosesAtOnceTheCancelButtonAsksAndZeroesThePieces)
     EXPECT_TRUE(abertaAposNao);
     EXPECT_TRUE(dialogs.at(1).contains(QStringLiteral("Essa operação cancela todas as etiqueta lidas, deseja continuar?")));
     EXPECT_EQ(screen->AdrockSpinEdit1->value(), 0);
-    EXPECT_TRUE(screen->ctx.etiquetaInterna.isEmpty());
+    EXPECT_TRUE(screen->produtoEmProducao.etiquetaInterna.isEmpty());
 
     // Without labels the button closes at once.
     dialogs.clear();

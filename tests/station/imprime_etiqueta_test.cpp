@@ -95,13 +95,13 @@ protected:
         screen->Edit2->setText(QStringLiteral("1002"));
         EXPECT_TRUE(ui::guarded(screen.get(), [this] {
             screen->Edit2Exit();
-            screen->AbreDetalhesProduto(screen->ordemAtual(), screen->itemAtual(), QStringLiteral("1002"));
+            screen->produtoEmProducao.AbreDetalhesProduto(screen->ordemAtual(), screen->itemAtual(), QStringLiteral("1002"), screen->ctx.Origem);
         }));
-        EXPECT_TRUE(screen->Q_DetalhesProduto.active() && !screen->Q_DetalhesProduto.isEmpty());
+        EXPECT_TRUE(screen->produtoEmProducao.consultaDetalhes().active() && !screen->produtoEmProducao.consultaDetalhes().isEmpty());
         // The production lot of the item, as the lot workflow shows it.
-        screen->mostraLote(screen->Q_DetalhesProduto.fieldByName(QStringLiteral("numero_lote")).asString());
+        screen->mostraLote(screen->produtoEmProducao.consultaDetalhes().fieldByName(QStringLiteral("numero_lote")).asString());
         screen->loteDaCaixa.defineParametro(
-            screen->Q_DetalhesProduto.fieldByName(QStringLiteral("id_parametro_lote")).asFloat());
+            screen->produtoEmProducao.consultaDetalhes().fieldByName(QStringLiteral("id_parametro_lote")).asFloat());
         return screen.get();
     }
     // The weighing of a box as the weighing cycle leaves it.
@@ -168,7 +168,7 @@ TEST_F(ImprimeEtiquetaTest, ConfirmedBoxIsRecordedAndPrintedUnderItsNumber) {
                                            "'|' || tara_caixa || '|' || id_linha_producao || '|' || nome_terminal")),
               QStringLiteral("12.345|1.635|3|0.3|0.5|1|") + s->ctx.nomeTerminal);
     EXPECT_EQ(caixa(numero, QStringLiteral("id_tabela_pcp")),
-              QString::number(s->Q_DetalhesProduto.fieldByName(QStringLiteral("id_tabela_pcp")).asFloat()));
+              QString::number(s->produtoEmProducao.consultaDetalhes().fieldByName(QStringLiteral("id_tabela_pcp")).asFloat()));
     EXPECT_EQ(caixa(numero, QStringLiteral("codigo_sif")), QStringLiteral("4567"));
     // The product's box label (demo layout 1 at 203 dpi): the box number as its barcode,
     // the weights with a decimal comma, gross = net + tare.
@@ -225,7 +225,7 @@ TEST_F(ImprimeEtiquetaTest, PortionedLabelIsRecordedAndPrintedWithItsOwnWeight) 
     auto* s = abre();
     s->Edit2->setText(QStringLiteral("F0000144102050001975001209032024"));
     ASSERT_TRUE(ui::guarded(s, [&] { s->Edit2Exit(); }));
-    ASSERT_TRUE(s->ctx.leituraEtiquetaPorcionado);
+    ASSERT_TRUE(s->produtoEmProducao.leituraEtiquetaPorcionado);
     ASSERT_TRUE(s->CheckBox5->isChecked());
     EXPECT_FALSE(s->ndtPesoPadrao->isVisible());
     EXPECT_EQ(s->lblPesoLiq->text(), QStringLiteral("19.750"));
@@ -313,7 +313,7 @@ TEST_F(ImprimeEtiquetaTest, ProductAndProcessSwitchesDecidePrinting) {
 TEST_F(ImprimeEtiquetaTest, LayoutsOfTheItemAndOfTheMaterial) {
     ui::ScriptedDialogs dialogs;
     auto* s = abre();
-    const QString item = s->Q_DetalhesProduto.fieldByName(QStringLiteral("id_item_tabela_pcp")).asString();
+    const QString item = s->produtoEmProducao.consultaDetalhes().fieldByName(QStringLiteral("id_item_tabela_pcp")).asString();
     const QString layoutItem = tdb->scalar(QStringLiteral(
         "SELECT coalesce(CAST(id_layout_exp AS text), 'NULL') FROM kaldo_pcp.item_tabela_pcp WHERE id_item_tabela_pcp = %1").arg(item));
     tdb->exec(QStringLiteral("INSERT INTO kaldo_ven.layout_exp (id_layout_exp, descricao, ativo) VALUES "
@@ -332,7 +332,7 @@ TEST_F(ImprimeEtiquetaTest, LayoutsOfTheItemAndOfTheMaterial) {
     const QString antigo = tdb->scalar(QStringLiteral("SELECT id_layout_exp FROM kaldo_mat.material WHERE codigo_material = %1").arg(material));
     tdb->exec(QStringLiteral("UPDATE kaldo_mat.material SET id_layout_exp = 902 WHERE codigo_material = %1").arg(material));
     dialogs.accept();
-    ASSERT_TRUE(ui::guarded(s, [&] { s->AbreDetalhesProduto(0, QString(), QStringLiteral("1002")); }));
+    ASSERT_TRUE(ui::guarded(s, [&] { s->produtoEmProducao.AbreDetalhesProduto(0, QString(), QStringLiteral("1002"), s->ctx.Origem); }));
     EXPECT_EQ(s->buscaLayoutImpressao(), 902);
     ASSERT_EQ(dialogs.count(), 1);
     EXPECT_EQ(dialogs.last().className, QStringLiteral("TF_ImpressaoEtiquetasMensagem"));
@@ -424,23 +424,23 @@ TEST_F(ImprimeEtiquetaTest, InternalLabelsGoWithTheBoxTheyWereReadFor) {
                              "VALUES (8801, '1002000000000000008801'), (8802, '1002000000000000008802')"));
     ui::ScriptedDialogs dialogs;
     auto* s = abre();
-    ASSERT_EQ(s->Q_DetalhesProduto.fieldByName(QStringLiteral("EXIGE_ETIQUETA_INTERNA")).asFloat(), 1);
+    ASSERT_EQ(s->produtoEmProducao.consultaDetalhes().fieldByName(QStringLiteral("EXIGE_ETIQUETA_INTERNA")).asFloat(), 1);
     auto le = [s](double id) {
-        if (!s->qEtq.active())
-            s->qEtq.open();
-        s->qEtq.append();
-        s->qEtq.fieldByName(QStringLiteral("CODBAR_ETIQUETA")).setAsString(QStringLiteral("10020000000000000%1").arg(qint64(id)));
-        s->qEtq.fieldByName(QStringLiteral("CODIGO_PRODUTO")).setAsFloat(1002);
-        s->qEtq.fieldByName(QStringLiteral("ID")).setAsFloat(id);
-        s->qEtq.post();
+        if (!s->produtoEmProducao.etiquetasLidas().active())
+            s->produtoEmProducao.etiquetasLidas().open();
+        s->produtoEmProducao.etiquetasLidas().append();
+        s->produtoEmProducao.etiquetasLidas().fieldByName(QStringLiteral("CODBAR_ETIQUETA")).setAsString(QStringLiteral("10020000000000000%1").arg(qint64(id)));
+        s->produtoEmProducao.etiquetasLidas().fieldByName(QStringLiteral("CODIGO_PRODUTO")).setAsFloat(1002);
+        s->produtoEmProducao.etiquetasLidas().fieldByName(QStringLiteral("ID")).setAsFloat(id);
+        s->produtoEmProducao.etiquetasLidas().post();
         TEtiquetaInterna e;
         e.ID = id;
         e.CODIGO_PRODUTO = 1002;
-        s->ctx.etiquetaInterna.append(e);
+        s->produtoEmProducao.etiquetaInterna.append(e);
     };
     le(8801);
     // The print date permission changes meanwhile; the station reads it again after the box.
-    const bool permitia = s->ctx.permite_alterar_data_impressa;
+    const bool permitia = s->produtoEmProducao.permite_alterar_data_impressa;
     tdb->exec(QStringLiteral("UPDATE kaldo_rh.funcionario SET permite_alterar_data_impressa = %1 "
                              "WHERE upper(username) = 'OPERADOR'")
                   .arg(permitia ? 0 : 1));
@@ -452,9 +452,9 @@ TEST_F(ImprimeEtiquetaTest, InternalLabelsGoWithTheBoxTheyWereReadFor) {
     pesa(10, 1);
     QString numero;
     ASSERT_TRUE(ui::guarded(s, [&] { s->ImprimeEtiqueta(1, QString(), numero); }));
-    EXPECT_TRUE(s->ctx.etiquetaInterna.isEmpty());
-    EXPECT_TRUE(!s->qEtq.active() || s->qEtq.isEmpty());
-    EXPECT_EQ(s->ctx.permite_alterar_data_impressa, !permitia);
+    EXPECT_TRUE(s->produtoEmProducao.etiquetaInterna.isEmpty());
+    EXPECT_TRUE(!s->produtoEmProducao.etiquetasLidas().active() || s->produtoEmProducao.etiquetasLidas().isEmpty());
+    EXPECT_EQ(s->produtoEmProducao.permite_alterar_data_impressa, !permitia);
     le(8802);
     trava.release(vez);
     ASSERT_TRUE(s->v_gera_etiqueta->WaitFor(std::chrono::seconds(60)));
@@ -466,9 +466,9 @@ TEST_F(ImprimeEtiquetaTest, InternalLabelsGoWithTheBoxTheyWereReadFor) {
                               .arg(id)),
               QStringLiteral("8801"));
     // The label read for the next box is still there for it.
-    EXPECT_EQ(s->ctx.etiquetaInterna.size(), 1);
-    ASSERT_TRUE(s->qEtq.active());
-    EXPECT_EQ(s->qEtq.recordCount(), 1);
+    EXPECT_EQ(s->produtoEmProducao.etiquetaInterna.size(), 1);
+    ASSERT_TRUE(s->produtoEmProducao.etiquetasLidas().active());
+    EXPECT_EQ(s->produtoEmProducao.etiquetasLidas().recordCount(), 1);
     tdb->exec(QStringLiteral("UPDATE kaldo_ven.produto SET exige_etiqueta_interna = 0 WHERE codigo_produto = '1002';"
                              "UPDATE kaldo_rh.funcionario SET permite_alterar_data_impressa = %1 "
                              "WHERE upper(username) = 'OPERADOR'")

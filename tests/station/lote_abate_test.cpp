@@ -27,7 +27,7 @@ protected:
     // Rows of the box as "sequence/pieces".
     QStringList linhas() const {
         QStringList out;
-        db::Query& q = screen->Q_LoteAbate;
+        db::Query& q = screen->lotesAbate.linhas();
         if (!q.active() || q.state() != db::Query::EditState::Browse)
             return {QStringLiteral("(editando)")};
         const int atual = q.recNo();
@@ -78,9 +78,9 @@ TEST_F(LoteAbateTest, EnteringTheGroupProposesTheLastBoxAndF5Confirms) {
     EXPECT_EQ(linhas(), (QStringList{QStringLiteral("101/4"), QStringLiteral("102/3"), QStringLiteral("103/3")}));
     EXPECT_EQ(pecas(), 10);
     EXPECT_EQ(s->DBCtrlGrid3->rowCount(), 3);
-    s->Q_LoteAbate.locate(QStringLiteral("SEQUENCIA"), 102.0);
-    EXPECT_EQ(s->Q_LoteAbate.fieldByName(QStringLiteral("ID_LOTE_ABATE")).asInteger(), 2);
-    EXPECT_EQ(s->Q_LoteAbate.fieldByName(QStringLiteral("NUMERO_LOTE")).asInteger(), 240802);
+    s->lotesAbate.linhas().locate(QStringLiteral("SEQUENCIA"), 102.0);
+    EXPECT_EQ(s->lotesAbate.linhas().fieldByName(QStringLiteral("ID_LOTE_ABATE")).asInteger(), 2);
+    EXPECT_EQ(s->lotesAbate.linhas().fieldByName(QStringLiteral("NUMERO_LOTE")).asInteger(), 240802);
     // No weighing until the lots are confirmed.
     EXPECT_FALSE(s->modo.pesagemAtiva());
     EXPECT_TRUE(s->b_confirmaLote->isEnabled());
@@ -109,8 +109,8 @@ TEST_F(LoteAbateTest, EnteringTheGroupProposesTheLastBoxAndF5Confirms) {
     tdb->exec(QStringLiteral("INSERT INTO kaldo_pcp.ordem_producao_lote VALUES (3, 20011, 3)"));
     ASSERT_EQ(dialogs.count(), 1);
     EXPECT_TRUE(dialogs.last().texts.contains(QStringLiteral("Lote de Abate 103 não informado na Matéria-Prima da OP!")));
-    EXPECT_EQ(s->Q_LoteAbate.recordCount(), 2);
-    EXPECT_EQ(s->Q_LoteAbate.state(), db::Query::EditState::Insert);
+    EXPECT_EQ(s->lotesAbate.linhas().recordCount(), 2);
+    EXPECT_EQ(s->lotesAbate.linhas().state(), db::Query::EditState::Insert);
     EXPECT_EQ(s->dbeNumeroLote->text(), QStringLiteral("103"));
     EXPECT_EQ(s->focusWidget(), s->dbeNumeroLote);
     EXPECT_EQ(pecas(), 7);
@@ -154,29 +154,29 @@ TEST_F(LoteAbateTest, RowsAreCheckedAndSumUpToThePieces) {
         dialogs.accept();
         digita(s->dbeNumeroLote, QString::fromUtf8(r.lote));
         digita(s->dbeQuantidadePecas, QString::fromUtf8(r.pecas));
-        EXPECT_FALSE(ui::guarded(s, [&] { s->Q_LoteAbate.post(); })) << r.lote << "/" << r.pecas;
+        EXPECT_FALSE(ui::guarded(s, [&] { s->lotesAbate.linhas().post(); })) << r.lote << "/" << r.pecas;
         ASSERT_EQ(dialogs.count(), 1) << r.lote << "/" << r.pecas;
         EXPECT_TRUE(dialogs.last().texts.contains(QString::fromUtf8(r.mensagem))) << r.lote << "/" << r.pecas;
-        EXPECT_EQ(s->Q_LoteAbate.recordCount(), 0);
-        EXPECT_EQ(s->Q_LoteAbate.state(), db::Query::EditState::Insert);
+        EXPECT_EQ(s->lotesAbate.linhas().recordCount(), 0);
+        EXPECT_EQ(s->lotesAbate.linhas().state(), db::Query::EditState::Insert);
         EXPECT_EQ(s->dbeNumeroLote->text(), QString::fromUtf8(r.lote));  // nothing typed is lost
         EXPECT_EQ(s->focusWidget(), r.noLote ? s->dbeNumeroLote : s->dbeQuantidadePecas) << r.lote << "/" << r.pecas;
         EXPECT_EQ(pecas(), 0);
-        s->Q_LoteAbate.cancel();
+        s->lotesAbate.linhas().cancel();
     }
 
     // A row without pieces is posted unchecked and counts nothing.
     dialogs.clear();
     digita(s->dbeNumeroLote, QStringLiteral("999"));
     digita(s->dbeQuantidadePecas, QStringLiteral("0"));
-    ASSERT_TRUE(ui::guarded(s, [&] { s->Q_LoteAbate.post(); }));
+    ASSERT_TRUE(ui::guarded(s, [&] { s->lotesAbate.linhas().post(); }));
     EXPECT_EQ(linhas(), QStringList{QStringLiteral("999/0")});
-    EXPECT_TRUE(s->Q_LoteAbate.fieldByName(QStringLiteral("ID_LOTE_ABATE")).isNull());
+    EXPECT_TRUE(s->lotesAbate.linhas().fieldByName(QStringLiteral("ID_LOTE_ABATE")).isNull());
     EXPECT_EQ(pecas(), 0);
 
     // Down after the last row starts a new one; Enter in the pieces posts it.
     tecla(s->dbeNumeroLote, Qt::Key_Down);
-    EXPECT_EQ(s->Q_LoteAbate.state(), db::Query::EditState::Insert);
+    EXPECT_EQ(s->lotesAbate.linhas().state(), db::Query::EditState::Insert);
     EXPECT_TRUE(s->dbeNumeroLote->text().isEmpty());
     digita(s->dbeNumeroLote, QStringLiteral("101"));
     tecla(s->dbeNumeroLote, Qt::Key_Return);
@@ -184,20 +184,20 @@ TEST_F(LoteAbateTest, RowsAreCheckedAndSumUpToThePieces) {
     digita(s->dbeQuantidadePecas, QStringLiteral("10"));
     tecla(s->dbeQuantidadePecas, Qt::Key_Return);
     EXPECT_EQ(s->focusWidget(), s->dbeNumeroLote);
-    EXPECT_EQ(s->Q_LoteAbate.state(), db::Query::EditState::Insert);  // the next row
-    s->Q_LoteAbate.cancel();
+    EXPECT_EQ(s->lotesAbate.linhas().state(), db::Query::EditState::Insert);  // the next row
+    s->lotesAbate.linhas().cancel();
     EXPECT_EQ(linhas(), (QStringList{QStringLiteral("999/0"), QStringLiteral("101/10")}));
     EXPECT_EQ(pecas(), 10);
-    ASSERT_TRUE(s->Q_LoteAbate.locate(QStringLiteral("SEQUENCIA"), 101.0));
-    EXPECT_EQ(s->Q_LoteAbate.fieldByName(QStringLiteral("ID_LOTE_ABATE")).asInteger(), 1);
+    ASSERT_TRUE(s->lotesAbate.linhas().locate(QStringLiteral("SEQUENCIA"), 101.0));
+    EXPECT_EQ(s->lotesAbate.linhas().fieldByName(QStringLiteral("ID_LOTE_ABATE")).asInteger(), 1);
 
     // Editing 10 to 12 gives 12.
     digita(s->dbeQuantidadePecas, QStringLiteral("12"));
-    EXPECT_EQ(s->Q_LoteAbate.state(), db::Query::EditState::Edit);
+    EXPECT_EQ(s->lotesAbate.linhas().state(), db::Query::EditState::Edit);
     tecla(s->dbeQuantidadePecas, Qt::Key_Up);  // posts, then the row above
     EXPECT_EQ(linhas(), (QStringList{QStringLiteral("999/0"), QStringLiteral("101/12")}));
     EXPECT_EQ(pecas(), 12);
-    EXPECT_EQ(s->Q_LoteAbate.recNo(), 0);
+    EXPECT_EQ(s->lotesAbate.linhas().recNo(), 0);
 
     // A third row, then the 12 pieces deleted: the rest remains.
     tecla(s->dbeNumeroLote, Qt::Key_Down);
@@ -206,7 +206,7 @@ TEST_F(LoteAbateTest, RowsAreCheckedAndSumUpToThePieces) {
     digita(s->dbeQuantidadePecas, QStringLiteral("3"));
     tecla(s->dbeQuantidadePecas, Qt::Key_Up);
     EXPECT_EQ(pecas(), 15);
-    EXPECT_EQ(s->Q_LoteAbate.fieldByName(QStringLiteral("SEQUENCIA")).asString(), QStringLiteral("101"));
+    EXPECT_EQ(s->lotesAbate.linhas().fieldByName(QStringLiteral("SEQUENCIA")).asString(), QStringLiteral("101"));
     tecla(s->dbeNumeroLote, Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(linhas(), (QStringList{QStringLiteral("999/0"), QStringLiteral("102/3")}));
     EXPECT_EQ(pecas(), 3);
@@ -386,11 +386,10 @@ TEST_F(LoteAbateTest, PanelFollowsTheOrderAndTheDestination) {
 
     // A sales order without a destination falls back to the home market.
     tdb->exec(QStringLiteral("INSERT INTO kaldo_ven.ordem_venda (id_ordem_venda, codigo_empresa) VALUES (9, 1)"));
-    auto* s = screen.get();
-    EXPECT_TRUE(s->LoteAbateNaEtiqueta(9.0));
-    EXPECT_TRUE(s->LoteAbateNaEtiqueta(QVariant()));
-    EXPECT_FALSE(s->LoteAbateNaEtiqueta(1.0));
-    EXPECT_TRUE(s->LoteAbateNaEtiqueta(QStringLiteral("2")));
+    EXPECT_TRUE(station::LotesAbateDaCaixa::LoteAbateNaEtiqueta(9.0));
+    EXPECT_TRUE(station::LotesAbateDaCaixa::LoteAbateNaEtiqueta(QVariant()));
+    EXPECT_FALSE(station::LotesAbateDaCaixa::LoteAbateNaEtiqueta(1.0));
+    EXPECT_TRUE(station::LotesAbateDaCaixa::LoteAbateNaEtiqueta(QStringLiteral("2")));
     EXPECT_EQ(dialogs.count(), 0);
 }
 
@@ -415,10 +414,10 @@ TEST_F(LoteAbateTest, SummaryShowsTheLotsOfTheBoxItsRowPointsAt) {
 
     // A row being appended by the label request is not thrown away by a scroll.
     resumo.first();
-    s->Q_ResumoLote.append();
+    s->lotesAbate.resumo().append();
     resumo.next();
-    EXPECT_EQ(s->Q_ResumoLote.state(), db::Query::EditState::Insert);
-    EXPECT_EQ(s->Q_ResumoLote.recordCount(), 3);
+    EXPECT_EQ(s->lotesAbate.resumo().state(), db::Query::EditState::Insert);
+    EXPECT_EQ(s->lotesAbate.resumo().recordCount(), 3);
     EXPECT_EQ(dialogs.count(), 0);
 }
 

@@ -156,7 +156,7 @@ TEST_F(RastreabilidadeTest, ScreenShowsTheFiguresAndKeepsThemOnFailure) {
     auto* s = abre(1);
     EXPECT_TRUE(s->gbRastreabilidadePc->isHidden());
     EXPECT_EQ(s->gbRastreabilidadePc->title(), QStringLiteral("Rastreabilidade Peças"));
-    s->ctx.utilizaControlePC = true;
+    s->produtoEmProducao.utilizaControlePC = true;
     s->AtualizaRastreabilidade(QStringLiteral("1001"), QStringLiteral("700101"));
     EXPECT_FALSE(s->gbRastreabilidadePc->isHidden());
     EXPECT_EQ(s->lblProduzidas->text(), QStringLiteral("7"));
@@ -179,7 +179,7 @@ TEST_F(RastreabilidadeTest, ScreenShowsTheFiguresAndKeepsThemOnFailure) {
     tdb->exec(QStringLiteral("UPDATE kaldo_pcp.item_tabela_pcp SET fator_rastreabilidade_desossa = 2 "
                              "WHERE id_item_tabela_pcp = 700101"));
     // Without piece traceability the group is not shown.
-    s->ctx.utilizaControlePC = false;
+    s->produtoEmProducao.utilizaControlePC = false;
     s->AtualizaRastreabilidade(QStringLiteral("1001"), 700101.0);
     EXPECT_TRUE(s->gbRastreabilidadePc->isHidden());
     EXPECT_EQ(dialogs.count(), 0);

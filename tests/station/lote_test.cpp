@@ -53,7 +53,7 @@ TEST_F(LoteTest, AutomaticLotOfTheOperationThenOfTheItem) {
     ui::ScriptedDialogs dialogs;
     auto* s = abre(1);
     // Production start: the lowest deboning production lot OPERADOR may use.
-    EXPECT_EQ(s->Q_BuscaLote.sqlText(), s->ctx.sqlBuscaLote);
+    EXPECT_EQ(s->loteDaCaixa.consultaBusca().sqlText(), s->loteDaCaixa.sqlBuscaLote);
     EXPECT_EQ(s->Label22->text(), QStringLiteral("1"));
     EXPECT_EQ(s->Label16->text(), QStringLiteral("Lote Produção Desossa"));
     // Shown below the lot number, clear of the product's description.
@@ -71,7 +71,7 @@ TEST_F(LoteTest, AutomaticLotOfTheOperationThenOfTheItem) {
     // The item names the leftover lot, which checks weight and pieces.
     loteDoItem(200101, 31);
     entra(QStringLiteral("1001"));
-    EXPECT_EQ(s->Q_BuscaLote.sqlText(), s->ctx.sqlBuscaLoteOP);
+    EXPECT_EQ(s->loteDaCaixa.consultaBusca().sqlText(), s->loteDaCaixa.sqlBuscaLoteOP);
     EXPECT_EQ(s->Label22->text(), QStringLiteral("31"));
     EXPECT_EQ(s->Label16->text(), QStringLiteral("Lote Sobra Desossa"));
     EXPECT_EQ(s->loteDaCaixa.lote().idParametroLote, 31);
@@ -147,7 +147,7 @@ TEST_F(LoteTest, LotWindowChangesTheLotOnlyWhenConfirmed) {
     EXPECT_EQ(s->Label22->text(), QStringLiteral("1"));
     EXPECT_EQ(s->loteDaCaixa.lote().idParametroLote, 1);
     EXPECT_FALSE(s->loteDaCaixa.lote().validaPeso);
-    EXPECT_FALSE(s->ctx.gerandoCaixaEmLoteEspecificadoPeloUsuario);
+    EXPECT_FALSE(s->loteDaCaixa.gerandoCaixaEmLoteEspecificadoPeloUsuario);
     EXPECT_EQ(s->B_Lote->text(), QStringLiteral("<Alt+F9>&Lote"));
 
     // Numbers that are no lot of this origin and operation keep the window open.
@@ -177,7 +177,7 @@ TEST_F(LoteTest, LotWindowChangesTheLotOnlyWhenConfirmed) {
     EXPECT_EQ(s->loteDaCaixa.lote().idParametroLote, 31);
     EXPECT_TRUE(s->loteDaCaixa.lote().validaPeso);
     EXPECT_EQ(s->loteDaCaixa.lote().validaQtdePeca, 1);
-    EXPECT_TRUE(s->ctx.gerandoCaixaEmLoteEspecificadoPeloUsuario);
+    EXPECT_TRUE(s->loteDaCaixa.gerandoCaixaEmLoteEspecificadoPeloUsuario);
     EXPECT_EQ(s->B_Lote->text(), QStringLiteral("<Alt+F9>&Voltar Lote"));
     EXPECT_EQ(cor(s->Label22), QColor(Qt::red));
     EXPECT_EQ(cor(s->B_Lote), QColor(Qt::red));
@@ -191,7 +191,7 @@ TEST_F(LoteTest, LotWindowChangesTheLotOnlyWhenConfirmed) {
     EXPECT_TRUE(clicaLote());
     EXPECT_EQ(dialogs.count(), 0);
     EXPECT_EQ(s->B_Lote->text(), QStringLiteral("<Alt+F9>&Lote"));
-    EXPECT_FALSE(s->ctx.gerandoCaixaEmLoteEspecificadoPeloUsuario);
+    EXPECT_FALSE(s->loteDaCaixa.gerandoCaixaEmLoteEspecificadoPeloUsuario);
     EXPECT_EQ(s->Label22->text(), QStringLiteral("1"));
     EXPECT_EQ(cor(s->Label22), QColor(Qt::blue));
 
@@ -205,7 +205,7 @@ TEST_F(LoteTest, LotWindowChangesTheLotOnlyWhenConfirmed) {
     EXPECT_TRUE(clicaLote());
     EXPECT_EQ(loteDoItem(200101), QStringLiteral("31"));
     EXPECT_EQ(s->B_Lote->text(), QStringLiteral("<Alt+F9>&Lote"));
-    EXPECT_FALSE(s->ctx.gerandoCaixaEmLoteEspecificadoPeloUsuario);
+    EXPECT_FALSE(s->loteDaCaixa.gerandoCaixaEmLoteEspecificadoPeloUsuario);
     entra(QStringLiteral("1001"));
     EXPECT_EQ(s->Label22->text(), QStringLiteral("31"));
     EXPECT_EQ(cor(s->Label22), QColor(Qt::blue));
@@ -227,7 +227,7 @@ TEST_F(LoteTest, LotWindowChangesTheLotOnlyWhenConfirmed) {
     EXPECT_EQ(painelMensagem(),
               QStringLiteral("O Lote não pode ser definitivo porque ainda não foi localizada a Ordem de Produção!"));
     EXPECT_EQ(s->Label22->text(), QStringLiteral("31"));
-    EXPECT_FALSE(s->ctx.gerandoCaixaEmLoteEspecificadoPeloUsuario);
+    EXPECT_FALSE(s->loteDaCaixa.gerandoCaixaEmLoteEspecificadoPeloUsuario);
     EXPECT_EQ(loteDoItem(200101), QStringLiteral("1"));
     EXPECT_EQ(dialogs.unexpected(), 0);
     direitos(1, 1);

@@ -154,7 +154,7 @@ TEST_F(OrdemTest, SelectorFollowsTheLineAndKeepsThePick) {
     EXPECT_EQ(ordensNoSeletor(), (QStringList{QStringLiteral("2001"), QStringLiteral("2011")}));
     EXPECT_TRUE(s->cmbPrioridadeOP->isEnabled());
     EXPECT_EQ(ordemSelecionada(), 2001);
-    EXPECT_EQ(s->ctx.id_item_tabela_pcp_new, QStringLiteral("200101"));
+    EXPECT_EQ(s->ordemSelecionada.id_item_tabela_pcp_new, QStringLiteral("200101"));
     // Candidates of the scheduling query, the night order among them.
     EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT string_agg(CAST(numero AS text), ',' ORDER BY numero) "
                                          "FROM kaldo.clausula_in_sessao WHERE chave = 9")),
@@ -164,7 +164,7 @@ TEST_F(OrdemTest, SelectorFollowsTheLineAndKeepsThePick) {
     s->cmbPrioridadeOP->setCurrentIndex(1);
     emit s->cmbPrioridadeOP->activated(1);
     EXPECT_EQ(s->ordemSelecionada.consultaLista().fieldByName(QStringLiteral("id_tabela_pcp")).asFloat(), 2011);
-    EXPECT_EQ(s->Q_DetalhesProduto.fieldByName(QStringLiteral("id_item_tabela_pcp")).asFloat(), 201101);
+    EXPECT_EQ(s->produtoEmProducao.consultaDetalhes().fieldByName(QStringLiteral("id_item_tabela_pcp")).asFloat(), 201101);
     entra(QStringLiteral("1001"));
     EXPECT_EQ(ordemSelecionada(), 2011);
     EXPECT_EQ(s->ordemAtual(), 2011);
@@ -214,7 +214,7 @@ TEST_F(OrdemTest, LookupSourcesAndFallback) {
     // A GTIN typed into the field is translated and the entry restarts with the product.
     entra(QStringLiteral("7891000010013"));
     EXPECT_EQ(s->Edit2->text(), QStringLiteral("1001"));
-    EXPECT_EQ(s->ctx.codigo_produto_new, QStringLiteral("1001"));
+    EXPECT_EQ(s->produtoEmProducao.codigo_produto_new, QStringLiteral("1001"));
     EXPECT_EQ(ordemSelecionada(), 2001);
     EXPECT_EQ(dialogs.count(), 0);
     screen.reset();
@@ -362,18 +362,18 @@ TEST_F(OrdemTest, ProductDetailsOfTheItem) {
     for (const auto& c : casos) {
         ASSERT_TRUE(ui::guarded(s, [&] {
             s->ctx.Origem = QLatin1String(c.origem);
-            s->AbreDetalhesProduto(c.ordem, QLatin1String(c.item), QLatin1String(c.produto));
+            s->produtoEmProducao.AbreDetalhesProduto(c.ordem, QLatin1String(c.item), QLatin1String(c.produto), s->ctx.Origem);
         }));
-        ASSERT_EQ(!s->Q_DetalhesProduto.isEmpty(), c.linha) << c.produto << c.origem;
+        ASSERT_EQ(!s->produtoEmProducao.consultaDetalhes().isEmpty(), c.linha) << c.produto << c.origem;
         if (!c.linha)
             continue;
-        EXPECT_EQ(s->Q_DetalhesProduto.fieldByName(QStringLiteral("EXIGE_ETIQUETA_INTERNA")).asInteger(), c.exige);
-        EXPECT_DOUBLE_EQ(s->Q_DetalhesProduto.fieldByName(QStringLiteral("limite_peso")).asFloat(), c.limite);
+        EXPECT_EQ(s->produtoEmProducao.consultaDetalhes().fieldByName(QStringLiteral("EXIGE_ETIQUETA_INTERNA")).asInteger(), c.exige);
+        EXPECT_DOUBLE_EQ(s->produtoEmProducao.consultaDetalhes().fieldByName(QStringLiteral("limite_peso")).asFloat(), c.limite);
     }
     // Validity from the label date; raw-material return of the company's parameters.
-    EXPECT_EQ(s->Q_DetalhesProduto.fieldByName(QStringLiteral("data_validade")).asDate(), QDate(2024, 3, 29));
-    EXPECT_EQ(s->Q_DetalhesProduto.fieldByName(QStringLiteral("retorno_mp_etiqueta_por_peca")).asInteger(), 1);
-    EXPECT_EQ(s->Q_DetalhesProduto.fieldByName(QStringLiteral("tipo_unidade_medida")).asString(), QStringLiteral("U"));
+    EXPECT_EQ(s->produtoEmProducao.consultaDetalhes().fieldByName(QStringLiteral("data_validade")).asDate(), QDate(2024, 3, 29));
+    EXPECT_EQ(s->produtoEmProducao.consultaDetalhes().fieldByName(QStringLiteral("retorno_mp_etiqueta_por_peca")).asInteger(), 1);
+    EXPECT_EQ(s->produtoEmProducao.consultaDetalhes().fieldByName(QStringLiteral("tipo_unidade_medida")).asString(), QStringLiteral("U"));
     tdb->exec(QStringLiteral("UPDATE kaldo_pcp.item_tabela_pcp SET data_etiqueta = NULL, dias_validade = NULL "
                              "WHERE id_item_tabela_pcp = 200401"));
 }
@@ -460,7 +460,7 @@ TEST_F(OrdemTest, ProgressGridOfAStageLine) {
     QTest::qWait(0);
     QCoreApplication::processEvents();
     EXPECT_EQ(s->Edit2->text(), QStringLiteral("2002"));
-    EXPECT_EQ(s->ctx.codigo_produto_new, QStringLiteral("2002"));
+    EXPECT_EQ(s->produtoEmProducao.codigo_produto_new, QStringLiteral("2002"));
     EXPECT_EQ(dialogs.count(), 0);
 }
 
@@ -492,7 +492,7 @@ TEST_F(OrdemTest, ProductLookupOffersOnlyWhatMayBeProduced) {
                                          QStringLiteral("1451"), QStringLiteral("1452"), QStringLiteral("1453"),
                                          QStringLiteral("1461"), QStringLiteral("1471")}));
     EXPECT_EQ(s->Edit2->text(), QStringLiteral("1002"));
-    EXPECT_EQ(s->ctx.codigo_produto_new, QStringLiteral("1002"));
+    EXPECT_EQ(s->produtoEmProducao.codigo_produto_new, QStringLiteral("1002"));
     EXPECT_GT(s->ordemAtual(), 0);
 
     // Items left out of scheduling are not offered either.

@@ -104,11 +104,11 @@ protected:
         s->Edit2->setText(codigo);
         ASSERT_TRUE(ui::guarded(s, [&] {
             s->Edit2Exit();
-            s->AbreDetalhesProduto(s->ordemAtual(), s->itemAtual(), codigo);
+            s->produtoEmProducao.AbreDetalhesProduto(s->ordemAtual(), s->itemAtual(), codigo, s->ctx.Origem);
         }));
-        ASSERT_FALSE(s->Q_DetalhesProduto.isEmpty()) << codigo.toStdString();
-        s->mostraLote(s->Q_DetalhesProduto.fieldByName(QStringLiteral("numero_lote")).asString());
-        s->loteDaCaixa.defineParametro(s->Q_DetalhesProduto.fieldByName(QStringLiteral("id_parametro_lote")).asFloat());
+        ASSERT_FALSE(s->produtoEmProducao.consultaDetalhes().isEmpty()) << codigo.toStdString();
+        s->mostraLote(s->produtoEmProducao.consultaDetalhes().fieldByName(QStringLiteral("numero_lote")).asString());
+        s->loteDaCaixa.defineParametro(s->produtoEmProducao.consultaDetalhes().fieldByName(QStringLiteral("id_parametro_lote")).asFloat());
         s->AdrockSpinEdit1->setValue(8);
         s->AdrockDateTimeEdit1->setDate(kHoje);
     }

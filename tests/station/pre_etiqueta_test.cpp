@@ -112,9 +112,9 @@ protected:
         station::TaraDaCaixa t;
         t.tara = 0.5;
         screen->pesagem.defineTara(t);
-        screen->mostraLote(screen->Q_DetalhesProduto.fieldByName(QStringLiteral("numero_lote")).asString());
+        screen->mostraLote(screen->produtoEmProducao.consultaDetalhes().fieldByName(QStringLiteral("numero_lote")).asString());
         screen->loteDaCaixa.defineParametro(
-            screen->Q_DetalhesProduto.fieldByName(QStringLiteral("id_parametro_lote")).asFloat());
+            screen->produtoEmProducao.consultaDetalhes().fieldByName(QStringLiteral("id_parametro_lote")).asFloat());
     }
     static int tamanho(QDialog* d) {
         for (const char* nome : {"lblMsg", "Panel1"})
@@ -285,7 +285,7 @@ TEST_F(PreEtiquetaTest, TypedCountOrThePreWeighedPiecesOfThePreLabel) {
     EXPECT_EQ(pecasNaJanela, QStringLiteral("12"));
     EXPECT_EQ(s->Edit2->text(), QStringLiteral("1006"));
     EXPECT_EQ(s->ctx.vPreEtiquetasID, 900006);
-    EXPECT_TRUE(s->ctx.vUtilizaPrePesagem);
+    EXPECT_TRUE(s->produtoEmProducao.vUtilizaPrePesagem);
     EXPECT_EQ(s->AdrockSpinEdit1->value(), 12);
     EXPECT_EQ(dialogs.unexpected(), 0);
 }
@@ -310,7 +310,7 @@ TEST_F(PreEtiquetaTest, AlphanumericIdAndTheOrderListReducedToThePreLabelsOrder)
     EXPECT_EQ(screen->ordemAtual(), 2012);
     EXPECT_EQ(screen->cmbPrioridadeOP->count(), 1);
     EXPECT_FALSE(screen->cmbPrioridadeOP->isEnabled());
-    EXPECT_EQ(screen->ctx.id_item_tabela_pcp_new, QStringLiteral("201201"));
+    EXPECT_EQ(screen->ordemSelecionada.id_item_tabela_pcp_new, QStringLiteral("201201"));
     EXPECT_EQ(dialogs.unexpected(), 0);
 }
 

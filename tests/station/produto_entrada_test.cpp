@@ -71,13 +71,13 @@ TEST_F(ProdutoEntradaTest, PortionedLabelLoadsItsProductWeightsAndDate) {
     ui::guarded(s, [&] { s->Edit2Enter(); });
     entra(kPorcionado);
     EXPECT_EQ(dialogs.count(), 0);
-    EXPECT_TRUE(s->ctx.leituraEtiquetaPorcionado);
-    EXPECT_EQ(s->ctx.codigo_produto_new, QStringLiteral("1001"));
+    EXPECT_TRUE(s->produtoEmProducao.leituraEtiquetaPorcionado);
+    EXPECT_EQ(s->produtoEmProducao.codigo_produto_new, QStringLiteral("1001"));
     EXPECT_EQ(s->Edit2->text(), kPorcionado);
     EXPECT_EQ(s->ordemAtual(), 2001);
     EXPECT_EQ(s->Label5->text(), QStringLiteral("Picanha Bovina Resfriada"));
-    EXPECT_DOUBLE_EQ(s->ctx.etiquetaPorcionado.pesoBruto, 20.5);
-    EXPECT_DOUBLE_EQ(s->ctx.etiquetaPorcionado.pesoLiquido, 19.75);
+    EXPECT_DOUBLE_EQ(s->produtoEmProducao.etiquetaPorcionado.pesoBruto, 20.5);
+    EXPECT_DOUBLE_EQ(s->produtoEmProducao.etiquetaPorcionado.pesoLiquido, 19.75);
     EXPECT_EQ(s->AdrockSpinEdit1->value(), 12);
     EXPECT_TRUE(s->AdrockSpinEdit1->isReadOnly());
     EXPECT_EQ(s->AdrockDateTimeEdit1->date(), QDate(2024, 3, 9));
@@ -94,8 +94,8 @@ TEST_F(ProdutoEntradaTest, PortionedLabelLoadsItsProductWeightsAndDate) {
     EXPECT_EQ(s->cmbPrioridadeOP->currentIndex(), -1);
     EXPECT_TRUE(s->Label5->text().isEmpty());
     EXPECT_EQ(s->AdrockSpinEdit1->value(), 0);
-    EXPECT_FALSE(s->Q_DetalhesProduto.active());
-    EXPECT_FALSE(s->ctx.leituraEtiquetaPorcionado);
+    EXPECT_FALSE(s->produtoEmProducao.consultaDetalhes().active());
+    EXPECT_FALSE(s->produtoEmProducao.leituraEtiquetaPorcionado);
 
     // A label whose date does not exist is no product 0.
     dialogs.accept();
@@ -132,7 +132,7 @@ TEST_F(ProdutoEntradaTest, RefusalsLeaveNothingLoadedAndAreCheckedAgain) {
             EXPECT_EQ(tamanhos, QList<int>{c.tamanho});
             EXPECT_TRUE(s->Label5->text().isEmpty());
             EXPECT_EQ(s->AdrockSpinEdit1->value(), 0);
-            EXPECT_FALSE(s->Q_DetalhesProduto.active());
+            EXPECT_FALSE(s->produtoEmProducao.consultaDetalhes().active());
             EXPECT_TRUE(s->Label22->text().isEmpty());
             EXPECT_TRUE(s->Label16->text().isEmpty());
             EXPECT_FALSE(s->BitBtn3->isEnabled());
@@ -254,8 +254,8 @@ TEST_F(ProdutoEntradaTest, WeightLimitsByOrigin) {
         tdb->exec(QStringLiteral("UPDATE kaldo_pcp.item_tabela_pcp SET limite_maximo_peso = NULL, limite_minimo_peso = NULL "
                                  "WHERE id_item_tabela_pcp = %1").arg(QLatin1String(item)));
         EXPECT_EQ(dialogs.count(), 0);
-        EXPECT_DOUBLE_EQ(s->ctx.peso_maximo, c.maximo);
-        EXPECT_DOUBLE_EQ(s->ctx.peso_minimo, c.minimo);
+        EXPECT_DOUBLE_EQ(s->produtoEmProducao.peso_maximo, c.maximo);
+        EXPECT_DOUBLE_EQ(s->produtoEmProducao.peso_minimo, c.minimo);
         screen.reset();
     }
 }
@@ -291,8 +291,8 @@ TEST_F(ProdutoEntradaTest, LotAndDestinationOfTheItem) {
     EXPECT_EQ(s->Label16->text(), QStringLiteral("Lote Produção Desossa"));
     EXPECT_EQ(s->loteDaCaixa.lote().idParametroLote, 1);
     EXPECT_EQ(s->loteDaCaixa.lote().operacao, QStringLiteral("PR"));
-    EXPECT_FALSE(s->ctx.utilizaControlePC);
-    EXPECT_FALSE(s->ctx.DataProducaoDataAbate);
+    EXPECT_FALSE(s->produtoEmProducao.utilizaControlePC);
+    EXPECT_FALSE(s->produtoEmProducao.DataProducaoDataAbate);
     EXPECT_TRUE(s->gbRastreabilidadePc->isHidden());
     EXPECT_EQ(s->AdrockDateTimeEdit1->date(), QDate(2024, 3, 10));
     EXPECT_FALSE(s->Checkbox_Data->isEnabled());  // the line does not let the date change
@@ -308,9 +308,9 @@ TEST_F(ProdutoEntradaTest, LotAndDestinationOfTheItem) {
     EXPECT_EQ(s->ordemAtual(), 2011);
     ASSERT_EQ(dialogs.count(), 1);
     EXPECT_EQ(dialogs.last().objectName, QStringLiteral("F_ImpressaoEtiquetaConferencia"));
-    EXPECT_TRUE(s->ctx.vProdutoExigeLeituraEtiqueta);
-    EXPECT_TRUE(s->ctx.utilizaControlePC);
-    EXPECT_TRUE(s->ctx.DataProducaoDataAbate);
+    EXPECT_TRUE(s->produtoEmProducao.vProdutoExigeLeituraEtiqueta);
+    EXPECT_TRUE(s->produtoEmProducao.utilizaControlePC);
+    EXPECT_TRUE(s->produtoEmProducao.DataProducaoDataAbate);
     EXPECT_FALSE(s->gbRastreabilidadePc->isHidden());
     EXPECT_EQ(s->AdrockDateTimeEdit1->date(), QDate(2024, 3, 8));
     EXPECT_EQ(s->ctx.p_data, QDate(2024, 3, 8));
@@ -326,7 +326,7 @@ TEST_F(ProdutoEntradaTest, IndustrialContainerTare) {
     EXPECT_EQ(s->GroupBox2->maximumHeight(), 174);
     ASSERT_EQ(s->cmbRecipienteIndustrial->count(), 3);
     EXPECT_EQ(s->cmbRecipienteIndustrial->currentIndex(), 0);
-    EXPECT_DOUBLE_EQ(s->ctx.vtaraVara, 0.35);
+    EXPECT_DOUBLE_EQ(s->produtoEmProducao.vtaraVara, 0.35);
 
     struct Passo { const char* varas; int recipiente; double total; double varasKg; const char* lblRecipiente; const char* lblVara; };
     const Passo passos[] = {

@@ -59,9 +59,9 @@ TEST_F(ProdutoLeituraTest, InternalLabelEntersItsProductAndRefusesAnother) {
     EXPECT_EQ(codigoNaJanela, kInternaLingua);
     EXPECT_EQ(s->AdrockSpinEdit1->value(), 2);
     EXPECT_TRUE(s->AdrockSpinEdit1->isReadOnly());
-    ASSERT_EQ(s->ctx.etiquetaInterna.size(), 2);
-    EXPECT_EQ(s->ctx.etiquetaInterna.at(1).CODIGO_BARRA, QStringLiteral("0000200303000041010003"));
-    EXPECT_TRUE(s->ctx.codigoProtudoEtiquetaInterna.isEmpty());
+    ASSERT_EQ(s->produtoEmProducao.etiquetaInterna.size(), 2);
+    EXPECT_EQ(s->produtoEmProducao.etiquetaInterna.at(1).CODIGO_BARRA, QStringLiteral("0000200303000041010003"));
+    EXPECT_TRUE(s->produtoEmProducao.codigoProtudoEtiquetaInterna.isEmpty());
 
     // A label of Fígado while the box holds Língua: refused, Língua stays.
     QList<int> tamanhos;
@@ -73,7 +73,7 @@ TEST_F(ProdutoLeituraTest, InternalLabelEntersItsProductAndRefusesAnother) {
     EXPECT_EQ(tamanhos, QList<int>{20});
     EXPECT_EQ(s->Edit2->text(), QStringLiteral("4101"));
     EXPECT_EQ(s->Label5->text(), QStringLiteral("Língua Bovina Congelada"));
-    EXPECT_EQ(s->ctx.etiquetaInterna.size(), 2);
+    EXPECT_EQ(s->produtoEmProducao.etiquetaInterna.size(), 2);
 
     // F3 opens the window again with the labels read; cancelling empties the box's list.
     int lidas = -1;
@@ -83,7 +83,7 @@ TEST_F(ProdutoLeituraTest, InternalLabelEntersItsProductAndRefusesAnother) {
     });
     QTest::keyClick(s->Edit2, Qt::Key_F3);
     EXPECT_EQ(lidas, 2);
-    EXPECT_TRUE(s->ctx.etiquetaInterna.isEmpty());
+    EXPECT_TRUE(s->produtoEmProducao.etiquetaInterna.isEmpty());
     EXPECT_EQ(dialogs.unexpected(), 0);
 }
 
@@ -99,20 +99,20 @@ TEST_F(ProdutoLeituraTest, ChangingProductAsksBeforeDroppingLabelsRead) {
     });
     auto* s = abre(3);
     entra(QStringLiteral("4101"));
-    ASSERT_EQ(s->ctx.etiquetaInterna.size(), 1);
+    ASSERT_EQ(s->produtoEmProducao.etiquetaInterna.size(), 1);
     // No: the product and its labels stay.
     dialogs.answer(QMessageBox::No);
     entra(QStringLiteral("3001"));
     ASSERT_EQ(dialogs.count(), 2);
     EXPECT_TRUE(dialogs.last().contains(QStringLiteral("Essa operação cancela todas as etiqueta lidas, deseja continuar?")));
     EXPECT_EQ(s->Edit2->text(), QStringLiteral("4101"));
-    EXPECT_EQ(s->ctx.etiquetaInterna.size(), 1);
+    EXPECT_EQ(s->produtoEmProducao.etiquetaInterna.size(), 1);
     // Yes: the labels go, the other product comes.
     dialogs.answer(QMessageBox::Yes);
     entra(QStringLiteral("3001"));
     EXPECT_EQ(dialogs.count(), 3);
-    EXPECT_TRUE(s->ctx.etiquetaInterna.isEmpty());
-    EXPECT_TRUE(s->qEtq.isEmpty());
+    EXPECT_TRUE(s->produtoEmProducao.etiquetaInterna.isEmpty());
+    EXPECT_TRUE(s->produtoEmProducao.etiquetasLidas().isEmpty());
     EXPECT_EQ(s->Label5->text(), QStringLiteral("Fígado Bovino Congelado"));
 }
 
@@ -124,19 +124,19 @@ TEST_F(ProdutoLeituraTest, BarcodeModeTakesDigitsAndErasesSlowTyping) {
     // Letters never appear; digits typed without Enter in time are thrown away.
     digita(QStringLiteral("a7b8"), false);
     EXPECT_EQ(s->Edit2->text(), QStringLiteral("78"));
-    EXPECT_EQ(s->ctx.codigoEAN13Lido, QStringLiteral("78"));
+    EXPECT_EQ(s->produtoEmProducao.codigoEAN13Lido, QStringLiteral("78"));
     ASSERT_TRUE(s->TimerLeitorUSB->isActive());
     s->TimerLeitorUSBTimer();
     EXPECT_TRUE(s->Edit2->text().isEmpty());
-    EXPECT_TRUE(s->ctx.codigoEAN13Lido.isEmpty());
-    EXPECT_TRUE(s->ctx.codigoProtudoEtiquetaInterna.isEmpty());
+    EXPECT_TRUE(s->produtoEmProducao.codigoEAN13Lido.isEmpty());
+    EXPECT_TRUE(s->produtoEmProducao.codigoProtudoEtiquetaInterna.isEmpty());
     EXPECT_FALSE(s->TimerLeitorUSB->isActive());
 
     // A scan ending with Enter loads its product, which the timer then leaves alone.
     digita(QStringLiteral("7891000060018"));
     EXPECT_EQ(s->Edit2->text(), QStringLiteral("6001"));
     EXPECT_EQ(s->Label5->text(), QStringLiteral("Hambúrguer Bovino 56 g"));
-    EXPECT_EQ(s->ctx.codigoEAN13LidoOld, QStringLiteral("7891000060018"));
+    EXPECT_EQ(s->produtoEmProducao.codigoEAN13LidoOld, QStringLiteral("7891000060018"));
     EXPECT_FALSE(s->TimerLeitorUSB->isActive());
     EXPECT_EQ(dialogs.count(), 0);
 
@@ -154,7 +154,7 @@ TEST_F(ProdutoLeituraTest, BarcodeModeTakesDigitsAndErasesSlowTyping) {
         EXPECT_EQ(tamanhos, QList<int>{15});
         EXPECT_TRUE(s->Edit2->text().isEmpty());
         EXPECT_TRUE(s->Label5->text().isEmpty());
-        EXPECT_TRUE(s->ctx.codigoEAN13LidoOld.isEmpty());
+        EXPECT_TRUE(s->produtoEmProducao.codigoEAN13LidoOld.isEmpty());
     }
     tdb->exec(QStringLiteral("DELETE FROM kaldo_ven.produto_ean WHERE codigo_ean = '7891000069998'"));
 }
@@ -185,7 +185,7 @@ TEST_F(ProdutoLeituraTest, SerialReaderEntersProducts) {
     EXPECT_TRUE(s->Edit2->isReadOnly());
     pty.write("7891000060018\r");
     QTRY_COMPARE(s->Edit2->text(), QStringLiteral("6001"));
-    EXPECT_EQ(s->ctx.codigoEAN13LidoOld, QStringLiteral("7891000060018"));
+    EXPECT_EQ(s->produtoEmProducao.codigoEAN13LidoOld, QStringLiteral("7891000060018"));
     EXPECT_EQ(s->Label5->text(), QStringLiteral("Hambúrguer Bovino 56 g"));
 }
 

@@ -113,11 +113,11 @@ protected:
         screen->Edit2->setText(QStringLiteral("1441"));
         EXPECT_TRUE(ui::guarded(screen.get(), [this] {
             screen->Edit2Exit();
-            screen->ctx.codigo_produto_new = QStringLiteral("1441");
-            screen->ctx.id_item_tabela_pcp_new = screen->itemAtual();
-            screen->AbreDetalhesProduto(screen->ordemAtual(), screen->itemAtual(), QStringLiteral("1441"));
+            screen->produtoEmProducao.codigo_produto_new = QStringLiteral("1441");
+            screen->ordemSelecionada.id_item_tabela_pcp_new = screen->itemAtual();
+            screen->produtoEmProducao.AbreDetalhesProduto(screen->ordemAtual(), screen->itemAtual(), QStringLiteral("1441"), screen->ctx.Origem);
         }));
-        EXPECT_TRUE(screen->Q_DetalhesProduto.active() && !screen->Q_DetalhesProduto.isEmpty());
+        EXPECT_TRUE(screen->produtoEmProducao.consultaDetalhes().active() && !screen->produtoEmProducao.consultaDetalhes().isEmpty());
         screen->AdrockDateTimeEdit1->setDate(QDate(2024, 3, 10));
         screen->CheckBox5->setChecked(true);
         EXPECT_TRUE(ui::guarded(screen.get(), [this] { screen->ndtPesoPadraoExit(); }));

@@ -88,9 +88,9 @@ protected:
         screen->Edit2->setText(codigo);
         ASSERT_TRUE(ui::guarded(screen.get(), [&] { screen->Edit2Exit(); }));
         ASSERT_EQ(screen->ordemAtual(), ordem) << codigo.toStdString();
-        screen->ctx.codigo_produto_new = codigo;
-        ASSERT_TRUE(ui::guarded(screen.get(), [&] { screen->AbreDetalhesProduto(ordem, item, codigo); }));
-        ASSERT_FALSE(screen->Q_DetalhesProduto.isEmpty());
+        screen->produtoEmProducao.codigo_produto_new = codigo;
+        ASSERT_TRUE(ui::guarded(screen.get(), [&] { screen->produtoEmProducao.AbreDetalhesProduto(ordem, item, codigo, screen->ctx.Origem); }));
+        ASSERT_FALSE(screen->produtoEmProducao.consultaDetalhes().isEmpty());
         ASSERT_TRUE(screen->B_SaldoProducao->isEnabled()) << codigo.toStdString();
     }
     // n production records of an item (producao 1 unless told), each of `peso` kg.
@@ -495,7 +495,7 @@ TEST_F(SaldoTest, ShelfDecisionByOriginParametersAndFreePositions) {
         }
         ASSERT_TRUE(ui::guarded(s, [&] { s->AbreParametros(1); }));
         login->v_origem = QString::fromLatin1(c.origem);
-        s->ctx.codigo_produto_new = QString::fromLatin1(c.produto);
+        s->produtoEmProducao.codigo_produto_new = QString::fromLatin1(c.produto);
         s->producaoTerminal.defineDestino(!c.controla, QString());
         ASSERT_TRUE(ui::guarded(s, [&] { s->VerificaPrateleira(); }));
         EXPECT_EQ(s->producaoTerminal.controlaPrateleira(), c.controla) << c.origem << c.produto << c.todasOcupadas;

@@ -310,9 +310,9 @@ TEST_F(StationScaleTest, ScaleFileIsPolledAfterF1AndConfirmsOnlyWithAutomaticWei
     s->Edit2->setText(QStringLiteral("1001"));
     ASSERT_TRUE(ui::guarded(s, [&] {
         s->Edit2Exit();
-        s->AbreDetalhesProduto(s->ordemAtual(), s->itemAtual(), QStringLiteral("1001"));
+        s->produtoEmProducao.AbreDetalhesProduto(s->ordemAtual(), s->itemAtual(), QStringLiteral("1001"), s->ctx.Origem);
     }));
-    ASSERT_FALSE(s->Q_DetalhesProduto.isEmpty());
+    ASSERT_FALSE(s->produtoEmProducao.consultaDetalhes().isEmpty());
     const struct { const char* linha; bool confirma; } leituras[] = {
         {"   0.000", false}, {"  10.000", false}, {"  10.000", false}, {"  10.000", true}};
     for (const auto& l : leituras) {

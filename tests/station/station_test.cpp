@@ -2,6 +2,7 @@
 // the supervisor, shown offscreen, modal windows answered by script.
 #include "access/TF_ImpressaoEtiquetasLogin.h"
 #include "db/DataModule.h"
+#include "devices/Balanca.h"
 #include "station/Lamp.h"
 #include "station/ScaleConnections.h"
 #include "station/TF_ImpressaoEtiquetas.h"
@@ -257,7 +258,7 @@ TEST_F(StationTest, NumberTestUsesTheStationFormat) {
         {"1,5", false}, {"12 5", false}, {"", false}, {"kg", false},
     };
     for (const auto& c : casos)
-        EXPECT_EQ(TF_ImpressaoEtiquetas::TestaReal(QString::fromLatin1(c.texto)), c.real) << c.texto;
+        EXPECT_EQ(devices::TestaReal(QString::fromLatin1(c.texto)), c.real) << c.texto;
 }
 
 TEST_F(StationTest, ReversalButtonsFollowRights) {

@@ -108,11 +108,11 @@ protected:
         s->Edit2->setText(codigo);
         ASSERT_TRUE(ui::guarded(s, [&] {
             s->Edit2Exit();
-            s->ctx.codigo_produto_new = codigo;
-            s->ctx.id_item_tabela_pcp_new = s->itemAtual();
-            s->AbreDetalhesProduto(s->ordemAtual(), s->itemAtual(), codigo);
+            s->produtoEmProducao.codigo_produto_new = codigo;
+            s->ordemSelecionada.id_item_tabela_pcp_new = s->itemAtual();
+            s->produtoEmProducao.AbreDetalhesProduto(s->ordemAtual(), s->itemAtual(), codigo, s->ctx.Origem);
         }));
-        ASSERT_FALSE(s->Q_DetalhesProduto.isEmpty()) << codigo.toStdString();
+        ASSERT_FALSE(s->produtoEmProducao.consultaDetalhes().isEmpty()) << codigo.toStdString();
         s->AdrockSpinEdit1->setValue(pecas);
         s->AdrockDateTimeEdit1->setDate(kHoje);
     }
@@ -228,7 +228,7 @@ TEST_F(WeighingTest, RailTrolleyAndHangerTares) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.produto);
         ASSERT_TRUE(ui::guarded(s, [&] {
-            s->AbreDetalhesProduto(2004, QLatin1String(c.item), QLatin1String(c.produto));
+            s->produtoEmProducao.AbreDetalhesProduto(2004, QLatin1String(c.item), QLatin1String(c.produto), s->ctx.Origem);
             s->Atualiza_Tara();
         }));
         EXPECT_NEAR(s->pesagem.tara().pesoCarretilha, c.carretilha, 1e-9);
@@ -393,7 +393,7 @@ TEST_F(WeighingTest, ConfirmationKeepsTheOperatorsOrder) {
     confirma();
     tdb->exec(QStringLiteral("UPDATE kaldo_pcp.linha_producao SET permite_selecionar_op = 0 WHERE id_linha_producao = 1"));
     EXPECT_EQ(s->ordemAtual(), ordem);
-    EXPECT_EQ(s->ctx.id_item_tabela_pcp_new, item);
+    EXPECT_EQ(s->ordemSelecionada.id_item_tabela_pcp_new, item);
     EXPECT_EQ(s->cmbPrioridadeOP->currentIndex(), linhas - 1);
 }
 
