@@ -130,7 +130,7 @@ correcoes::EstacaoCopia estacaoCopia(TF_ImpressaoEtiquetas& t, QToolButton* bota
     e.detalhe.limiteTempoEstorno = t.Q_Parametros.active() && !t.Q_Parametros.isEmpty()
                                        ? t.Q_Parametros.fieldByName(QStringLiteral("limite_tempo_estorno_etiqueta")).asFloat()
                                        : 5;
-    e.detalhe.utilizaPrePesagem = t.ctx.vUtilizaPrePesagem;
+    e.detalhe.utilizaPrePesagem = t.produtoEmProducao.vUtilizaPrePesagem;
     e.detalhe.esteiraAutomatizada = t.linha(QStringLiteral("UTILIZA_ESTEIRA_AUTOMATIZADA")).toDouble() == 1;
     e.detalhe.estacaoEmCorrecao = true;
 
@@ -179,7 +179,7 @@ correcoes::EstacaoCopia estacaoCopia(TF_ImpressaoEtiquetas& t, QToolButton* bota
         }
     };
     e.habilitaProducao = [&t] { t.B_Producao->setEnabled(true); };
-    e.fechaDetalhesProduto = [&t] { t.Q_DetalhesProduto.close(); };
+    e.fechaDetalhesProduto = [&t] { t.produtoEmProducao.consultaDetalhes().close(); };
     e.defineNumeroCaixa = [&t](const QString& n) { t.ctx.numero_caixa = n; };
     e.numeroCaixa = [&t] { return t.ctx.numero_caixa; };
     e.imprime = [&t, login](const correcoes::CopiaPedida& p) {
