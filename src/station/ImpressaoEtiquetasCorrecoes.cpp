@@ -194,6 +194,7 @@ correcoes::EstacaoCopia estacaoCopia(TF_ImpressaoEtiquetas& t, QToolButton* bota
         d.idLayoutSecundario = p.idLayoutSecundario;
         d.idiomaTela = t.ctx.idioma;
         d.idiomaCaixa = p.idIdiomaCaixa;
+        d.empresa = t.linha(QStringLiteral("CODIGO_EMPRESA"));
         labels::LabelWorkerParts partes{t.validadorEtiqueta, t.renderizadorEtiqueta, t.telaEtiquetas(), {}};
         t.v_gera_etiqueta =
             labels::TGeraEtiquetaTesteira::CriarEtq(station::PedidoEtiqueta::copia(d), false, std::move(partes));

@@ -317,6 +317,10 @@ labels::TEtiqueta PedidoEtiqueta::copia(const DadosCopia& d) {
     e.portaImpressora = d.portaImpressora.trimmed();
     e.idLayoutImpressao = d.idLayout;
     e.idLayoutImpressaoSecundaria = d.idLayoutSecundario;
+    // A copy names no line: the layout's company comes from here, so the copy reads as
+    // the label it copies.
+    if (!d.empresa.isNull() && !d.empresa.toString().trimmed().isEmpty())
+        e.codigoEmpresa = d.empresa.toDouble();
     // The station's language wins; else the item's; else the station's (0).
     const bool idiomaDaCaixa = !d.idiomaCaixa.isNull() && !d.idiomaCaixa.toString().trimmed().isEmpty();
     if (d.idiomaTela != 0 || !idiomaDaCaixa)

@@ -99,6 +99,7 @@ struct DadosCopia {
     double idLayout = 0, idLayoutSecundario = 0;
     double idiomaTela = 0;
     QVariant idiomaCaixa;                      // language of the box's order item; null when none
+    QVariant empresa;                          // the line's company, which the box's label names
 };
 
 class PedidoEtiqueta {

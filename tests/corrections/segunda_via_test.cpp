@@ -280,6 +280,10 @@ TEST_F(SegundaViaTest, CopyPrintsTheBoxAgainAndRecordsItsMotive) {
     EXPECT_TRUE(modoDurante);
     ASSERT_EQ(trabalhos(impressora, 1), 1) << mostrados(d);
     EXPECT_TRUE(job(impressora, 1).contains(numero.right(9))) << job(impressora, 1).toStdString();
+    // The copy names the company as the box's label does (the request carries no line).
+    const QString empresa = tdb->scalar(QStringLiteral("SELECT razao_social FROM kaldo_fis.empresa WHERE codigo_empresa = 1"));
+    ASSERT_FALSE(empresa.isEmpty());
+    EXPECT_TRUE(job(impressora, 1).contains(QStringLiteral("^FD") + empresa + QStringLiteral("^FS"))) << job(impressora, 1).toStdString();
     EXPECT_EQ(historico(numero), QStringLiteral("2@ESTACAO-SERIAL@SUPERVISOR@2024-03-10 12:00"));
     EXPECT_EQ(flag(numero), QStringLiteral("1"));
     // Back in production; the copy mode stays until the next box is asked for.
