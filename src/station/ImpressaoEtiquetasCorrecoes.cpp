@@ -187,6 +187,7 @@ correcoes::EstacaoCopia estacaoCopia(TF_ImpressaoEtiquetas& t, QToolButton* bota
         d.numeroCaixa = p.numeroCaixa;
         d.idLoteEntrada = p.idLoteEntrada;
         d.idMotivoSegundaVia = p.idMotivoSegundaVia;
+        d.limiteSegundaVia = p.limiteSegundaVia;
         d.imprimeTesteira = t.ImprimirEtiqueta(p.codigoProduto);
         d.nomeTerminal = t.ctx.nomeTerminal;
         d.portaImpressora = login ? login->portaImpressora() : QString();
