@@ -129,8 +129,14 @@ void B_SegundaViaClick(EstacaoCopia& e) {
     e.desligaSeparador();
     AoSair religa{[&e] { e.religaSeparador(); }};
     e.defineModo(ComandoCopia::SegundaVia);
-    if (!e.botaoHabilitado())
+    if (!e.botaoHabilitado()) {
+        // Nothing to ask, but the command ends as always: the flags just set must not
+        // leave the station out of production.
+        if (!e.comArquivoBalanca)
+            e.retomaPesagem();
+        e.voltaProducao();
         return;
+    }
 
     if (e.balancaAberta() || e.balancaRedeAtiva())
         e.suspendePesagem();

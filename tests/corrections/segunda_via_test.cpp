@@ -263,6 +263,28 @@ TEST_F(SegundaViaTest, PasswordAndRightDecideWhetherTheLabelWindowOpens) {
     EXPECT_EQ(flag(numero), QStringLiteral("0"));
 }
 
+// F10 with the button off (an inactive order) opens nothing, yet the command still ends
+// as every second copy does: the copy's flags, production on, weighing back, the
+// splitter on its port.
+TEST_F(SegundaViaTest, DisabledButtonStillEndsTheCommand) {
+    testsupport::VirtualPrinter impressora;
+    auto* s = abre(impressora.portName());
+    s->B_SegundaVia->setEnabled(false);
+    s->ctx.ultima_etiqueta = s->ctx.reimpressao = true;
+    ui::ScriptedDialogs d;
+    ui::guarded(s, [&] { s->B_SegundaViaClick(); });
+    EXPECT_EQ(d.count(), 0) << mostrados(d);
+    EXPECT_TRUE(s->modo.producao());
+    EXPECT_TRUE(s->modo.segundaVia());
+    EXPECT_FALSE(s->modo.estorno());
+    EXPECT_FALSE(s->ctx.ultima_etiqueta);
+    EXPECT_FALSE(s->ctx.reimpressao);
+    EXPECT_TRUE(s->modo.pesagemAtiva());
+    EXPECT_TRUE(separadorLigado(s));
+    EXPECT_FALSE(s->BitBtn3->isEnabled());
+    EXPECT_EQ(trabalhos(impressora, 0), 0);
+}
+
 TEST_F(SegundaViaTest, CopyPrintsTheBoxAgainAndRecordsItsMotive) {
     testsupport::VirtualPrinter impressora;
     const QString numero = criaCaixa(991000002);
