@@ -5,6 +5,7 @@
 #include "corrections/SegundaViaSql.h"
 #include "core/SilentStop.h"
 #include "db/Database.h"
+#include "labels/ProductionRecord.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/TF_MensagemPadrao.h"
 
@@ -28,8 +29,7 @@ QString semLayoutConfigurado(const QString& numeroCaixa) {
 }
 
 QString limiteSegundaViaAtingido(const QString& numeroCaixa, double limite) {
-    return QStringLiteral("A quantidade permitida de 2° Via para etiqueta \"") + numeroCaixa +
-           QStringLiteral("\" foi atingida. Limite: ") + QString::number(limite);
+    return labels::textoLimiteSegundaVia(numeroCaixa, limite);
 }
 
 namespace {
@@ -115,6 +115,8 @@ void copiaDaJanela(EstacaoCopia& e) {
     }
 
     CopiaPedida pedido = copiaDa(*caixa, numero);
+    // The worker counts again under the box's lock: another station may copy it first.
+    pedido.limiteSegundaVia = e.quantidadeSegundaVia;
     bool ok = false;
     const double motivo = janela->Edit3->text().trimmed().toDouble(&ok);
     pedido.idMotivoSegundaVia = ok ? std::optional<double>(motivo) : std::nullopt;
@@ -127,8 +129,14 @@ void B_SegundaViaClick(EstacaoCopia& e) {
     e.desligaSeparador();
     AoSair religa{[&e] { e.religaSeparador(); }};
     e.defineModo(ComandoCopia::SegundaVia);
-    if (!e.botaoHabilitado())
+    if (!e.botaoHabilitado()) {
+        // Nothing to ask, but the command ends as always: the flags just set must not
+        // leave the station out of production.
+        if (!e.comArquivoBalanca)
+            e.retomaPesagem();
+        e.voltaProducao();
         return;
+    }
 
     if (e.balancaAberta() || e.balancaRedeAtiva())
         e.suspendePesagem();

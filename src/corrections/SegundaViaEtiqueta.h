@@ -22,6 +22,7 @@ struct CopiaPedida {
     QString codigoProduto;
     std::optional<double> idLoteEntrada;
     std::optional<double> idMotivoSegundaVia;  // none for a reprint
+    std::optional<double> limiteSegundaVia;    // copies the box may have; none for a reprint
     double idLayout = 0;
     double idLayoutSecundario = 0;             // 0 for none
     QVariant idIdiomaCaixa;                    // null when the item has none

@@ -434,8 +434,40 @@ std::optional<double> ProductionRecord::ReservaPrateleira(const TEtiqueta& e) co
     return std::nullopt;
 }
 
-void ProductionRecord::MarcaSegundaVia(const TEtiqueta& e) const {
+QString textoLimiteSegundaVia(const QString& numeroCaixa, double limite) {
+    return QStringLiteral("A quantidade permitida de 2° Via para etiqueta \"") + numeroCaixa +
+           QStringLiteral("\" foi atingida. Limite: ") + QString::number(limite);
+}
+
+bool ProductionRecord::MarcaSegundaVia(const TEtiqueta& e) const {
     db::Transaction t(db::Database::byName(m_db));
+    std::optional<double> idLoteEntrada = e.idLoteEntrada;
+    if (e.limiteSegundaVia) {
+        // The station counted the copies before asking; another station may have
+        // copied the box since. The row lock makes the count and the mark one step.
+        Query caixa(m_db);
+        caixa.addLine(QStringLiteral("SELECT /*PRG #8214*/ l.id_lote_entrada, nvl(l.segunda_via, 0) segunda_via "));
+        caixa.addLine(QStringLiteral("  FROM kaldo_pcp.lote_entrada l "));
+        caixa.addLine(QStringLiteral(" WHERE l.numero_caixa = :numero_caixa "));
+        caixa.addLine(QStringLiteral("   FOR UPDATE "));
+        text(caixa, QStringLiteral("numero_caixa"), e.numeroCaixa);
+        caixa.open();
+        const double segundaVia = caixa.isEmpty() ? 0 : caixa.fieldByName(QStringLiteral("segunda_via")).asFloat();
+        if (!idLoteEntrada && !caixa.isEmpty())
+            idLoteEntrada = caixa.fieldByName(QStringLiteral("id_lote_entrada")).asFloat();
+        Query n(m_db);
+        n.addLine(QStringLiteral(" select /*PRG #8214*/ count(id_lote_entrada) qtd_segunda_via"));
+        n.addLine(QStringLiteral("   from kaldo_pcp.segunda_via "));
+        n.addLine(QStringLiteral("  WHERE id_lote_entrada =  :id_lote_entrada"));
+        real(n, QStringLiteral("id_lote_entrada"), idLoteEntrada);
+        n.open();
+        const double copias = n.isEmpty() ? 0 : n.fieldByName(QStringLiteral("qtd_segunda_via")).asFloat();
+        // A box whose last copy did not print (segunda_via back to 0) gets it even so.
+        if (*e.limiteSegundaVia <= copias && segundaVia != 0) {
+            t.rollback();
+            return false;
+        }
+    }
     Query u(m_db);
     u.addLine(QStringLiteral(" update /*PRG #8214*/ kaldo_pcp.lote_entrada "));
     u.addLine(QStringLiteral("    set segunda_via = 1 "));
@@ -447,11 +479,12 @@ void ProductionRecord::MarcaSegundaVia(const TEtiqueta& e) const {
     i.addLine(QStringLiteral("  ( ID_LOTE_ENTRADA, ID_MOTIVO_SEGUNDA_VIA, ESTACAO ) "));
     i.addLine(QStringLiteral(" VALUES "));
     i.addLine(QStringLiteral("  ( :ID_LOTE_ENTRADA, :ID_MOTIVO_SEGUNDA_VIA, :ESTACAO ) "));
-    real(i, QStringLiteral("ID_LOTE_ENTRADA"), e.idLoteEntrada);
+    real(i, QStringLiteral("ID_LOTE_ENTRADA"), idLoteEntrada);
     real(i, QStringLiteral("ID_MOTIVO_SEGUNDA_VIA"), e.idMotivoSegundaVia);
     text(i, QStringLiteral("ESTACAO"), e.nomeTerminal);
     i.execSql();
     t.commit();
+    return true;
 }
 
 void ProductionRecord::DesmarcaSegundaVia(const TEtiqueta& e) const {

@@ -79,8 +79,11 @@ public:
     std::optional<double> ReservaPrateleira(const TEtiqueta& etiqueta) const;
 
     // Second copies: marks the box as reprinted and records the reprint, or takes the
-    // mark off again after a failed print.
-    void MarcaSegundaVia(const TEtiqueta& etiqueta) const;
+    // mark off again after a failed print. With `limiteSegundaVia` the box row is
+    // locked and its copies counted again in the same transaction: false, and nothing
+    // written, when the box already has that many and its last copy printed
+    // (`segunda_via` not 0), as when another station's copy got there first.
+    bool MarcaSegundaVia(const TEtiqueta& etiqueta) const;
     void DesmarcaSegundaVia(const TEtiqueta& etiqueta) const;
 
     // Takes the box out again (`DesfazGeracao`), in one transaction: frees its shelf
@@ -99,6 +102,9 @@ private:
     bool motivoRegistrado(const TEtiqueta& etiqueta) const;
     QString m_db;
 };
+
+// The refusal of a second copy of a box that has had all the copies its company allows.
+QString textoLimiteSegundaVia(const QString& numeroCaixa, double limite);
 
 // The text of an error as the operator should read it.
 QString textoErro(const std::exception& e);

@@ -60,6 +60,9 @@ struct TEtiqueta {
     bool validaTesteira = false;
     bool seta2ViaImpressa = false;
     std::optional<double> idMotivoSegundaVia;
+    // The most second copies the box may have, checked again when the copy is marked;
+    // none for a copy that no limit holds (the last-label reprint).
+    std::optional<double> limiteSegundaVia;
     bool validaPcPrdRastreabilidade = false;
     bool atualizaPrateleira = false;
     bool usaSpoolImpressora = false;

@@ -434,8 +434,12 @@ void TGeraEtiquetaTesteira::reservaPrateleira() {
 void TGeraEtiquetaTesteira::imprime() {
     TEtiqueta& e = m_etiqueta;
     ProductionRecord record(m_dataBaseNameThread);
-    if (e.seta2ViaImpressa)
-        record.MarcaSegundaVia(e);
+    if (e.seta2ViaImpressa && !record.MarcaSegundaVia(e)) {
+        // Another copy of the box went first and used up its limit: nothing printed.
+        m_etiquetaImpressa = false;
+        MostraMensagem(textoLimiteSegundaVia(e.numeroCaixa, e.limiteSegundaVia.value_or(0)), 15, true);
+        return;
+    }
 
     bool impressa = false;
     try {

@@ -139,6 +139,9 @@ correcoes::EstacaoCopia estacaoCopia(TF_ImpressaoEtiquetas& t, QToolButton* bota
     e.religaSeparador = [&t, dev] {
         dev->religaSeparador();
         t.BitBtn3->setEnabled(false);
+        // Its lamp goes with it: on a deboning line a weighing before the command may
+        // have lit it, and nothing can be confirmed until production starts again.
+        t.LedConfirma->setOn(false);
     };
     e.balancaAberta = [dev] { return dev->balancaAberta(); };
     e.balancaRedeAtiva = [dev] { return dev->ssClientBalanca && dev->ssClientBalanca->active(); };
@@ -187,6 +190,7 @@ correcoes::EstacaoCopia estacaoCopia(TF_ImpressaoEtiquetas& t, QToolButton* bota
         d.numeroCaixa = p.numeroCaixa;
         d.idLoteEntrada = p.idLoteEntrada;
         d.idMotivoSegundaVia = p.idMotivoSegundaVia;
+        d.limiteSegundaVia = p.limiteSegundaVia;
         d.imprimeTesteira = t.ImprimirEtiqueta(p.codigoProduto);
         d.nomeTerminal = t.ctx.nomeTerminal;
         d.portaImpressora = login ? login->portaImpressora() : QString();

@@ -93,8 +93,13 @@ void TF_ImpressaoEtiquetas::MostraLeitura(const devices::ResultadoLeitura& r) {
         lblPesoLiq->setText(r.textoLiquido);
     }
     if (r.confirmacao) {
-        LedConfirma->setOn(*r.confirmacao);
-        BitBtn3->setEnabled(*r.confirmacao);
+        // With the product field emptied and locked (after a reversal, a second copy or
+        // a reprint, until production starts again) F5 has nothing it could print: a
+        // weight on the scale does not offer it.
+        const bool semProduto = !Edit2->isEnabled() && Edit2->text().trimmed().isEmpty();
+        const bool confirma = *r.confirmacao && !semProduto;
+        LedConfirma->setOn(confirma);
+        BitBtn3->setEnabled(confirma);
     }
     if (r.esperaMs > 0)
         TimerEsperaBalanca->start(r.esperaMs);

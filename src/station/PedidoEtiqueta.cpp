@@ -309,6 +309,7 @@ labels::TEtiqueta PedidoEtiqueta::copia(const DadosCopia& d) {
     e.usaSpoolImpressora = false;
     e.idLoteEntrada = d.idLoteEntrada;
     e.idMotivoSegundaVia = d.idMotivoSegundaVia;
+    e.limiteSegundaVia = d.limiteSegundaVia;
     e.nomeTerminal = d.nomeTerminal;
     e.imprimeTesteira = d.imprimeTesteira;
     e.seta2ViaImpressa = true;

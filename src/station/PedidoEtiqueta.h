@@ -93,6 +93,7 @@ struct DadosCopia {
     QString numeroCaixa;
     std::optional<double> idLoteEntrada;       // the box's record, named by the copy's history
     std::optional<double> idMotivoSegundaVia;  // none for a reprint
+    std::optional<double> limiteSegundaVia;    // copies the box may have; none for a reprint
     bool imprimeTesteira = false;              // the product prints labels at this station
     QString nomeTerminal;
     QString portaImpressora;

@@ -11,6 +11,7 @@ TEST(PedidoCopia, OneLabelOfTheBoxMarkedAsACopyAndNothingRecorded) {
     d.numeroCaixa = QStringLiteral("000991000002");
     d.idLoteEntrada = 991000002;
     d.idMotivoSegundaVia = 2;
+    d.limiteSegundaVia = 2;
     d.imprimeTesteira = true;
     d.nomeTerminal = QStringLiteral("ESTACAO-SERIAL");
     d.portaImpressora = QStringLiteral("  tcp://127.0.0.1:9100 ");
@@ -29,6 +30,7 @@ TEST(PedidoCopia, OneLabelOfTheBoxMarkedAsACopyAndNothingRecorded) {
     EXPECT_EQ(e.numeroCaixa, QStringLiteral("000991000002"));
     EXPECT_EQ(e.idLoteEntrada, 991000002);
     EXPECT_EQ(e.idMotivoSegundaVia, 2);
+    EXPECT_EQ(e.limiteSegundaVia, 2) << "the worker counts the copies again";
     EXPECT_EQ(e.nomeTerminal, QStringLiteral("ESTACAO-SERIAL"));
     EXPECT_EQ(e.portaImpressora, QStringLiteral("tcp://127.0.0.1:9100"));
     EXPECT_EQ(e.idLayoutImpressao, 7);
@@ -37,7 +39,9 @@ TEST(PedidoCopia, OneLabelOfTheBoxMarkedAsACopyAndNothingRecorded) {
     EXPECT_FALSE(e.idPallet);
 
     d.idMotivoSegundaVia.reset();  // a reprint
+    d.limiteSegundaVia.reset();
     EXPECT_FALSE(station::PedidoEtiqueta::copia(d).idMotivoSegundaVia);
+    EXPECT_FALSE(station::PedidoEtiqueta::copia(d).limiteSegundaVia);
 }
 
 // The station's language when it has one, else the item's, else the station's 0.

@@ -10,6 +10,7 @@
 #include "db/DataModule.h"
 #include "devices/DataPacket.h"
 #include "labels/TGeraEtiquetaTesteira.h"
+#include "station/Lamp.h"
 #include "station/ScaleConnections.h"
 #include "station/TF_ImpressaoEtiquetas.h"
 #include "support/Pty.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -263,6 +265,28 @@ TEST_F(SegundaViaTest, PasswordAndRightDecideWhetherTheLabelWindowOpens) {
     EXPECT_EQ(flag(numero), QStringLiteral("0"));
 }
 
+// F10 with the button off (an inactive order) opens nothing, yet the command still ends
+// as every second copy does: the copy's flags, production on, weighing back, the
+// splitter on its port.
+TEST_F(SegundaViaTest, DisabledButtonStillEndsTheCommand) {
+    testsupport::VirtualPrinter impressora;
+    auto* s = abre(impressora.portName());
+    s->B_SegundaVia->setEnabled(false);
+    s->ctx.ultima_etiqueta = s->ctx.reimpressao = true;
+    ui::ScriptedDialogs d;
+    ui::guarded(s, [&] { s->B_SegundaViaClick(); });
+    EXPECT_EQ(d.count(), 0) << mostrados(d);
+    EXPECT_TRUE(s->modo.producao());
+    EXPECT_TRUE(s->modo.segundaVia());
+    EXPECT_FALSE(s->modo.estorno());
+    EXPECT_FALSE(s->ctx.ultima_etiqueta);
+    EXPECT_FALSE(s->ctx.reimpressao);
+    EXPECT_TRUE(s->modo.pesagemAtiva());
+    EXPECT_TRUE(separadorLigado(s));
+    EXPECT_FALSE(s->BitBtn3->isEnabled());
+    EXPECT_EQ(trabalhos(impressora, 0), 0);
+}
+
 TEST_F(SegundaViaTest, CopyPrintsTheBoxAgainAndRecordsItsMotive) {
     testsupport::VirtualPrinter impressora;
     const QString numero = criaCaixa(991000002);
@@ -300,6 +324,45 @@ TEST_F(SegundaViaTest, CopyPrintsTheBoxAgainAndRecordsItsMotive) {
 
 // Limit 2 with two copies recorded: the message always; a copy only when the box's
 // last copy did not come out (segunda_via 0).
+// Line 1 deboning: a box on the scale had lit the confirm lamp when F10 was pressed.
+// After the copy the product field is empty and locked until F1, so "<F5> Imprimir"
+// could print nothing: it stays off, and so does its lamp, whatever the scale reads,
+// until production starts again.
+TEST_F(SegundaViaTest, ConfirmButtonStaysOffUntilProductionStartsAgain) {
+    testsupport::VirtualPrinter impressora;
+    const QString numero = criaCaixa(991000008);
+    auto* s = abre(impressora.portName());
+    ASSERT_EQ(login->origem(), QStringLiteral("D"));
+    s->CheckBox2->setChecked(false);
+    auto leitura = [s](const char* frame) {
+        s->devices()->ComDataPacketBalanca->feed(QString::fromLatin1(frame));
+        QCoreApplication::processEvents();
+    };
+    leitura("\x02" "E012345\r");
+    ASSERT_TRUE(s->BitBtn3->isEnabled());
+    ASSERT_TRUE(s->LedConfirma->isOn());
+
+    ui::ScriptedDialogs d;
+    segundaVia(s, d, digita(numero, QStringLiteral("1")));
+    ASSERT_EQ(trabalhos(impressora, 1), 1) << mostrados(d);
+    EXPECT_FALSE(s->BitBtn3->isEnabled());
+    EXPECT_FALSE(s->LedConfirma->isOn());
+    for (const char* frame : {"\x02" "E012345\r", "\x02" "E000000\r", "\x02" "E013000\r"}) {
+        SCOPED_TRACE(frame + 1);
+        leitura(frame);
+        EXPECT_FALSE(s->BitBtn3->isEnabled());
+        EXPECT_FALSE(s->LedConfirma->isOn());
+    }
+    EXPECT_EQ(s->lblPesoBruto->text(), QStringLiteral("13.000")) << "the weight is still shown";
+
+    // F1: the product field is back, and the scale offers the confirmation again.
+    ASSERT_TRUE(ui::guarded(s, [s] { s->B_ProducaoClick(); }));
+    EXPECT_TRUE(s->Edit2->isEnabled());
+    leitura("\x02" "E013000\r");
+    EXPECT_TRUE(s->BitBtn3->isEnabled());
+    EXPECT_TRUE(s->LedConfirma->isOn());
+}
+
 TEST_F(SegundaViaTest, CopyLimitRefusesABoxWhoseLastCopyPrinted) {
     testsupport::VirtualPrinter impressora;
     const struct {
