@@ -475,7 +475,6 @@ public:
     void TimerRearmePedidoTimer();
     void Atualiza_Tara();
     void Q_TaraAfterOpen();
-    bool PesoPadraoAutomaticoSobra();
     void AtualizaPesoPadrao();
     void CheckBox5Click();                // also for cbPesoPadraoVariavel
     void ndtPesoPadraoEnter();
@@ -489,9 +488,6 @@ public:
     // Frames and shown weights are read with "." as decimal separator (QLocale::c()).
     void AjustaSeparadorDecimal();
     // Pallets of the item (pallet workflow, ImpressaoEtiquetasPallet.cpp)
-    // Allocates (when the item asks for it) and closes the pallet in one transaction;
-    // false when it was no longer open (another station closed it): nothing changed.
-    bool ConcluirPallet(double nId_Pallet);
     void ImprimeEtiquetaPallet(double id_pallet);
     QLabel* lb_Pallet = nullptr;
     QLabel* lb_Programado = nullptr;
@@ -505,16 +501,11 @@ public:
     // when it is the item the panel shows.
     void ItemOrdemAlterado(const station::ItemOrdem& item, bool sempre = false);
     void mostraPalletAberto();
-    // Opens a pallet for the item, or returns the one another station opened meanwhile.
-    double AbrePallet(const QString& codigoProduto, double codigoAlmoxarifado, double idItemTabelaPcp);
     // Reopens the item's open pallets (PalletDoItem::AbreBuscaPallet) and shows them.
     void AbreBuscaPallet();
     // Full-pallet step before a box label; false when the box must not be labelled (a
     // full pallet could not be closed).
     bool PalletAntesDaCaixa();
-    // A box label request booked to a pallet, counted until its worker ends.
-    void RegistraCaixaPallet(const labels::TGeraEtiquetaTesteira::Handle& worker, double idPallet,
-                             const QString& numeroCaixa, int caixas, double peso);
 
     // ------------------------------------------------------------------ weighing cycle: calls out
     // Filled by the product-entry, lot and balance workflows; the confirmation reads them.

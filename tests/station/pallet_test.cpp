@@ -6,6 +6,7 @@
 #include "db/DataModule.h"
 #include "labels/PrintLock.h"
 #include "labels/TGeraEtiquetaTesteira.h"
+#include "station/Campos.h"
 #include "station/Lamp.h"
 #include "station/TF_ImpressaoEtiquetas.h"
 #include "support/TestDatabase.h"
@@ -608,6 +609,10 @@ TEST_F(PalletTest, TwoStationsShareOrSeparateTheirPallets) {
     auto* a = abre(1, "ESTACAO-SERIAL");
     auto* b = abre(1, "ESTACAO-B");
     dialogs.clear();  // ESTACAO-B has no scales
+    // The line's "dismantle on reading a shipped label" switch, as the station opens pallets with it.
+    const auto desmontar = [](TF_ImpressaoEtiquetas* t) {
+        return station::coluna(t->Q_Parametros, QStringLiteral("desmontar_pallet_ler_etq_exp"));
+    };
 
     carrega(a, QStringLiteral("1453"));  // pallet_distinto 1
     carrega(b, QStringLiteral("1453"));
@@ -633,8 +638,8 @@ TEST_F(PalletTest, TwoStationsShareOrSeparateTheirPallets) {
     tdb->exec(QStringLiteral("UPDATE kaldo_pcp.pallet SET situacao = 'E' WHERE id_item_tabela_pcp = 205101"));
     // With none open, the station that opens second finds the first one's pallet.
     double ida = 0, idb = 0;
-    ASSERT_TRUE(ui::guarded(a, [&] { ida = a->AbrePallet(QStringLiteral("1451"), 10, 205101); }));
-    ASSERT_TRUE(ui::guarded(b, [&] { idb = b->AbrePallet(QStringLiteral("1451"), 10, 205101); }));
+    ASSERT_TRUE(ui::guarded(a, [&] { ida = a->palletDoItem.AbrePallet(QStringLiteral("1451"), 10, 205101, desmontar(a)); }));
+    ASSERT_TRUE(ui::guarded(b, [&] { idb = b->palletDoItem.AbrePallet(QStringLiteral("1451"), 10, 205101, desmontar(b)); }));
     EXPECT_EQ(ida, idb);
     EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT count(*) FROM kaldo_pcp.pallet WHERE id_item_tabela_pcp = 205101 "
                                          "AND situacao = 'I'")),
@@ -656,7 +661,7 @@ TEST_F(PalletTest, TwoStationsShareOrSeparateTheirPallets) {
     // prints nothing; its next box goes onto the pallet B opened.
     EXPECT_EQ(a->palletDoItem.idPallet(), p);
     bool fechou = true;
-    ASSERT_TRUE(ui::guarded(a, [&] { fechou = a->ConcluirPallet(p); }));
+    ASSERT_TRUE(ui::guarded(a, [&] { fechou = a->palletDoItem.ConcluirPallet(p); }));
     EXPECT_FALSE(fechou);
     confirma(a);
     EXPECT_EQ(palletDaCaixa(ultimaCaixa()), QString::number(qint64(p2)));
