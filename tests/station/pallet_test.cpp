@@ -6,6 +6,7 @@
 #include "db/DataModule.h"
 #include "labels/PrintLock.h"
 #include "labels/TGeraEtiquetaTesteira.h"
+#include "station/AcessoTela.h"
 #include "station/Campos.h"
 #include "station/Lamp.h"
 #include "station/TF_ImpressaoEtiquetas.h"
@@ -108,7 +109,7 @@ protected:
             s->produtoEmProducao.AbreDetalhesProduto(s->ordemAtual(), s->itemAtual(), codigo, s->ctx.Origem);
         }));
         ASSERT_FALSE(s->produtoEmProducao.consultaDetalhes().isEmpty()) << codigo.toStdString();
-        s->mostraLote(s->produtoEmProducao.consultaDetalhes().fieldByName(QStringLiteral("numero_lote")).asString());
+        AcessoTela(s).mostraLote(s->produtoEmProducao.consultaDetalhes().fieldByName(QStringLiteral("numero_lote")).asString());
         s->loteDaCaixa.defineParametro(s->produtoEmProducao.consultaDetalhes().fieldByName(QStringLiteral("id_parametro_lote")).asFloat());
         s->AdrockSpinEdit1->setValue(8);
         s->AdrockDateTimeEdit1->setDate(kHoje);
@@ -446,7 +447,7 @@ TEST_F(PalletTest, BadInputNeverClosesLabelsOrHalfClosesAPallet) {
                                  "AND situacao = 'I'"));
         // The list read again and the item picked again: its pallet columns are new.
         EXPECT_TRUE(ui::guarded(s, [&] {
-            s->ReabreOrdemProducao(QStringLiteral("1451"));
+            AcessoTela(s).ReabreOrdemProducao(QStringLiteral("1451"));
             s->cmbPrioridadeOPCloseUp();
         }));
         dialogs.clear();
@@ -560,7 +561,7 @@ TEST_F(PalletTest, BadInputNeverClosesLabelsOrHalfClosesAPallet) {
         dialogs.clear();
         dialogs.accept();
         EXPECT_FALSE(ui::guarded(s, [&] {
-            s->ReabreOrdemProducao(QStringLiteral("1451"));
+            AcessoTela(s).ReabreOrdemProducao(QStringLiteral("1451"));
             s->cmbPrioridadeOPCloseUp();
         }));
         EXPECT_TRUE(dialogs.anyContains(QStringLiteral(
@@ -589,7 +590,7 @@ TEST_F(PalletTest, AListRefreshOpensClosesOrRefusesNoPallet) {
     item(QStringLiteral("id_layout_etiqueta_pallet = NULL"), 205101);
     tdb->exec(QStringLiteral("UPDATE kaldo_ven.layout_exp SET ativo = 0 WHERE id_layout_exp = 452"));
     dialogs.clear();
-    EXPECT_TRUE(ui::guarded(s, [&] { s->ReabreOrdemProducao(QStringLiteral("1451")); }));
+    EXPECT_TRUE(ui::guarded(s, [&] { AcessoTela(s).ReabreOrdemProducao(QStringLiteral("1451")); }));
     EXPECT_EQ(dialogs.count(), 0);
     EXPECT_FALSE(s->PnlPallet->isHidden());
     EXPECT_EQ(s->palletDoItem.idPallet(), p);
@@ -644,8 +645,8 @@ TEST_F(PalletTest, TwoStationsShareOrSeparateTheirPallets) {
     EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT count(*) FROM kaldo_pcp.pallet WHERE id_item_tabela_pcp = 205101 "
                                          "AND situacao = 'I'")),
               QStringLiteral("1"));
-    ASSERT_TRUE(ui::guarded(a, [&] { a->habilitarPallet(1); }));
-    ASSERT_TRUE(ui::guarded(b, [&] { b->habilitarPallet(1); }));
+    ASSERT_TRUE(ui::guarded(a, [&] { AcessoTela(a).habilitarPallet(1); }));
+    ASSERT_TRUE(ui::guarded(b, [&] { AcessoTela(b).habilitarPallet(1); }));
     const double p = a->palletDoItem.idPallet();
     ASSERT_EQ(b->palletDoItem.idPallet(), p);
 
@@ -761,7 +762,7 @@ TEST_F(PalletTest, ReversalTakesBackThePreviousPalletThatIsNotFull) {
             s->modo.iniciaEstorno();
         else
             s->modo.encerraEstorno();
-        ASSERT_TRUE(ui::guarded(s, [&] { s->habilitarPallet(1); }));
+        ASSERT_TRUE(ui::guarded(s, [&] { AcessoTela(s).habilitarPallet(1); }));
         EXPECT_EQ(s->palletDoItem.idPallet(), c.pallet);
         EXPECT_EQ(pallet(p1), QLatin1String(c.anterior));
         EXPECT_EQ(s->b_reabrirpallet->isHidden(), !c.oferece);
