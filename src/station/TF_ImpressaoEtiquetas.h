@@ -57,6 +57,10 @@
 // SaldoProducaoSql.cpp. The login side of the context is read through
 // acesso::LoginContext only. `ctx` (StationContext) keeps what is the screen's own: the
 // station's identity and parameters, its mode flags and the weighing it hands on.
+// Public are the widgets, the collaborators, the handlers other parts call (the host,
+// the tests, the benchmarks) and what the correction workflows' wiring reads; the other
+// routines are private. The screen tests run a few of those directly through their
+// test-access header (tests/station/AcessoTela.h).
 
 #include "access/LoginContext.h"
 #include "access/StationScreenView.h"
@@ -355,9 +359,10 @@ public:
     QLabel* lblEmbalagemColetiva = nullptr;
     QTimer* TimerRearmePedido = nullptr;  // request-driven scale: the pause before the next request
     void TimerRearmePedidoTimer();
-    void Atualiza_Tara();
+    void Atualiza_Tara();                 // also from the scale routine's wiring
     void ndtPesoPadraoExit();
     void AdrockSpinEdit1Exit();
+    // pallet panel (ImpressaoEtiquetasPallet.cpp)
     QLabel* lb_Pallet = nullptr;
     QLabel* lb_Programado = nullptr;
     QLabel* lb_Produzido = nullptr;
@@ -368,15 +373,14 @@ public:
     labels::TGeraEtiquetaTesteira::Handle v_gera_etiqueta_pallet;  // the pallet label started last
 
     // ------------------------------------------------------------------ weighing cycle: calls out
-    // Filled by the product-entry, lot and balance workflows; the confirmation reads them.
     // Posted to the screen when a confirmation starts while the stoppage panel shows.
     static const QEvent::Type EventoAvisoParada;
 
     // ------------------------------------------------------------------ production balance and shelves
     QTableView* DBCtrlGrid1 = nullptr; // the label list
-    // --- label request (continued)
-    // (ImpressaoEtiquetasImprime.cpp; the worker's screen side: station/TelaEtiquetas.h)
-    // Whether labels are printed for this product at this station.
+    // --- label request (ImpressaoEtiquetasImprime.cpp; the worker's screen side:
+    // station/TelaEtiquetas.h). Whether labels are printed for this product at this
+    // station (also for the second copy and the reprint).
     bool ImprimirEtiqueta(const QString& codigoProduto);
     labels::TGeraEtiquetaTesteira::Handle v_gera_etiqueta;  // the worker started last
     // What the workers of this screen check and print with (replaceable, e.g. by tests).
@@ -559,7 +563,8 @@ private:
     bool AdrockSpinEdit1KeyPress(QKeyEvent* key);
     // Frames and shown weights are read with "." as decimal separator (QLocale::c()).
     void AjustaSeparadorDecimal();
-    // Pallets of the item (pallet workflow, ImpressaoEtiquetasPallet.cpp)
+
+    // ------------------------------------------------------------------ pallets of the item
     void ImprimeEtiquetaPallet(double id_pallet);
     // The order selection settled on an item; sempre: reload the panel for it even
     // when it is the item the panel shows.
@@ -571,8 +576,7 @@ private:
     // full pallet could not be closed).
     bool PalletAntesDaCaixa();
 
-    // ------------------------------------------------------------------ weighing cycle: calls out
-    // --- label request
+    // ------------------------------------------------------------------ label request
     // Label request of the box on the screen: qtdEtq labels, the first one numbered
     // numeroCaixa when given; numero gets the first label's box number.
     void ImprimeEtiqueta(int qtdEtq, const QString& numeroCaixa, QString& numero);

@@ -7,8 +7,6 @@
 
 #include "station/TF_ImpressaoEtiquetas.h"
 
-#include <memory>
-
 class AcessoTela {
 public:
     explicit AcessoTela(TF_ImpressaoEtiquetas& tela) : t(tela) {}
@@ -32,19 +30,15 @@ public:
     }
     void Q_ResumoAfterScroll(db::Query& resumo) { t.Q_ResumoAfterScroll(resumo); }
     // weighing
-    void Atualiza_Tara() { t.Atualiza_Tara(); }
     void ConfirmaPesagemEstavel() { t.ConfirmaPesagemEstavel(); }
     // pallets
     void habilitarPallet(int ativa) { t.habilitarPallet(ativa); }
-    void AbreBuscaPallet() { t.AbreBuscaPallet(); }
     // label request, label list, balance, shelves
     void ImprimeEtiqueta(int qtdEtq, const QString& numeroCaixa, QString& numero) {
         t.ImprimeEtiqueta(qtdEtq, numeroCaixa, numero);
     }
-    bool ImprimirEtiqueta(const QString& codigoProduto) { return t.ImprimirEtiqueta(codigoProduto); }
     double buscaLayoutImpressao() { return t.buscaLayoutImpressao(); }
     double buscaLayoutImpressaoSecundario() { return t.buscaLayoutImpressaoSecundario(); }
-    std::shared_ptr<station::TelaEtiquetas> telaEtiquetas() const { return t.telaEtiquetas(); }
     void VerificaPrateleira() { t.VerificaPrateleira(); }
     void VerificaQuantidadeProduzida() { t.VerificaQuantidadeProduzida(); }
 
