@@ -266,7 +266,7 @@ void TF_ImpressaoEtiquetas::ImprimeEtiqueta(int qtdEtq, const QString& numeroCai
     v_gera_etiqueta = labels::TGeraEtiquetaTesteira::CriarEtq(std::move(e), false, std::move(partes));
     // The pallet counts the box from now on, not only once the worker recorded it.
     if (pallet)
-        RegistraCaixaPallet(v_gera_etiqueta, *pallet, caixa, caixasPedidas, pesoLiquido * caixasPedidas);
+        palletDoItem.RegistraCaixaPallet(v_gera_etiqueta, *pallet, caixa, caixasPedidas, pesoLiquido * caixasPedidas);
 
     // 19. ready for the next box
     ctx.validou = false;

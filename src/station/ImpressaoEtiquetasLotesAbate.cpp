@@ -263,25 +263,13 @@ void TF_ImpressaoEtiquetas::gravaCamposLote() {
 // ---------------------------------------------------------------------------- suggestion and entry
 
 void TF_ImpressaoEtiquetas::SugereUltimosLotes() {
-    db::Query& Q_LoteAbate = lotesAbate.linhas();
     emit operacaoIniciada(QStringLiteral("SugereUltimosLotes"));
     // A failure here only means nothing is proposed.
     try {
-        // The empty row a confirmation leaves goes; a row being typed is the operator's.
-        if (Q_LoteAbate.active() && Q_LoteAbate.state() == EditState::Browse && !Q_LoteAbate.isEmpty() &&
-            Q_LoteAbate.fieldByName(QStringLiteral("SEQUENCIA")).asString().trimmed().isEmpty())
-            Q_LoteAbate.deleteRecord();
-        if (!Q_LoteAbate.active() || !Q_LoteAbate.isEmpty() || Q_LoteAbate.state() != EditState::Browse)
-            return;
         const station::DetalhesProduto detalhes = produtoEmProducao.detalhes();
-        for (const auto& ultimo : lotesAbate.ultimos(ordemAtual(), detalhes.presente
-                                                                     ? std::optional<double>(detalhes.sequencialProduto)
-                                                                     : std::nullopt)) {
-            Q_LoteAbate.append();
-            Q_LoteAbate.fieldByName(QStringLiteral("SEQUENCIA")).setValue(ultimo.sequencia);
-            Q_LoteAbate.fieldByName(QStringLiteral("QUANTIDADE_PECA")).setValue(ultimo.quantidadePeca);
-            Q_LoteAbate.post();  // through the checks of the current order
-        }
+        lotesAbate.SugereUltimosLotes(ordemAtual(), detalhes.presente
+                                                        ? std::optional<double>(detalhes.sequencialProduto)
+                                                        : std::nullopt);
     } catch (const std::exception&) {
     }
 }

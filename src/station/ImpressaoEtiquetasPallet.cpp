@@ -92,20 +92,6 @@ double TF_ImpressaoEtiquetas::almoxarifadoPallet() const {
     return palletDoItem.item().codigoAlmoxarifado;
 }
 
-double TF_ImpressaoEtiquetas::AbrePallet(const QString& codigoProduto, double codigoAlmoxarifado,
-                                         double idItemTabelaPcp) {
-    palletDoItem.defineTerminal(ctx.nomeTerminal);
-    return palletDoItem.AbrePallet(codigoProduto, codigoAlmoxarifado, idItemTabelaPcp,
-                                   coluna(Q_Parametros, QStringLiteral("desmontar_pallet_ler_etq_exp")));
-}
-
-bool TF_ImpressaoEtiquetas::ConcluirPallet(double nId_Pallet) { return palletDoItem.ConcluirPallet(nId_Pallet); }
-
-void TF_ImpressaoEtiquetas::RegistraCaixaPallet(const labels::TGeraEtiquetaTesteira::Handle& worker, double idPallet,
-                                                const QString& numeroCaixa, int caixas, double peso) {
-    palletDoItem.RegistraCaixaPallet(worker, idPallet, numeroCaixa, caixas, peso);
-}
-
 void TF_ImpressaoEtiquetas::AbreBuscaPallet() {
     palletDoItem.ativa(!PnlPallet->isHidden());
     palletDoItem.defineTerminal(ctx.nomeTerminal);
@@ -117,7 +103,7 @@ void TF_ImpressaoEtiquetas::fechaPalletCheio() {
     const double id = palletDoItem.idPallet();
     bool fechou = false;
     // A failing allocation leaves the pallet open: the error is shown, nothing else happens.
-    if (!ui::guarded(this, [&] { fechou = ConcluirPallet(id); }))
+    if (!ui::guarded(this, [&] { fechou = palletDoItem.ConcluirPallet(id); }))
         return;
     if (fechou)
         ui::guarded(this, [&] { ImprimeEtiquetaPallet(id); });
@@ -196,7 +182,9 @@ void TF_ImpressaoEtiquetas::habilitarPallet(int ativa) {
         }
     } else if (!produtoEmProducao.codigo_produto_new.trimmed().isEmpty()) {
         // 5.
-        AbrePallet(produtoEmProducao.codigo_produto_new, almoxarifado, palletDoItem.item().idItemTabelaPcp);
+        palletDoItem.defineTerminal(ctx.nomeTerminal);
+        palletDoItem.AbrePallet(produtoEmProducao.codigo_produto_new, almoxarifado, palletDoItem.item().idItemTabelaPcp,
+                                coluna(Q_Parametros, QStringLiteral("desmontar_pallet_ler_etq_exp")));
         lb_Produzido->setText(palletDoItem.formata(0));
         lb_Saldo->setText(lb_Programado->text());
         // The row (ours, or the one another station opened first) and the previous pallet.
@@ -263,7 +251,7 @@ void TF_ImpressaoEtiquetas::b_palletClick() {
                       QStringLiteral(" e emitir a etiqueta do mesmo?")))
         return;
     const double id = palletDoItem.idPallet();
-    if (ConcluirPallet(id))
+    if (palletDoItem.ConcluirPallet(id))
         ui::guarded(this, [&] { ImprimeEtiquetaPallet(id); });
     habilitarPallet(1);
 }

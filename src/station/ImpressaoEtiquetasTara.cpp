@@ -231,12 +231,6 @@ void TF_ImpressaoEtiquetas::Atualiza_Tara() {
 
 // ---------------------------------------------------------------------------- standard weight
 
-bool TF_ImpressaoEtiquetas::PesoPadraoAutomaticoSobra() {
-    return produtoEmProducao.aberto() && produtoEmProducao.numero(QStringLiteral("PERMITE_PESO_PADRAO")) == 1 &&
-           produtoEmProducao.texto(QStringLiteral("TIPO_PESO_PADRAO")) == QLatin1String("A") &&
-           loteDaCaixa.lote().sobra == 1;
-}
-
 void TF_ImpressaoEtiquetas::AtualizaPesoPadrao() {
     if (!CheckBox5->isChecked() || !produtoEmProducao.aberto())
         return;

@@ -170,4 +170,19 @@ void LotesAbateDaCaixa::acrescentaAoResumo(const LoteAbateCaixa& lote) {
     Q_ResumoLote.post();
 }
 
+void LotesAbateDaCaixa::SugereUltimosLotes(double idTabelaPcp, std::optional<double> sequencialProduto) {
+    using EditState = db::Query::EditState;
+    if (Q_LoteAbate.active() && Q_LoteAbate.state() == EditState::Browse && !Q_LoteAbate.isEmpty() &&
+        Q_LoteAbate.fieldByName(QStringLiteral("SEQUENCIA")).asString().trimmed().isEmpty())
+        Q_LoteAbate.deleteRecord();
+    if (!Q_LoteAbate.active() || !Q_LoteAbate.isEmpty() || Q_LoteAbate.state() != EditState::Browse)
+        return;
+    for (const auto& ultimo : ultimos(idTabelaPcp, sequencialProduto)) {
+        Q_LoteAbate.append();
+        Q_LoteAbate.fieldByName(QStringLiteral("SEQUENCIA")).setValue(ultimo.sequencia);
+        Q_LoteAbate.fieldByName(QStringLiteral("QUANTIDADE_PECA")).setValue(ultimo.quantidadePeca);
+        Q_LoteAbate.post();  // through the checks of the current order
+    }
+}
+
 }  // namespace station

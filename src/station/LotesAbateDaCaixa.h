@@ -47,6 +47,10 @@ public:
         QVariant sequencia, quantidadePeca;
     };
     QList<Ultimo> ultimos(double idTabelaPcp, std::optional<double> sequencialProduto);
+    // An empty grid gets the lots of the last box (the empty row a confirmation leaves
+    // goes first; a row being typed is the operator's); each row posts through the
+    // grid's own checks.
+    void SugereUltimosLotes(double idTabelaPcp, std::optional<double> sequencialProduto);
     // The rows with pieces, in their order; the current row stays where it was.
     QList<LoteAbateCaixa> lotes();
     // Pieces of all rows (0 while a row is being edited).

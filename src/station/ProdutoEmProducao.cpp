@@ -268,4 +268,9 @@ std::optional<ProdutoEmProducao::OrdemDaEtiqueta> ProdutoEmProducao::buscaOP(dou
     return o;
 }
 
+bool ProdutoEmProducao::PesoPadraoAutomaticoSobra(const LoteCaixa& lote) const {
+    return aberto() && numero(QStringLiteral("PERMITE_PESO_PADRAO")) == 1 &&
+           texto(QStringLiteral("TIPO_PESO_PADRAO")) == QLatin1String("A") && lote.sobra == 1;
+}
+
 }  // namespace station

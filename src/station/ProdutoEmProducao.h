@@ -97,6 +97,9 @@ public:
     ResultadoEntrada aceita() const;
     // Weight limits: the item's, else gross weight times 0.7 to 1.7 (0.9 to 1.9 on the rail).
     void defineLimites(bool tendal);
+    // An automatic standard weight for a leftover lot: the item allows a standard weight
+    // of type "A" and the box's lot is a leftover.
+    bool PesoPadraoAutomaticoSobra(const LoteCaixa& lote) const;
     // Piece control and slaughter-date switches of the item's destination; errors
     // leave both off.
     void leDestinoAbate(bool controlePcDesativado);

@@ -57,6 +57,10 @@
 // SaldoProducaoSql.cpp. The login side of the context is read through
 // acesso::LoginContext only. `ctx` (StationContext) keeps what is the screen's own: the
 // station's identity and parameters, its mode flags and the weighing it hands on.
+// Public are the widgets, the collaborators, the handlers other parts call (the host,
+// the tests, the benchmarks) and what the correction workflows' wiring reads; the other
+// routines are private. The screen tests run a few of those directly through their
+// test-access header (tests/station/AcessoTela.h).
 
 #include "access/LoginContext.h"
 #include "access/StationScreenView.h"
@@ -132,14 +136,11 @@ class PrinterStatusWatch;
 class TF_ImpressaoEtiquetas : public TF_Single_Form5, public acesso::StationScreenView {
     Q_OBJECT
 public:
-    // The login creates the screen and stays alive underneath it.
     explicit TF_ImpressaoEtiquetas(acesso::LoginContext* login, QWidget* parent = nullptr);
     ~TF_ImpressaoEtiquetas() override;
-
     acesso::LoginContext* login() const { return m_login; }
     // A product description is on the screen (the scale readings start from it).
     bool produtoExibido() const;
-
     StationContext ctx;
 
     // ------------------------------------------------------------------ collaborators
@@ -151,9 +152,6 @@ public:
     station::Pesagem pesagem;             // the tare of the box and the weight checks
     station::ModoEstacao modo;            // production, weighing, reversal, second copy
     station::ProducaoDoTerminal producaoTerminal;  // label list, closing reached items, shelves
-    // The values of the box on the screen, as the label request takes them.
-    station::TaraDaCaixa taraDaCaixa() const;
-    station::PesagemValidada pesagemValidada() const;
 
     // ------------------------------------------------------------------ queries
     db::Query Q_Parametros;               // production parameters of the line's company
@@ -257,7 +255,6 @@ public:
     QLabel* Label15 = nullptr;               // origin
     QLabel* Label14 = nullptr;               // user
     QLabel* lblTerminal = nullptr;
-
     QTimer* Timer1 = nullptr;                // scale status light, 500 ms
     QTimer* TimerLeitorUSB = nullptr;        // keyboard-wedge reader, 200 ms
 
@@ -279,122 +276,52 @@ public:
     QTimer* TimerEsperaBalanca = nullptr;  // reads the generic frame held for the wait time
 
     // ------------------------------------------------------------------ events
-    void FormCreate() override;
     void FormShow() override;
-    void FormClose();
-    void FormDestroy() override;
-    void FormResize();
-    bool FormKeyDown(QKeyEvent* key) override;
-    bool FormKeyPress(QKeyEvent* key) override { return false; }  // Enter stays where it is
-    void Q_ParametrosAfterOpen();
     void B_ProducaoClick();
-    void btnProdutoClick();
-    void CheckBox1Click();
-    void Checkbox_DataClick();
-    void lblDataImpressaoClick();
-    void lblFixarClick();
-    void AdrockDateTimeEdit1PropertiesChange();
     void AdrockDateTimeEdit1Exit();
 
     // ------------------------------------------------------------------ routines of this screen
     void Habilita_Desabilita_Botoes(bool situacao);
-    void HabilitaEstornoPorDireito();  // reversal buttons by the operator's rights
-    void AplicaDataProducao();
-    void ConfiguraPesoPadrao(bool chamadoPelaEntradaProduto);
-    bool IdentificaProdutoPorBarra();
-    void AtualizaBotaoPreEtiqueta();
-    // Reopens Q_Parametros for a company (Q_ParametrosAfterOpen runs).
-    void AbreParametros(double codigoEmpresa);
     // A column of the login's current line; null when the line or the column is missing.
     QVariant linha(const QString& coluna) const;
     double empresaLinha() const;
-    // The production day by the day-start hour of the parameters.
-    QDate diaProducao();
 
     // ------------------------------------------------------------------ devices
-    void CriaListaBalancas();
-    void ExibeSeletorBalanca();
-    void ConectaBalanca(const devices::TParametrizacaoPeriferico& parametro);
-    void ConectaLeitor();
-    QObject* BalancaDaLista(int indice) const;
     void cmbBalancaClick();
     void Timer1Timer();
-    void ligaLuzImpressora();
-    void ConfiguraObjBalanca();
-    void AbreListaBalancas();          // qryBalanca + the no-scale warning
-    void SelecionaPrimeiraBalanca();   // default scale, record, selector, splitter
-    devices::TParametrizacaoPeriferico CarregaParametros(double idItem) const;
-    void LimpaBufferBalanca();
-    void FechaPortasBalanca();
     void ComDataPacketBalancaPacket(const QString& pacote);
-    void ssClientBalancaRead();
-    void MostraLeitura(const devices::ResultadoLeitura& r);
-    void TimerEsperaBalancaTimer();
-    void Liga();      // b_Liga switched on
-    void Desliga();   // b_Liga switched off
     void Timer2Timer();
-    void ConfirmaPesagemEstavel();
-    // Closes the order item whose quantity is reached (the balance workflow fills it).
-    virtual void VerificaQuantidadeProduzida();
     QString arquivoBalanca() const;  // the scale file path; empty: none
 
     // ------------------------------------------------------------------ line, process, order
     void DBLookupComboBox2CloseUp();     // line chosen (after the login's line moved)
-    void DBLookupComboBox2Enter();
-    void cmbProcessoDetalheEnter();
-    void cmbProcessoDetalheCloseUp();    // process chosen (after the login's process moved)
     void LocalizaOrdemProducao(const QString& codigoProduto);
-    // True when the text was a barcode and the entry restarted with its product code.
-    bool LocalizaProximaOrdem();
-    void AbreOrdemProducao();
-    void cmbPrioridadeOPClick();
     void cmbPrioridadeOPCloseUp();
-    void Q_OrdemProducaoAfterScroll();
-    // Reopens the order list for a product from key list 9 and refills the selector.
-    void ReabreOrdemProducao(const QString& codigoProduto);
     double ordemAtual() const;           // order id of the item picked, 0 without
     QString itemAtual() const;           // its item id as text, empty without
-    // Message in the station message window with OK alone.
-    void MensagemEstacao(const QString& texto, int tamanhoFonte);
-    // Whole screen locked but B_Sair: a line the station cannot work with.
-    void BloqueiaTela();
     // Product-progress grid
     void atualizarGridProdutosProcessos(double idTabelaPcp, double idProcessoProducao, double filtraMinhaEstacao,
                                         const QString& vNomeTerminal, TOrdemProdutosProcesso ordenacao);
     void atualizarGridProdutosProcessos();  // with the screen's current values
-    void ctrlProdutosClick();
-    void cmbItensCloseUp();
-    void cmbClassificarCloseUp();
     // Product lookup
     void SpeedButton1Click();
 
     // ------------------------------------------------------------------ later workflows
-    // Pallets
-    void habilitarPallet(int ativa);
-    // Slaughter lots and production lot
-    void BuscaLote();
-    void AjustaPainelLoteAbate();
-    void CarregaLotesAbateOP(double idTabelaPcp);
-    void SugereUltimosLotes();
     // Balance, pallets, stoppages, corrections, pre-labels, tare
     void BuscaResumoProducao(const QString& NomeUser, double vIdOp);
-    void gerenciarParada();
     void b_pararClick();
     void b_palletClick();
     void b_reabrirpalletClick();
-    void b_confirmaLoteClick();
     // Print confirmation. Sender: the button (or F5, automatic weighing: none), or the
     // scale's packet splitter when a request-driven scale answered.
     void BitBtn3Click(QObject* Sender = nullptr);
     void B_TaraClick();
     void B_LoteClick();
     void B_EstornoClick();
-    correcoes::EstacaoEstorno estacaoEstorno();  // what the reversal commands work through
     void b_EstornaUltimaEtiquetaClick();
     void B_SegundaViaClick();
     void B_UltimaEtiquetaClick();
     void btnLerPreEtiquetaClick();
-    void LoteAbateTecla(int key);      // Up/Down inside the lot grid
 
     // ------------------------------------------------------------------ product entry
     // (ImpressaoEtiquetasProduto.cpp, ...Leitura.cpp, ...Recipiente.cpp, ...EtiquetasInternas.cpp)
@@ -403,41 +330,15 @@ public:
     QGroupBox* GroupBox2 = nullptr;       // tares; holds the industrial-container panel
     QTimer* TimerEtiquetaLida = nullptr;  // hides pnlEtiquetaExpedida, 4000 ms
     void Edit2Exit();                     // the product entry
-    // After the database session was lost and rebuilt (the connection's key lists and
-    // preparation come back by themselves): a product entry the loss cut short is run
-    // again for the product, order and lot the station held, so the next box needs
-    // nothing entered again. Does nothing when no entry was lost.
-    void RestauraSessao();
     void Edit2Enter();
-    void Edit2Change();
-    bool Edit2KeyDown(QKeyEvent* key);    // true when the key was used up
-    bool Edit2KeyPress(QKeyEvent* key);
     void TimerLeitorUSBTimer();
-    void LeBarraGTIN(const QString& codigo);
     void DataPacketLeitorPacket(const QString& pacote);
-    void RecebePacoteLeitor();
     void edtEtiquetaExit();
-    bool edtEtiquetaKeyPress(QKeyEvent* key);
-    void TimerEtiquetaLidaTimer();
-    void AjustaDataImpressao();
-    // Reading of the internal labels of the box; returns whether the product requires them.
-    bool VerificaEtiquetasInternas(bool forcar);
-    void ConfiguraRecipienteIndustrial(const QString& codigoProduto);
-    void SugereRecipienteIndustrial();
-    void CalculaTaraRecipiente();
-    void edtVarasEnter();
     void edtVarasExit();
-    bool edtVarasKeyDown(QKeyEvent* key);
-    bool edtVarasKeyPress(QKeyEvent* key);
-    void cmbRecipienteIndustrialCloseUp();
-    void ReabreGRF();                     // label graphics of the order (ImpressaoEtiquetasGRF.cpp)
 
     // ------------------------------------------------------------------ GRF graphics
     db::Query Q_GRF;                      // items of the current order (key list 88) with their layouts
     db::Query Q_CarregaGRF;               // layouts of an order that need graphic packages
-    void Q_GRFBeforeOpen();
-    void Q_GRFAfterOpen();
-    void Q_CarregaGRFAfterOpen();
     void btnCarregarGRFClick();           // the package window over the order's layouts (key list 99)
 
     // ------------------------------------------------------------------ lot workflow
@@ -448,21 +349,6 @@ public:
     QLabel* lblRestante = nullptr;
     QLabel* lblPecasTotais = nullptr;
     QLabel* lblProduzidasGrupo = nullptr;
-    void CarregaParametroLote();
-    void mostraLote(const QString& numero);  // the lot of the box, and Label22 showing it
-    void SomaPecasLotes();
-    // Reopens the piece traceability of the item; a failure leaves the figures as they were.
-    void AtualizaRastreabilidade(const QString& codigoProduto, const QVariant& idItemTabelaPcp);
-    void ValidaLoteOP();
-    void GroupBox3Enter();
-    bool DBCtrlGrid3KeyDown(QKeyEvent* key);  // true when the key was used
-    void Q_LoteAbateBeforePost();
-    void Q_LoteAbateAfterPost();              // also after a delete
-    void Q_LoteAbateAfterInsert();
-    void Q_LoteAbateAfterScroll();
-    void Q_LoteAbateAfterClose();
-    // The summary's current box changed: its slaughter lots into Q_ResumoLote.
-    void Q_ResumoAfterScroll(db::Query& resumo);
 
     // ------------------------------------------------------------------ weighing cycle
     // (ImpressaoEtiquetasTara.cpp, ...Pecas.cpp, ...Confirmacao.cpp)
@@ -473,26 +359,10 @@ public:
     QLabel* lblEmbalagemColetiva = nullptr;
     QTimer* TimerRearmePedido = nullptr;  // request-driven scale: the pause before the next request
     void TimerRearmePedidoTimer();
-    void Atualiza_Tara();
-    void Q_TaraAfterOpen();
-    bool PesoPadraoAutomaticoSobra();
-    void AtualizaPesoPadrao();
-    void CheckBox5Click();                // also for cbPesoPadraoVariavel
-    void ndtPesoPadraoEnter();
+    void Atualiza_Tara();                 // also from the scale routine's wiring
     void ndtPesoPadraoExit();
-    bool ndtPesoPadraoKeyPress(QKeyEvent* key);
-    void AdrockSpinEdit1Enter();
-    void AdrockSpinEdit1Change();
     void AdrockSpinEdit1Exit();
-    bool AdrockSpinEdit1KeyDown(QKeyEvent* key);
-    bool AdrockSpinEdit1KeyPress(QKeyEvent* key);
-    // Frames and shown weights are read with "." as decimal separator (QLocale::c()).
-    void AjustaSeparadorDecimal();
-    // Pallets of the item (pallet workflow, ImpressaoEtiquetasPallet.cpp)
-    // Allocates (when the item asks for it) and closes the pallet in one transaction;
-    // false when it was no longer open (another station closed it): nothing changed.
-    bool ConcluirPallet(double nId_Pallet);
-    void ImprimeEtiquetaPallet(double id_pallet);
+    // pallet panel (ImpressaoEtiquetasPallet.cpp)
     QLabel* lb_Pallet = nullptr;
     QLabel* lb_Programado = nullptr;
     QLabel* lb_Produzido = nullptr;
@@ -501,42 +371,17 @@ public:
     QLabel* lb_UndProduzido = nullptr;
     QLabel* lb_UndSaldo = nullptr;
     labels::TGeraEtiquetaTesteira::Handle v_gera_etiqueta_pallet;  // the pallet label started last
-    // The order selection settled on an item; sempre: reload the panel for it even
-    // when it is the item the panel shows.
-    void ItemOrdemAlterado(const station::ItemOrdem& item, bool sempre = false);
-    void mostraPalletAberto();
-    // Opens a pallet for the item, or returns the one another station opened meanwhile.
-    double AbrePallet(const QString& codigoProduto, double codigoAlmoxarifado, double idItemTabelaPcp);
-    // Reopens the item's open pallets (PalletDoItem::AbreBuscaPallet) and shows them.
-    void AbreBuscaPallet();
-    // Full-pallet step before a box label; false when the box must not be labelled (a
-    // full pallet could not be closed).
-    bool PalletAntesDaCaixa();
-    // A box label request booked to a pallet, counted until its worker ends.
-    void RegistraCaixaPallet(const labels::TGeraEtiquetaTesteira::Handle& worker, double idPallet,
-                             const QString& numeroCaixa, int caixas, double peso);
 
     // ------------------------------------------------------------------ weighing cycle: calls out
-    // Filled by the product-entry, lot and balance workflows; the confirmation reads them.
     // Posted to the screen when a confirmation starts while the stoppage panel shows.
     static const QEvent::Type EventoAvisoParada;
 
-    // --- label request
-    // Label request of the box on the screen: qtdEtq labels, the first one numbered
-    // numeroCaixa when given; numero gets the first label's box number.
-    void ImprimeEtiqueta(int qtdEtq, const QString& numeroCaixa, QString& numero);
-
     // ------------------------------------------------------------------ production balance and shelves
     QTableView* DBCtrlGrid1 = nullptr; // the label list
-    void B_SaldoProducaoClick();       // shows the balance window
-    // Whether the next box goes to a shelf, and of which kind (ProducaoDoTerminal).
-    void VerificaPrateleira();
-    // --- label request (continued)
-    // (ImpressaoEtiquetasImprime.cpp; the worker's screen side: station/TelaEtiquetas.h)
-    // Whether labels are printed for this product at this station.
+    // --- label request (ImpressaoEtiquetasImprime.cpp; the worker's screen side:
+    // station/TelaEtiquetas.h). Whether labels are printed for this product at this
+    // station (also for the second copy and the reprint).
     bool ImprimirEtiqueta(const QString& codigoProduto);
-    double buscaLayoutImpressao();           // primary layout of the product on the screen
-    double buscaLayoutImpressaoSecundario(); // secondary layout of the order item, 0 for none
     labels::TGeraEtiquetaTesteira::Handle v_gera_etiqueta;  // the worker started last
     // What the workers of this screen check and print with (replaceable, e.g. by tests).
     std::shared_ptr<labels::LabelValidator> validadorEtiqueta;
@@ -571,6 +416,179 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The routines the screen tests drive (tests/station/AcessoTela.h).
+    friend class AcessoTela;
+
+    // ------------------------------------------------------------------ collaborators
+    // The values of the box on the screen, as the label request takes them.
+    station::TaraDaCaixa taraDaCaixa() const;
+    station::PesagemValidada pesagemValidada() const;
+
+    // ------------------------------------------------------------------ events
+    void FormCreate() override;
+    void FormClose();
+    void FormDestroy() override;
+    void FormResize();
+    bool FormKeyDown(QKeyEvent* key) override;
+    bool FormKeyPress(QKeyEvent* key) override { return false; }  // Enter stays where it is
+    void Q_ParametrosAfterOpen();
+    void btnProdutoClick();
+    void CheckBox1Click();
+    void Checkbox_DataClick();
+    void lblDataImpressaoClick();
+    void lblFixarClick();
+    void AdrockDateTimeEdit1PropertiesChange();
+
+    // ------------------------------------------------------------------ routines of this screen
+    void HabilitaEstornoPorDireito();  // reversal buttons by the operator's rights
+    void AplicaDataProducao();
+    void ConfiguraPesoPadrao(bool chamadoPelaEntradaProduto);
+    bool IdentificaProdutoPorBarra();
+    void AtualizaBotaoPreEtiqueta();
+    // Reopens Q_Parametros for a company (Q_ParametrosAfterOpen runs).
+    void AbreParametros(double codigoEmpresa);
+    // The production day by the day-start hour of the parameters.
+    QDate diaProducao();
+
+    // ------------------------------------------------------------------ devices
+    void CriaListaBalancas();
+    void ExibeSeletorBalanca();
+    void ConectaBalanca(const devices::TParametrizacaoPeriferico& parametro);
+    void ConectaLeitor();
+    QObject* BalancaDaLista(int indice) const;
+    void ligaLuzImpressora();
+    void ConfiguraObjBalanca();
+    void AbreListaBalancas();          // qryBalanca + the no-scale warning
+    void SelecionaPrimeiraBalanca();   // default scale, record, selector, splitter
+    devices::TParametrizacaoPeriferico CarregaParametros(double idItem) const;
+    void LimpaBufferBalanca();
+    void FechaPortasBalanca();
+    void ssClientBalancaRead();
+    void MostraLeitura(const devices::ResultadoLeitura& r);
+    void TimerEsperaBalancaTimer();
+    void Liga();      // b_Liga switched on
+    void Desliga();   // b_Liga switched off
+    void ConfirmaPesagemEstavel();
+    // Closes the order item whose quantity is reached (the balance workflow fills it).
+    virtual void VerificaQuantidadeProduzida();
+
+    // ------------------------------------------------------------------ line, process, order
+    void DBLookupComboBox2Enter();
+    void cmbProcessoDetalheEnter();
+    void cmbProcessoDetalheCloseUp();    // process chosen (after the login's process moved)
+    // True when the text was a barcode and the entry restarted with its product code.
+    bool LocalizaProximaOrdem();
+    void AbreOrdemProducao();
+    void cmbPrioridadeOPClick();
+    void Q_OrdemProducaoAfterScroll();
+    // Reopens the order list for a product from key list 9 and refills the selector.
+    void ReabreOrdemProducao(const QString& codigoProduto);
+    // Message in the station message window with OK alone.
+    void MensagemEstacao(const QString& texto, int tamanhoFonte);
+    // Whole screen locked but B_Sair: a line the station cannot work with.
+    void BloqueiaTela();
+    void ctrlProdutosClick();
+    void cmbItensCloseUp();
+    void cmbClassificarCloseUp();
+
+    // ------------------------------------------------------------------ later workflows
+    // Pallets
+    void habilitarPallet(int ativa);
+    // Slaughter lots and production lot
+    void BuscaLote();
+    void AjustaPainelLoteAbate();
+    void CarregaLotesAbateOP(double idTabelaPcp);
+    void SugereUltimosLotes();
+    void gerenciarParada();
+    void b_confirmaLoteClick();
+    correcoes::EstacaoEstorno estacaoEstorno();  // what the reversal commands work through
+    void LoteAbateTecla(int key);      // Up/Down inside the lot grid
+
+    // ------------------------------------------------------------------ product entry
+    // After the database session was lost and rebuilt (the connection's key lists and
+    // preparation come back by themselves): a product entry the loss cut short is run
+    // again for the product, order and lot the station held, so the next box needs
+    // nothing entered again. Does nothing when no entry was lost.
+    void RestauraSessao();
+    void Edit2Change();
+    bool Edit2KeyDown(QKeyEvent* key);    // true when the key was used up
+    bool Edit2KeyPress(QKeyEvent* key);
+    void LeBarraGTIN(const QString& codigo);
+    void RecebePacoteLeitor();
+    bool edtEtiquetaKeyPress(QKeyEvent* key);
+    void TimerEtiquetaLidaTimer();
+    void AjustaDataImpressao();
+    // Reading of the internal labels of the box; returns whether the product requires them.
+    bool VerificaEtiquetasInternas(bool forcar);
+    void ConfiguraRecipienteIndustrial(const QString& codigoProduto);
+    void SugereRecipienteIndustrial();
+    void CalculaTaraRecipiente();
+    void edtVarasEnter();
+    bool edtVarasKeyDown(QKeyEvent* key);
+    bool edtVarasKeyPress(QKeyEvent* key);
+    void cmbRecipienteIndustrialCloseUp();
+    void ReabreGRF();                     // label graphics of the order (ImpressaoEtiquetasGRF.cpp)
+
+    // ------------------------------------------------------------------ GRF graphics
+    void Q_GRFBeforeOpen();
+    void Q_GRFAfterOpen();
+    void Q_CarregaGRFAfterOpen();
+
+    // ------------------------------------------------------------------ lot workflow
+    void CarregaParametroLote();
+    void mostraLote(const QString& numero);  // the lot of the box, and Label22 showing it
+    void SomaPecasLotes();
+    // Reopens the piece traceability of the item; a failure leaves the figures as they were.
+    void AtualizaRastreabilidade(const QString& codigoProduto, const QVariant& idItemTabelaPcp);
+    void ValidaLoteOP();
+    void GroupBox3Enter();
+    bool DBCtrlGrid3KeyDown(QKeyEvent* key);  // true when the key was used
+    void Q_LoteAbateBeforePost();
+    void Q_LoteAbateAfterPost();              // also after a delete
+    void Q_LoteAbateAfterInsert();
+    void Q_LoteAbateAfterScroll();
+    void Q_LoteAbateAfterClose();
+    // The summary's current box changed: its slaughter lots into Q_ResumoLote.
+    void Q_ResumoAfterScroll(db::Query& resumo);
+
+    // ------------------------------------------------------------------ weighing cycle
+    void Q_TaraAfterOpen();
+    void AtualizaPesoPadrao();
+    void CheckBox5Click();                // also for cbPesoPadraoVariavel
+    void ndtPesoPadraoEnter();
+    bool ndtPesoPadraoKeyPress(QKeyEvent* key);
+    void AdrockSpinEdit1Enter();
+    void AdrockSpinEdit1Change();
+    bool AdrockSpinEdit1KeyDown(QKeyEvent* key);
+    bool AdrockSpinEdit1KeyPress(QKeyEvent* key);
+    // Frames and shown weights are read with "." as decimal separator (QLocale::c()).
+    void AjustaSeparadorDecimal();
+
+    // ------------------------------------------------------------------ pallets of the item
+    void ImprimeEtiquetaPallet(double id_pallet);
+    // The order selection settled on an item; sempre: reload the panel for it even
+    // when it is the item the panel shows.
+    void ItemOrdemAlterado(const station::ItemOrdem& item, bool sempre = false);
+    void mostraPalletAberto();
+    // Reopens the item's open pallets (PalletDoItem::AbreBuscaPallet) and shows them.
+    void AbreBuscaPallet();
+    // Full-pallet step before a box label; false when the box must not be labelled (a
+    // full pallet could not be closed).
+    bool PalletAntesDaCaixa();
+
+    // ------------------------------------------------------------------ label request
+    // Label request of the box on the screen: qtdEtq labels, the first one numbered
+    // numeroCaixa when given; numero gets the first label's box number.
+    void ImprimeEtiqueta(int qtdEtq, const QString& numeroCaixa, QString& numero);
+
+    // ------------------------------------------------------------------ production balance and shelves
+    void B_SaldoProducaoClick();       // shows the balance window
+    // Whether the next box goes to a shelf, and of which kind (ProducaoDoTerminal).
+    void VerificaPrateleira();
+    double buscaLayoutImpressao();           // primary layout of the product on the screen
+    double buscaLayoutImpressaoSecundario(); // secondary layout of the order item, 0 for none
+
+    // ------------------------------------------------------------------ wiring and state
     // The quantity window's side of the station (multiple labels of one weighing).
     void ligaQuantidade();
     // The weighing a multiple-label run labels, kept at its confirmation.

@@ -526,6 +526,26 @@ TEST_F(ColaboradoresTest, ProdutoEmProducaoAcceptsAProductOfTheItemWithItsDetail
     EXPECT_FALSE(produto.detalhes().presente);
 }
 
+// A standard weight of type "A" is taken by itself only for a box of a leftover lot.
+TEST_F(ColaboradoresTest, ProdutoEmProducaoTakesTheAutomaticStandardWeightOnlyForALeftoverLot) {
+    station::ProdutoEmProducao produto;
+    station::LoteCaixa sobra;
+    sobra.sobra = 1;
+    const station::LoteCaixa normal;
+    EXPECT_FALSE(produto.PesoPadraoAutomaticoSobra(sobra));  // no product read yet
+
+    // Hamburger 1441 (item 200141 of order 2001) allows a standard weight of type "A".
+    produto.AbreDetalhesProduto(2001, QStringLiteral("200141"), QStringLiteral("1441"), QStringLiteral("P"));
+    ASSERT_TRUE(produto.presente());
+    EXPECT_TRUE(produto.PesoPadraoAutomaticoSobra(sobra));
+    EXPECT_FALSE(produto.PesoPadraoAutomaticoSobra(normal));
+
+    // Picanha has no standard weight at all.
+    produto.AbreDetalhesProduto(2001, QStringLiteral("200101"), QStringLiteral("1001"), QStringLiteral("P"));
+    ASSERT_TRUE(produto.presente());
+    EXPECT_FALSE(produto.PesoPadraoAutomaticoSobra(sobra));
+}
+
 TEST_F(ColaboradoresTest, ProdutoEmProducaoRefusesABlockedProductOneWithoutBarcodeAndALotWithoutDescription) {
     using Foco = station::ProdutoEmProducao::ResultadoEntrada::Foco;
     station::ProdutoEmProducao produto;

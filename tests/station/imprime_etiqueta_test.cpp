@@ -10,6 +10,7 @@
 #include "labels/ValidacaoEtiquetaSql.h"
 #include "labels/ScreenCalls.h"
 #include "labels/TGeraEtiquetaTesteira.h"
+#include "station/AcessoTela.h"
 #include "station/PedidoEtiqueta.h"
 #include "station/StationContext.h"
 #include "corrections/TF_ImpressaoEtiquetaQuantidade.h"
@@ -99,7 +100,7 @@ protected:
         }));
         EXPECT_TRUE(screen->produtoEmProducao.consultaDetalhes().active() && !screen->produtoEmProducao.consultaDetalhes().isEmpty());
         // The production lot of the item, as the lot workflow shows it.
-        screen->mostraLote(screen->produtoEmProducao.consultaDetalhes().fieldByName(QStringLiteral("numero_lote")).asString());
+        AcessoTela(screen).mostraLote(screen->produtoEmProducao.consultaDetalhes().fieldByName(QStringLiteral("numero_lote")).asString());
         screen->loteDaCaixa.defineParametro(
             screen->produtoEmProducao.consultaDetalhes().fieldByName(QStringLiteral("id_parametro_lote")).asFloat());
         return screen.get();
@@ -123,7 +124,7 @@ protected:
     QString imprime(int qtd = 1, const QString& numeroCaixa = QString()) {
         QString numero;
         try {
-            screen->ImprimeEtiqueta(qtd, numeroCaixa, numero);
+            AcessoTela(screen).ImprimeEtiqueta(qtd, numeroCaixa, numero);
         } catch (const std::exception& e) {
             ADD_FAILURE() << e.what();
         }
@@ -321,10 +322,10 @@ TEST_F(ImprimeEtiquetaTest, LayoutsOfTheItemAndOfTheMaterial) {
     tdb->exec(QStringLiteral("UPDATE kaldo_pcp.item_tabela_pcp SET id_layout_exp = 1, id_layout_exp_secundario = 901 "
                              "WHERE id_item_tabela_pcp = %1").arg(item));
     // The order item's layout; an inactive secondary layout counts as none.
-    EXPECT_EQ(s->buscaLayoutImpressao(), 1);
-    EXPECT_EQ(s->buscaLayoutImpressaoSecundario(), 0);
+    EXPECT_EQ(AcessoTela(s).buscaLayoutImpressao(), 1);
+    EXPECT_EQ(AcessoTela(s).buscaLayoutImpressaoSecundario(), 0);
     tdb->exec(QStringLiteral("UPDATE kaldo_ven.layout_exp SET ativo = 1 WHERE id_layout_exp = 901"));
-    EXPECT_EQ(s->buscaLayoutImpressaoSecundario(), 901);
+    EXPECT_EQ(AcessoTela(s).buscaLayoutImpressaoSecundario(), 901);
     EXPECT_EQ(dialogs.count(), 0);
 
     // Without an order item the material's layout is used, with a warning when inactive.
@@ -333,12 +334,12 @@ TEST_F(ImprimeEtiquetaTest, LayoutsOfTheItemAndOfTheMaterial) {
     tdb->exec(QStringLiteral("UPDATE kaldo_mat.material SET id_layout_exp = 902 WHERE codigo_material = %1").arg(material));
     dialogs.accept();
     ASSERT_TRUE(ui::guarded(s, [&] { s->produtoEmProducao.AbreDetalhesProduto(0, QString(), QStringLiteral("1002"), s->ctx.Origem); }));
-    EXPECT_EQ(s->buscaLayoutImpressao(), 902);
+    EXPECT_EQ(AcessoTela(s).buscaLayoutImpressao(), 902);
     ASSERT_EQ(dialogs.count(), 1);
     EXPECT_EQ(dialogs.last().className, QStringLiteral("TF_ImpressaoEtiquetasMensagem"));
     EXPECT_TRUE(dialogs.last().contains(
         QStringLiteral("Layout (902) encontra-se Inativo! Alterar o layout no Produto Origem para prosseguir com a copia!")));
-    EXPECT_EQ(s->buscaLayoutImpressaoSecundario(), 0);
+    EXPECT_EQ(AcessoTela(s).buscaLayoutImpressaoSecundario(), 0);
     tdb->exec(QStringLiteral("UPDATE kaldo_mat.material SET id_layout_exp = %1 WHERE codigo_material = %2").arg(antigo, material));
     tdb->exec(QStringLiteral("UPDATE kaldo_pcp.item_tabela_pcp SET id_layout_exp = %1, id_layout_exp_secundario = NULL "
                              "WHERE id_item_tabela_pcp = %2").arg(layoutItem, item));
@@ -353,7 +354,7 @@ TEST_F(ImprimeEtiquetaTest, MissingSequenceOrPlantCodeAbandonsTheRequestBeforeAW
     s->ctx.vEmpresaEtiqueta = QStringLiteral("A7");
     QString numero;
     dialogs.accept();
-    EXPECT_FALSE(ui::guarded(s, [&] { s->ImprimeEtiqueta(1, QString(), numero); }));
+    EXPECT_FALSE(ui::guarded(s, [&] { AcessoTela(s).ImprimeEtiqueta(1, QString(), numero); }));
     EXPECT_FALSE(s->v_gera_etiqueta);
     EXPECT_EQ(dialogs.count(), 1);  // the error dialog
     EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT count(*) FROM kaldo_pcp.lote_entrada WHERE peso = 9")), caixasAntes);
@@ -364,7 +365,7 @@ TEST_F(ImprimeEtiquetaTest, ClosedScreenLetsTheRunFinishAndItsStepsDoNothing) {
     auto* s = abre();
     pesa(7.5, 1);
     QString numero;
-    ASSERT_TRUE(ui::guarded(s, [&] { s->ImprimeEtiqueta(1, QString(), numero); }));
+    ASSERT_TRUE(ui::guarded(s, [&] { AcessoTela(s).ImprimeEtiqueta(1, QString(), numero); }));
     auto worker = s->v_gera_etiqueta;
     auto tela = s->telaEtiquetas();
     screen.reset();  // the operator leaves while the worker runs
@@ -451,7 +452,7 @@ TEST_F(ImprimeEtiquetaTest, InternalLabelsGoWithTheBoxTheyWereReadFor) {
     trava.acquire(vez);
     pesa(10, 1);
     QString numero;
-    ASSERT_TRUE(ui::guarded(s, [&] { s->ImprimeEtiqueta(1, QString(), numero); }));
+    ASSERT_TRUE(ui::guarded(s, [&] { AcessoTela(s).ImprimeEtiqueta(1, QString(), numero); }));
     EXPECT_TRUE(s->produtoEmProducao.etiquetaInterna.isEmpty());
     EXPECT_TRUE(!s->produtoEmProducao.etiquetasLidas().active() || s->produtoEmProducao.etiquetasLidas().isEmpty());
     EXPECT_EQ(s->produtoEmProducao.permite_alterar_data_impressa, !permitia);

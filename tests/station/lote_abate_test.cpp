@@ -5,6 +5,7 @@
 
 #include "corrections/TF_ImpressaoEtiquetaQuantidade.h"
 #include "labels/ScreenCalls.h"
+#include "station/AcessoTela.h"
 #include "station/Lamp.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "ui/common/TNumEdit.h"
@@ -401,7 +402,7 @@ TEST_F(LoteAbateTest, SummaryShowsTheLotsOfTheBoxItsRowPointsAt) {
     db::Query resumo;
     resumo.setSql(QStringLiteral("SELECT id_lote_entrada FROM kaldo_pcp.lote_entrada WHERE id_tabela_pcp = 2001 "
                                  "AND sequencial_produto = 1001 ORDER BY id_lote_entrada DESC"));
-    resumo.afterScroll = [s](db::Query& q) { s->Q_ResumoAfterScroll(q); };
+    resumo.afterScroll = [s](db::Query& q) { AcessoTela(s).Q_ResumoAfterScroll(q); };
     resumo.open();
     // Newest link first.
     ASSERT_EQ(s->grdResumoLote->rowCount(), 3);

@@ -7,6 +7,7 @@
 
 #include "access/TF_ImpressaoEtiquetasLogin.h"
 #include "db/DataModule.h"
+#include "station/AcessoTela.h"
 #include "station/TF_ImpressaoEtiquetas.h"
 #include "support/TestDatabase.h"
 #include "ui/common/Guard.h"
@@ -89,7 +90,7 @@ protected:
         ASSERT_GE(i, 0) << ordem;
         screen->cmbPrioridadeOP->setCurrentIndex(i);
         emit screen->cmbPrioridadeOP->activated(i);
-        ASSERT_TRUE(ui::guarded(screen.get(), [&] { screen->AjustaPainelLoteAbate(); }));
+        ASSERT_TRUE(ui::guarded(screen.get(), [&] { AcessoTela(screen).AjustaPainelLoteAbate(); }));
     }
 
     // Text typed into a field, as the operator's keys change it.

@@ -2,6 +2,7 @@
 // heads are known, their display on the screen, and the plans of the lot statements.
 #include "lote_fixture.h"
 
+#include "station/AcessoTela.h"
 #include "station/LoteSql.h"
 
 #include <QGroupBox>
@@ -157,7 +158,7 @@ TEST_F(RastreabilidadeTest, ScreenShowsTheFiguresAndKeepsThemOnFailure) {
     EXPECT_TRUE(s->gbRastreabilidadePc->isHidden());
     EXPECT_EQ(s->gbRastreabilidadePc->title(), QStringLiteral("Rastreabilidade Peças"));
     s->produtoEmProducao.utilizaControlePC = true;
-    s->AtualizaRastreabilidade(QStringLiteral("1001"), QStringLiteral("700101"));
+    AcessoTela(s).AtualizaRastreabilidade(QStringLiteral("1001"), QStringLiteral("700101"));
     EXPECT_FALSE(s->gbRastreabilidadePc->isHidden());
     EXPECT_EQ(s->lblProduzidas->text(), QStringLiteral("7"));
     EXPECT_EQ(s->lblProduzidasGrupo->text(), QStringLiteral("19"));
@@ -168,11 +169,11 @@ TEST_F(RastreabilidadeTest, ScreenShowsTheFiguresAndKeepsThemOnFailure) {
     tdb->exec(QStringLiteral("UPDATE kaldo_pcp.item_tabela_pcp SET fator_rastreabilidade_desossa = 3 "
                              "WHERE id_item_tabela_pcp = 700101;"
                              "ALTER TABLE kaldo_pec.pesagem_desossa RENAME TO pesagem_desossa_fora"));
-    s->AtualizaRastreabilidade(QStringLiteral("1001"), 700101.0);
+    AcessoTela(s).AtualizaRastreabilidade(QStringLiteral("1001"), 700101.0);
     tdb->exec(QStringLiteral("ALTER TABLE kaldo_pec.pesagem_desossa_fora RENAME TO pesagem_desossa"));
     EXPECT_EQ(s->lblProduzidas->text(), QStringLiteral("7"));
     EXPECT_EQ(s->lblRestante->text(), QStringLiteral("4"));
-    s->AtualizaRastreabilidade(QStringLiteral("1001"), 700101.0);
+    AcessoTela(s).AtualizaRastreabilidade(QStringLiteral("1001"), 700101.0);
     EXPECT_EQ(s->lblProduzidas->text(), QStringLiteral("5"));
     EXPECT_EQ(s->lblProduzidasGrupo->text(), QStringLiteral("17"));
     EXPECT_EQ(s->lblRestante->text(), QStringLiteral("8"));
@@ -180,7 +181,7 @@ TEST_F(RastreabilidadeTest, ScreenShowsTheFiguresAndKeepsThemOnFailure) {
                              "WHERE id_item_tabela_pcp = 700101"));
     // Without piece traceability the group is not shown.
     s->produtoEmProducao.utilizaControlePC = false;
-    s->AtualizaRastreabilidade(QStringLiteral("1001"), 700101.0);
+    AcessoTela(s).AtualizaRastreabilidade(QStringLiteral("1001"), 700101.0);
     EXPECT_TRUE(s->gbRastreabilidadePc->isHidden());
     EXPECT_EQ(dialogs.count(), 0);
 }

@@ -3,6 +3,7 @@
 #include "lote_fixture.h"
 
 #include "access/TF_LoginLiberacaoPesagemDesossa.h"
+#include "station/AcessoTela.h"
 #include "station/TF_ImpressaoEtiquetasAlteraLote.h"
 #include "ui/common/QueryTableModel.h"
 #include "ui/common/TF_ImpressaoEtiquetasMensagem.h"
@@ -103,7 +104,7 @@ TEST_F(LoteTest, NoLotAndLotWithoutParameterAreTold) {
     tdb->exec(QStringLiteral("DELETE FROM kaldo_pcp.parametro_lote_usuario WHERE usuario = 'OPERADOR' "
                              "AND id_parametro_lote IN (1, 31)"));
     dialogs.accept();
-    EXPECT_TRUE(ui::guarded(s, [&] { s->BuscaLote(); }));
+    EXPECT_TRUE(ui::guarded(s, [&] { AcessoTela(s).BuscaLote(); }));
     ASSERT_EQ(dialogs.count(), 1);
     EXPECT_EQ(linhaMensagem(), QStringLiteral("Lote não cadastrado nos lotes de produção para este tipo de operação "
                                               "ou usuário sem permissão para o mesmo!"));
@@ -115,9 +116,9 @@ TEST_F(LoteTest, NoLotAndLotWithoutParameterAreTold) {
     tdb->exec(QStringLiteral("INSERT INTO kaldo_pcp.parametro_lote_usuario VALUES (1, 'OPERADOR'), (31, 'OPERADOR')"));
 
     // A number that names no lot of the company.
-    s->mostraLote(QStringLiteral("999"));
+    AcessoTela(s).mostraLote(QStringLiteral("999"));
     dialogs.accept();
-    EXPECT_TRUE(ui::guarded(s, [&] { s->CarregaParametroLote(); }));
+    EXPECT_TRUE(ui::guarded(s, [&] { AcessoTela(s).CarregaParametroLote(); }));
     ASSERT_EQ(dialogs.count(), 3);
     EXPECT_EQ(painelMensagem(), QStringLiteral("Lote inválido!"));
     EXPECT_EQ(corMensagem(), QColor(Qt::red));

@@ -4,6 +4,7 @@
 #include "access/TF_ImpressaoEtiquetasLogin.h"
 #include "db/DataModule.h"
 #include "db/Services.h"
+#include "station/AcessoTela.h"
 #include "station/StationContext.h"
 #include "station/TF_ImpressaoEtiquetas.h"
 #include "support/TestDatabase.h"
@@ -335,7 +336,7 @@ TEST_F(OrdemTest, TwoStationsNeverSeeEachOthersCandidates) {
     exec("INSERT INTO kaldo.clausula_in (chave, numero) VALUES (9, 2012)");
     EXPECT_EQ(exec("SELECT string_agg(CAST(numero AS text), ',') FROM kaldo.clausula_in WHERE chave = 9"),
               QStringLiteral("2012"));
-    s->ReabreOrdemProducao(QStringLiteral("1001"));
+    AcessoTela(s).ReabreOrdemProducao(QStringLiteral("1001"));
     EXPECT_EQ(ordensNoSeletor(), (QStringList{QStringLiteral("2001"), QStringLiteral("2011")}));
     PQfinish(outra);
 }

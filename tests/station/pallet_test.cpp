@@ -6,6 +6,8 @@
 #include "db/DataModule.h"
 #include "labels/PrintLock.h"
 #include "labels/TGeraEtiquetaTesteira.h"
+#include "station/AcessoTela.h"
+#include "station/Campos.h"
 #include "station/Lamp.h"
 #include "station/TF_ImpressaoEtiquetas.h"
 #include "support/TestDatabase.h"
@@ -107,7 +109,7 @@ protected:
             s->produtoEmProducao.AbreDetalhesProduto(s->ordemAtual(), s->itemAtual(), codigo, s->ctx.Origem);
         }));
         ASSERT_FALSE(s->produtoEmProducao.consultaDetalhes().isEmpty()) << codigo.toStdString();
-        s->mostraLote(s->produtoEmProducao.consultaDetalhes().fieldByName(QStringLiteral("numero_lote")).asString());
+        AcessoTela(s).mostraLote(s->produtoEmProducao.consultaDetalhes().fieldByName(QStringLiteral("numero_lote")).asString());
         s->loteDaCaixa.defineParametro(s->produtoEmProducao.consultaDetalhes().fieldByName(QStringLiteral("id_parametro_lote")).asFloat());
         s->AdrockSpinEdit1->setValue(8);
         s->AdrockDateTimeEdit1->setDate(kHoje);
@@ -445,7 +447,7 @@ TEST_F(PalletTest, BadInputNeverClosesLabelsOrHalfClosesAPallet) {
                                  "AND situacao = 'I'"));
         // The list read again and the item picked again: its pallet columns are new.
         EXPECT_TRUE(ui::guarded(s, [&] {
-            s->ReabreOrdemProducao(QStringLiteral("1451"));
+            AcessoTela(s).ReabreOrdemProducao(QStringLiteral("1451"));
             s->cmbPrioridadeOPCloseUp();
         }));
         dialogs.clear();
@@ -559,7 +561,7 @@ TEST_F(PalletTest, BadInputNeverClosesLabelsOrHalfClosesAPallet) {
         dialogs.clear();
         dialogs.accept();
         EXPECT_FALSE(ui::guarded(s, [&] {
-            s->ReabreOrdemProducao(QStringLiteral("1451"));
+            AcessoTela(s).ReabreOrdemProducao(QStringLiteral("1451"));
             s->cmbPrioridadeOPCloseUp();
         }));
         EXPECT_TRUE(dialogs.anyContains(QStringLiteral(
@@ -588,7 +590,7 @@ TEST_F(PalletTest, AListRefreshOpensClosesOrRefusesNoPallet) {
     item(QStringLiteral("id_layout_etiqueta_pallet = NULL"), 205101);
     tdb->exec(QStringLiteral("UPDATE kaldo_ven.layout_exp SET ativo = 0 WHERE id_layout_exp = 452"));
     dialogs.clear();
-    EXPECT_TRUE(ui::guarded(s, [&] { s->ReabreOrdemProducao(QStringLiteral("1451")); }));
+    EXPECT_TRUE(ui::guarded(s, [&] { AcessoTela(s).ReabreOrdemProducao(QStringLiteral("1451")); }));
     EXPECT_EQ(dialogs.count(), 0);
     EXPECT_FALSE(s->PnlPallet->isHidden());
     EXPECT_EQ(s->palletDoItem.idPallet(), p);
@@ -608,6 +610,10 @@ TEST_F(PalletTest, TwoStationsShareOrSeparateTheirPallets) {
     auto* a = abre(1, "ESTACAO-SERIAL");
     auto* b = abre(1, "ESTACAO-B");
     dialogs.clear();  // ESTACAO-B has no scales
+    // The line's "dismantle on reading a shipped label" switch, as the station opens pallets with it.
+    const auto desmontar = [](TF_ImpressaoEtiquetas* t) {
+        return station::coluna(t->Q_Parametros, QStringLiteral("desmontar_pallet_ler_etq_exp"));
+    };
 
     carrega(a, QStringLiteral("1453"));  // pallet_distinto 1
     carrega(b, QStringLiteral("1453"));
@@ -633,14 +639,14 @@ TEST_F(PalletTest, TwoStationsShareOrSeparateTheirPallets) {
     tdb->exec(QStringLiteral("UPDATE kaldo_pcp.pallet SET situacao = 'E' WHERE id_item_tabela_pcp = 205101"));
     // With none open, the station that opens second finds the first one's pallet.
     double ida = 0, idb = 0;
-    ASSERT_TRUE(ui::guarded(a, [&] { ida = a->AbrePallet(QStringLiteral("1451"), 10, 205101); }));
-    ASSERT_TRUE(ui::guarded(b, [&] { idb = b->AbrePallet(QStringLiteral("1451"), 10, 205101); }));
+    ASSERT_TRUE(ui::guarded(a, [&] { ida = a->palletDoItem.AbrePallet(QStringLiteral("1451"), 10, 205101, desmontar(a)); }));
+    ASSERT_TRUE(ui::guarded(b, [&] { idb = b->palletDoItem.AbrePallet(QStringLiteral("1451"), 10, 205101, desmontar(b)); }));
     EXPECT_EQ(ida, idb);
     EXPECT_EQ(tdb->scalar(QStringLiteral("SELECT count(*) FROM kaldo_pcp.pallet WHERE id_item_tabela_pcp = 205101 "
                                          "AND situacao = 'I'")),
               QStringLiteral("1"));
-    ASSERT_TRUE(ui::guarded(a, [&] { a->habilitarPallet(1); }));
-    ASSERT_TRUE(ui::guarded(b, [&] { b->habilitarPallet(1); }));
+    ASSERT_TRUE(ui::guarded(a, [&] { AcessoTela(a).habilitarPallet(1); }));
+    ASSERT_TRUE(ui::guarded(b, [&] { AcessoTela(b).habilitarPallet(1); }));
     const double p = a->palletDoItem.idPallet();
     ASSERT_EQ(b->palletDoItem.idPallet(), p);
 
@@ -656,7 +662,7 @@ TEST_F(PalletTest, TwoStationsShareOrSeparateTheirPallets) {
     // prints nothing; its next box goes onto the pallet B opened.
     EXPECT_EQ(a->palletDoItem.idPallet(), p);
     bool fechou = true;
-    ASSERT_TRUE(ui::guarded(a, [&] { fechou = a->ConcluirPallet(p); }));
+    ASSERT_TRUE(ui::guarded(a, [&] { fechou = a->palletDoItem.ConcluirPallet(p); }));
     EXPECT_FALSE(fechou);
     confirma(a);
     EXPECT_EQ(palletDaCaixa(ultimaCaixa()), QString::number(qint64(p2)));
@@ -756,7 +762,7 @@ TEST_F(PalletTest, ReversalTakesBackThePreviousPalletThatIsNotFull) {
             s->modo.iniciaEstorno();
         else
             s->modo.encerraEstorno();
-        ASSERT_TRUE(ui::guarded(s, [&] { s->habilitarPallet(1); }));
+        ASSERT_TRUE(ui::guarded(s, [&] { AcessoTela(s).habilitarPallet(1); }));
         EXPECT_EQ(s->palletDoItem.idPallet(), c.pallet);
         EXPECT_EQ(pallet(p1), QLatin1String(c.anterior));
         EXPECT_EQ(s->b_reabrirpallet->isHidden(), !c.oferece);

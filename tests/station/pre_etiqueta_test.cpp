@@ -7,6 +7,7 @@
 #include "corrections/TF_LeituraPreEtiqueta.h"
 #include "db/DataModule.h"
 #include "labels/TGeraEtiquetaTesteira.h"
+#include "station/AcessoTela.h"
 #include "station/StationContext.h"
 #include "station/TF_ImpressaoEtiquetas.h"
 #include "support/TestDatabase.h"
@@ -97,7 +98,7 @@ protected:
     QString imprime() {
         QString numero;
         try {
-            screen->ImprimeEtiqueta(1, QString(), numero);
+            AcessoTela(screen).ImprimeEtiqueta(1, QString(), numero);
         } catch (const std::exception& e) {
             ADD_FAILURE() << e.what();
         }
@@ -112,7 +113,7 @@ protected:
         station::TaraDaCaixa t;
         t.tara = 0.5;
         screen->pesagem.defineTara(t);
-        screen->mostraLote(screen->produtoEmProducao.consultaDetalhes().fieldByName(QStringLiteral("numero_lote")).asString());
+        AcessoTela(screen).mostraLote(screen->produtoEmProducao.consultaDetalhes().fieldByName(QStringLiteral("numero_lote")).asString());
         screen->loteDaCaixa.defineParametro(
             screen->produtoEmProducao.consultaDetalhes().fieldByName(QStringLiteral("id_parametro_lote")).asFloat());
     }

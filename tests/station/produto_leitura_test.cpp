@@ -6,6 +6,7 @@
 #include "db/Query.h"
 #include "devices/DataPacket.h"
 #include "devices/SerialPort.h"
+#include "station/AcessoTela.h"
 #include "station/ScaleConnections.h"
 #include "corrections/TF_ImpressaoEtiquetaConferencia.h"
 #include "support/Pty.h"
@@ -119,7 +120,7 @@ TEST_F(ProdutoLeituraTest, ChangingProductAsksBeforeDroppingLabelsRead) {
 TEST_F(ProdutoLeituraTest, BarcodeModeTakesDigitsAndErasesSlowTyping) {
     ui::ScriptedDialogs dialogs;
     auto* s = abre(6);  // Industrializados identifies products by barcode
-    ASSERT_TRUE(s->IdentificaProdutoPorBarra());
+    ASSERT_TRUE(AcessoTela(s).IdentificaProdutoPorBarra());
 
     // Letters never appear; digits typed without Enter in time are thrown away.
     digita(QStringLiteral("a7b8"), false);

@@ -3,6 +3,7 @@
 // clock pinned to 10/03/2024 12:00.
 #include "access/TF_ImpressaoEtiquetasLogin.h"
 #include "db/DataModule.h"
+#include "station/AcessoTela.h"
 #include "station/StationContext.h"
 #include "station/TF_ImpressaoEtiquetaSaldoProducao.h"
 #include "station/TF_ImpressaoEtiquetas.h"
@@ -116,7 +117,7 @@ protected:
                                           "FROM kaldo_pcp.tabela_pcp WHERE id_tabela_pcp = %1").arg(ordem));
     }
     bool verifica() {
-        return ui::guarded(screen.get(), [this] { screen->VerificaQuantidadeProduzida(); });
+        return ui::guarded(screen.get(), [this] { AcessoTela(screen).VerificaQuantidadeProduzida(); });
     }
 
     static inline std::unique_ptr<testsupport::TestDatabase> tdb;
@@ -493,11 +494,11 @@ TEST_F(SaldoTest, ShelfDecisionByOriginParametersAndFreePositions) {
                 "          FROM kaldo_pcp.lote_entrada WHERE id_lote_entrada BETWEEN 942000000 AND 942999999) x ON x.n = p.n"
                 " WHERE ip.id_item_prateleira = p.id_item_prateleira"));
         }
-        ASSERT_TRUE(ui::guarded(s, [&] { s->AbreParametros(1); }));
+        ASSERT_TRUE(ui::guarded(s, [&] { AcessoTela(s).AbreParametros(1); }));
         login->v_origem = QString::fromLatin1(c.origem);
         s->produtoEmProducao.codigo_produto_new = QString::fromLatin1(c.produto);
         s->producaoTerminal.defineDestino(!c.controla, QString());
-        ASSERT_TRUE(ui::guarded(s, [&] { s->VerificaPrateleira(); }));
+        ASSERT_TRUE(ui::guarded(s, [&] { AcessoTela(s).VerificaPrateleira(); }));
         EXPECT_EQ(s->producaoTerminal.controlaPrateleira(), c.controla) << c.origem << c.produto << c.todasOcupadas;
         if (c.controla) {
             EXPECT_EQ(s->producaoTerminal.tipoPrateleira(), QLatin1String(c.tipo)) << c.origem << c.produto << c.todasOcupadas;

@@ -6,6 +6,7 @@
 #include "devices/DataPacket.h"
 #include "devices/RotinaBalanca.h"
 #include "devices/TcpClient.h"
+#include "station/AcessoTela.h"
 #include "station/Lamp.h"
 #include "station/ScaleConnections.h"
 #include "station/TF_ImpressaoEtiquetas.h"
@@ -264,7 +265,7 @@ TEST_F(StationScaleTest, StableWeightActionFollowsAutomaticWeighing) {
         s->ctx.parametrizado = c.parametrizado;
         s->verificacoes = 0;
         acoes.clear();
-        ASSERT_TRUE(ui::guarded(s, [&] { s->ConfirmaPesagemEstavel(); }));
+        ASSERT_TRUE(ui::guarded(s, [&] { AcessoTela(s).ConfirmaPesagemEstavel(); }));
         EXPECT_EQ(s->verificacoes, c.verificacoes);
         EXPECT_EQ(confirmacoes(acoes), c.confirmacoes);
         EXPECT_EQ(s->b_Liga->isChecked(), c.ligadaDepois);

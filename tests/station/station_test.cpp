@@ -3,6 +3,7 @@
 #include "access/TF_ImpressaoEtiquetasLogin.h"
 #include "db/DataModule.h"
 #include "devices/Balanca.h"
+#include "station/AcessoTela.h"
 #include "station/Lamp.h"
 #include "station/ScaleConnections.h"
 #include "station/TF_ImpressaoEtiquetas.h"
@@ -138,7 +139,7 @@ TEST_F(StationTest, ProductionDayTurnsAtDayStart) {
                                             "CAST('2000-01-01 %1:00' AS timestamp(0))").arg(QLatin1String(c.inicio))
                            : QStringLiteral("UPDATE kaldo_pcp.parametros SET hora_inicio_dia = NULL"));
         tdb->pinClock(QString::fromLatin1(c.agora));
-        ASSERT_TRUE(ui::guarded(s, [&] { s->AplicaDataProducao(); }));
+        ASSERT_TRUE(ui::guarded(s, [&] { AcessoTela(s).AplicaDataProducao(); }));
         EXPECT_EQ(s->ctx.data_producao.toDate(), c.dia) << c.agora;
         EXPECT_EQ(s->AdrockDateTimeEdit1->date(), c.dia) << c.agora;
         EXPECT_EQ(s->ctx.p_data, c.dia);
@@ -156,7 +157,7 @@ TEST_F(StationTest, ProductionDayTurnsAtDayStart) {
     s->cbDataFixa->setChecked(true);
     s->AdrockDateTimeEdit1->setDate(QDate(2024, 3, 1));
     tdb->pinClock(QStringLiteral("2024-03-12 12:00:00"));
-    ASSERT_TRUE(ui::guarded(s, [&] { s->AplicaDataProducao(); }));
+    ASSERT_TRUE(ui::guarded(s, [&] { AcessoTela(s).AplicaDataProducao(); }));
     EXPECT_EQ(s->ctx.data_producao.toDate(), QDate(2024, 3, 12));
     EXPECT_EQ(s->AdrockDateTimeEdit1->date(), QDate(2024, 3, 1));
 }
