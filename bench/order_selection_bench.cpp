@@ -36,6 +36,8 @@ void LocalizaOrdemProducao(benchmark::State& state) {
     // Two products in turn: the candidate list is rebuilt on every lookup.
     const QString produtos[] = {QStringLiteral("1001"), QStringLiteral("1002")};
     int i = 0;
+    const quint64 leituras = s.producaoTerminal.leiturasResumo();
+    qint64 linhas = 0;
     for (auto _ : state) {
         const QString& p = produtos[i++ % 2];
         s.Edit2->setText(p);
@@ -43,7 +45,16 @@ void LocalizaOrdemProducao(benchmark::State& state) {
         s.LocalizaOrdemProducao(p);
         if (s.ordemAtual() == 0)
             state.SkipWithError("no order found");
+        const db::Query& lista = s.producaoTerminal.resumo();
+        if (!lista.active() || lista.isEmpty())
+            state.SkipWithError("the label list is not shown");
+        linhas += lista.recordCount();
     }
+    // The list's rows shown after each entry, and how often they were read from the
+    // server (the rest were found unchanged).
+    state.counters["list_rows"] = benchmark::Counter(double(linhas), benchmark::Counter::kAvgIterations);
+    state.counters["list_reads"] =
+        benchmark::Counter(double(s.producaoTerminal.leiturasResumo() - leituras), benchmark::Counter::kAvgIterations);
     if (benchsupport::station(opcoes(state.range(0))).dialogs->count() != 0)
         state.SkipWithError("a message was shown");
 }

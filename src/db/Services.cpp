@@ -102,47 +102,80 @@ QDateTime DataHoraServidor(const QString& databaseName) {
     return q.fieldByName(QStringLiteral("Data")).asDateTime();
 }
 
-void LimpaClausulaIn(int chave) {
-    Query q;
-    q.setSql(QStringLiteral("DELETE FROM KALDO.CLAUSULA_IN WHERE CHAVE = :Chave"));
-    q.paramByName(QStringLiteral("Chave")).setAsInteger(chave);
-    Database& d = q.database();
-    auto lock = d.lock();
-    q.execSql();
-    d.rememberKeyList(chave, std::nullopt);
-}
-
 namespace {
 
-void insereClausulaIn(Database& d, int chave, const QVariant& valor) {
-    QString column;
-    QString text;
+// The session value that says the key's rows are exactly these values, written
+// outside a transaction: a new session starts without it.
+QString marcaClausulaIn(int chave) { return QStringLiteral("clausula_in:%1").arg(chave); }
+
+// A value as the key list stores it: its column (0 number, 1 date, 2 text) and text.
+std::pair<int, QString> valorClausulaIn(const QVariant& valor) {
     switch (valor.isNull() ? QMetaType::UnknownType : valor.typeId()) {
     case QMetaType::Short: case QMetaType::UShort: case QMetaType::Int: case QMetaType::UInt:
     case QMetaType::Float: case QMetaType::Double: case QMetaType::UChar:
-        column = QStringLiteral("NUMERO ) ");
-        text = FormatNumber(valor.toDouble());
-        break;
+        return {0, FormatNumber(valor.toDouble())};
     case QMetaType::QDate:
-        column = QStringLiteral("DATA )");
-        text = FormatDate(valor.toDate());
-        break;
+        return {1, FormatDate(valor.toDate())};
     case QMetaType::QDateTime: {
-        column = QStringLiteral("DATA )");
         QDateTime dt = valor.toDateTime();
-        text = dt.time() == QTime(0, 0) ? FormatDate(dt.date()) : dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-        break;
+        return {1, dt.time() == QTime(0, 0) ? FormatDate(dt.date()) : dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))};
     }
     case QMetaType::QString: case QMetaType::QByteArray: case QMetaType::QChar: case QMetaType::Char:
-        column = QStringLiteral("CARACTER ) ");
-        text = valor.toString();
-        break;
+        return {2, valor.toString()};
     default:
         throw DbError(QStringLiteral("Tipo de dado inválido!"));
     }
+}
+
+// An array of texts as the server reads it, every element quoted; a missing one is NULL.
+QString textoArray(const QStringList& elementos, const QVector<bool>& presentes) {
+    QString t = QStringLiteral("{");
+    for (int i = 0; i < elementos.size(); ++i) {
+        if (i > 0)
+            t += QLatin1Char(',');
+        if (!presentes[i]) {
+            t += QStringLiteral("NULL");
+            continue;
+        }
+        QString e = elementos[i];
+        e.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        t += QLatin1Char('"') + e + QLatin1Char('"');
+    }
+    return t + QLatin1Char('}');
+}
+
+// The key's rows replaced by the values, in one statement: the old rows go and the
+// new come in with one snapshot, so the delete never sees the rows it makes room for.
+void escreveClausulaIn(Database& d, int chave, const QVector<QVariant>& valores) {
+    QStringList colunas[3];
+    QVector<bool> presentes[3];
+    for (const QVariant& v : valores) {
+        const auto [coluna, texto] = valorClausulaIn(v);
+        for (int c = 0; c < 3; ++c) {
+            colunas[c] << (c == coluna ? texto : QString());
+            presentes[c] << (c == coluna);
+        }
+    }
+    Query q(d);
+    q.setSql({QStringLiteral("WITH apagadas AS (DELETE FROM KALDO.CLAUSULA_IN WHERE CHAVE = :CHAVE)"),
+              QStringLiteral("INSERT INTO KALDO.CLAUSULA_IN ( CHAVE , NUMERO , DATA , CARACTER )"),
+              QStringLiteral("SELECT :CHAVE, CAST(v.numero AS numeric), CAST(v.data AS timestamp(0)), v.caracter"),
+              QStringLiteral("  FROM unnest(CAST(:NUMEROS AS text[]), CAST(:DATAS AS text[]), CAST(:CARACTERES AS text[]))"),
+              QStringLiteral("       AS v(numero, data, caracter)")});
+    q.paramByName(QStringLiteral("CHAVE")).setAsInteger(chave);
+    q.paramByName(QStringLiteral("NUMEROS")).setAsString(textoArray(colunas[0], presentes[0]));
+    q.paramByName(QStringLiteral("DATAS")).setAsString(textoArray(colunas[1], presentes[1]));
+    q.paramByName(QStringLiteral("CARACTERES")).setAsString(textoArray(colunas[2], presentes[2]));
+    q.execSql();
+}
+
+void insereClausulaIn(Database& d, int chave, const QVariant& valor) {
+    const auto [coluna, text] = valorClausulaIn(valor);
+    static const QString colunas[3] = {QStringLiteral("NUMERO ) "), QStringLiteral("DATA )"),
+                                       QStringLiteral("CARACTER ) ")};
     Query q(d);
     q.addLine(QStringLiteral("INSERT INTO KALDO.CLAUSULA_IN ( CHAVE , "));
-    q.addLine(column);
+    q.addLine(colunas[coluna]);
     q.addLine(QStringLiteral("VALUES ( :CHAVE , :DADOS )"));
     q.paramByName(QStringLiteral("CHAVE")).setAsInteger(chave);
     q.paramByName(QStringLiteral("DADOS")).setAsString(text);
@@ -151,17 +184,48 @@ void insereClausulaIn(Database& d, int chave, const QVariant& valor) {
 
 }  // namespace
 
+void LimpaClausulaIn(int chave) {
+    Query q;
+    q.setSql(QStringLiteral("DELETE FROM KALDO.CLAUSULA_IN WHERE CHAVE = :Chave"));
+    q.paramByName(QStringLiteral("Chave")).setAsInteger(chave);
+    Database& d = q.database();
+    auto lock = d.lock();
+    d.takeSessionValue(marcaClausulaIn(chave));
+    q.execSql();
+    d.rememberKeyList(chave, std::nullopt);
+}
+
 void InsereClausulaIn(int chave, const QVariant& valor) {
     Database& d = Database::byName(QStringLiteral("Data_Base"));
     auto lock = d.lock();
+    d.takeSessionValue(marcaClausulaIn(chave));
     insereClausulaIn(d, chave, valor);
     d.rememberKeyList(chave, valor);
 }
 
+void GravaClausulaIn(int chave, const QVector<QVariant>& valores) {
+    Database& d = Database::byName(QStringLiteral("Data_Base"));
+    auto lock = d.lock();
+    const QString marca = marcaClausulaIn(chave);
+    const QVariant lista = QVariant(QVariantList(valores.begin(), valores.end()));
+    // Outside a transaction a write is kept once it returns; inside one it may still be
+    // rolled back, so only a write made outside one lets the next equal list be skipped.
+    const bool foraDeTransacao = d.handle() && PQtransactionStatus(d.handle()) == PQTRANS_IDLE;
+    if (foraDeTransacao && d.sessionValue(marca) == lista)
+        return;
+    d.takeSessionValue(marca);
+    escreveClausulaIn(d, chave, valores);
+    d.rememberKeyList(chave, std::nullopt);
+    for (const QVariant& v : valores)
+        d.rememberKeyList(chave, v);
+    if (foraDeTransacao)
+        d.setSessionValue(marca, lista);
+}
+
 // A reset session gets the lists of the session it replaces (the rows went with it).
 void rewriteKeyList(Database& d, int chave, const QVector<QVariant>& valores) {
-    for (const QVariant& v : valores)
-        insereClausulaIn(d, chave, v);
+    if (!valores.isEmpty())
+        escreveClausulaIn(d, chave, valores);
 }
 
 QString ObtemNomeTerminal() {

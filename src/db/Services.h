@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 
 namespace db {
 
@@ -25,6 +26,9 @@ double ProximoValorSequencia(const QString& sequencia,
 QDateTime DataHoraServidor(const QString& databaseName = QStringLiteral("Data_Base"));
 void LimpaClausulaIn(int chave);
 void InsereClausulaIn(int chave, const QVariant& valor);
+// The key's list replaced by these values in one statement; nothing is sent when the
+// session already holds exactly them.
+void GravaClausulaIn(int chave, const QVector<QVariant>& valores);
 QString ObtemNomeTerminal();
 void RegistraUsoLayout(const QString& databaseName, double idLayout);
 

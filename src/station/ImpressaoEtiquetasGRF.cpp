@@ -66,8 +66,7 @@ void TF_ImpressaoEtiquetas::ReabreGRF() {
 }
 
 void TF_ImpressaoEtiquetas::Q_GRFBeforeOpen() {
-    db::LimpaClausulaIn(88);
-    db::InsereClausulaIn(88, ordemAtual());
+    db::GravaClausulaIn(88, {ordemAtual()});
 }
 
 void TF_ImpressaoEtiquetas::Q_GRFAfterOpen() {
@@ -87,7 +86,7 @@ void TF_ImpressaoEtiquetas::Q_CarregaGRFAfterOpen() {
 
 void TF_ImpressaoEtiquetas::btnCarregarGRFClick() {
     auto janela = std::make_unique<TF_ImpressaoEtiquetaInternaGRF>(nullptr);
-    db::LimpaClausulaIn(99);
+    QVector<QVariant> layouts;
     const QStringList colunas{QStringLiteral("ID_LAYOUT_EXP"), QStringLiteral("ID_LAYOUT_EXP_SECUNDARIO"),
                               QStringLiteral("ID_LAYOUT_EXP_REPROCESSO"), QStringLiteral("ID_LAYOUT_ETIQUETA_PALLET"),
                               QStringLiteral("LAYOUT_PALLET_HOMOGENEO")};
@@ -95,9 +94,10 @@ void TF_ImpressaoEtiquetas::btnCarregarGRFClick() {
     for (Q_GRF.first(); !Q_GRF.eof(); Q_GRF.next())
         for (const QString& c : colunas) {
             const db::Field f = Q_GRF.fieldByName(c);
-            db::InsereClausulaIn(99, f.isNull() ? 0.0 : f.asFloat());
+            layouts << (f.isNull() ? 0.0 : f.asFloat());
         }
     Q_GRF.first();
     Q_GRF.enableControls();
+    db::GravaClausulaIn(99, layouts);
     ui::execModal(janela.get());
 }

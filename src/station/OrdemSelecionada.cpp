@@ -151,15 +151,16 @@ QString OrdemSelecionada::idItemPrioridade() const {
 }
 
 void OrdemSelecionada::preencheCandidatos(Fonte fonte) {
-    db::LimpaClausulaIn(9);
     db::Query* q = fonte == Fonte::Programacao ? &Q_OrdemProducaoDefault : &Q_Prioridade_OP;
-    if (!q->active())
-        return;
-    q->disableControls();
-    for (q->first(); !q->eof(); q->next())
-        db::InsereClausulaIn(9, q->fieldByName(QStringLiteral("id_tabela_pcp")).asFloat());
-    q->first();
-    q->enableControls();
+    QVector<QVariant> ordens;
+    if (q->active()) {
+        q->disableControls();
+        for (q->first(); !q->eof(); q->next())
+            ordens << q->fieldByName(QStringLiteral("id_tabela_pcp")).asFloat();
+        q->first();
+        q->enableControls();
+    }
+    db::GravaClausulaIn(9, ordens);
 }
 
 QString OrdemSelecionada::produtoDoCodigo(const QString& texto) {

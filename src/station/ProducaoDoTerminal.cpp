@@ -15,6 +15,11 @@ ProducaoDoTerminal::ProducaoDoTerminal() {
     Q_Resumo.paramByName(QStringLiteral("filtra_processo")).setType(ParamType::Real);
     Q_Resumo.paramByName(QStringLiteral("id_processo")).setType(ParamType::Real);
     Q_Resumo.setCachedUpdates(true);
+    Q_ResumoVersao.setSql(sql::resumoVersao());
+    Q_ResumoVersao.paramByName(QStringLiteral("id_tabela_pcp")).setType(ParamType::Real);
+    Q_ResumoVersao.paramByName(QStringLiteral("nome_terminal")).setType(ParamType::Text);
+    Q_ResumoVersao.paramByName(QStringLiteral("filtra_processo")).setType(ParamType::Real);
+    Q_ResumoVersao.paramByName(QStringLiteral("id_processo")).setType(ParamType::Real);
 
     Q_VerificaPrateleira.setSql(sql::verificaPrateleira());
     Q_VerificaPrateleira.paramByName(QStringLiteral("sequencial_produto")).setType(ParamType::Real);
@@ -24,17 +29,52 @@ ProducaoDoTerminal::ProducaoDoTerminal() {
 
 void ProducaoDoTerminal::BuscaResumoProducao(double idTabelaPcp, const QString& nomeTerminal, bool porProcesso,
                                              double idProcesso) {
+    const QVariantList parametros{idTabelaPcp, nomeTerminal, porProcesso ? 1.0 : 0.0, porProcesso ? idProcesso : 0.0};
+    if (resumoAtual(parametros)) {
+        // The rows on the screen are the list: it goes to its newest row as after a read
+        // (whoever follows the row hears of it).
+        if (!Q_Resumo.isEmpty())
+            Q_Resumo.first();
+        return;
+    }
+    m_parametrosLidos.clear();
     Q_Resumo.close();
-    Q_Resumo.paramByName(QStringLiteral("id_tabela_pcp")).setAsFloat(idTabelaPcp);
+    Q_Resumo.paramByName(QStringLiteral("id_tabela_pcp")).setAsFloat(parametros[0].toDouble());
     Q_Resumo.paramByName(QStringLiteral("nome_terminal")).setAsString(nomeTerminal);
-    Q_Resumo.paramByName(QStringLiteral("filtra_processo")).setAsFloat(porProcesso ? 1 : 0);
-    Q_Resumo.paramByName(QStringLiteral("id_processo")).setAsFloat(porProcesso ? idProcesso : 0);
+    Q_Resumo.paramByName(QStringLiteral("filtra_processo")).setAsFloat(parametros[2].toDouble());
+    Q_Resumo.paramByName(QStringLiteral("id_processo")).setAsFloat(parametros[3].toDouble());
+    ++m_leiturasResumo;
     Q_Resumo.open();
+    m_parametrosLidos = parametros;
+    m_linhasLidas = Q_Resumo.recordCount();
+}
+
+bool ProducaoDoTerminal::resumoAtual(const QVariantList& parametros) {
+    Q_ResumoVersao.close();
+    Q_ResumoVersao.paramByName(QStringLiteral("id_tabela_pcp")).setAsFloat(parametros[0].toDouble());
+    Q_ResumoVersao.paramByName(QStringLiteral("nome_terminal")).setAsString(parametros[1].toString());
+    Q_ResumoVersao.paramByName(QStringLiteral("filtra_processo")).setAsFloat(parametros[2].toDouble());
+    Q_ResumoVersao.paramByName(QStringLiteral("id_processo")).setAsFloat(parametros[3].toDouble());
+    Q_ResumoVersao.open();
+    QVariantList versao;
+    for (const char* campo : {"linhas", "ultima", "versao", "versao_produtos"})
+        versao << Q_ResumoVersao.fieldByName(QString::fromLatin1(campo)).asString();
+    Q_ResumoVersao.close();
+    // The rows on the screen were read with these parameters after these very figures,
+    // and nobody added, removed or reopened rows of the list since.
+    const bool atual = m_parametrosLidos == parametros && Q_Resumo.active() &&
+                       Q_Resumo.state() == db::Query::EditState::Browse && Q_Resumo.recordCount() == m_linhasLidas &&
+                       versao == m_versaoLida;
+    // Otherwise these figures go with the read that follows: taken before it, so a box
+    // recorded in between makes the next comparison differ, never a stale list look current.
+    m_versaoLida = versao;
+    return atual;
 }
 
 void ProducaoDoTerminal::antecipaCaixa(const QString& numeroCaixa, double peso) {
     if (!Q_Resumo.active())
         return;
+    m_parametrosLidos.clear();  // a row of our own: the next refresh reads the list
     Q_Resumo.setCachedUpdates(true);
     Q_Resumo.first();
     Q_Resumo.insert();

@@ -29,6 +29,26 @@ QStringList resumo() {
     };
 }
 
+QStringList resumoVersao() {
+    // Every insert or update gives its row a new xmin and every delete lowers the
+    // count, so a list read after these figures were taken still holds when they come
+    // back the same. age(xmin) - age(3) is 3 - xmin whatever the server's next
+    // transaction: integer sums, no text. The products' rows are in them too (their
+    // codes are shown), as a whole: a join would let a generic plan loop over both.
+    const QString versao = QStringLiteral("sum(age(%1.xmin)) - count(*) * age(CAST('3' AS xid))");
+    return {
+        QStringLiteral("SELECT /*PRG# 4902*/ count(*) linhas, max(le.id_lote_entrada) ultima,"),
+        QStringLiteral("       ") + versao.arg(QStringLiteral("le")) + QStringLiteral(" versao,"),
+        QStringLiteral("       (SELECT ") + versao.arg(QStringLiteral("p")) +
+            QStringLiteral(" FROM kaldo_ven.produto p) versao_produtos"),
+        QStringLiteral("  FROM kaldo_pcp.lote_entrada le"),
+        QStringLiteral(" WHERE le.id_tabela_pcp = :id_tabela_pcp"),
+        QStringLiteral("   AND le.nome_terminal = :nome_terminal"),
+        QStringLiteral("   AND le.producao = 1"),
+        QStringLiteral("   AND (:filtra_processo = 0 OR le.id_processo = :id_processo)"),
+    };
+}
+
 QStringList saldoProducaoProduto() {
     // The order's item is among the conditions as well: a record belongs to one order.
     const QString ordem = QStringLiteral(" AND le.id_tabela_pcp = i.id_tabela_pcp)");

@@ -12,6 +12,10 @@ namespace station::sql {
 // :id_tabela_pcp, :nome_terminal, :filtra_processo, :id_processo.
 QStringList resumo();
 
+// What the label list's rows are now (count, newest id, a sum of row versions): equal
+// figures mean the rows read since are still the list. Same parameters as resumo().
+QStringList resumoVersao();
+
 // Balance of a product in an order, one row per order, contract and customer:
 // boxes counted for items in units ("U"), weight summed for items in kilograms ("P").
 // :id_tabela_pcp, :sequencial_produto.

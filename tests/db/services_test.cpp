@@ -126,6 +126,51 @@ TEST_P(Services, KeyListColumnsByValueType) {
     EXPECT_EQ(tdb->scalar(QStringLiteral("select count(*) from kaldo.clausula_in where chave = 5")), QStringLiteral("0"));
 }
 
+// A whole list in one statement: texts that look like array syntax or NULL stay texts,
+// every value in its column, the old rows gone; an equal list sends nothing, but a list
+// written inside a transaction that rolled back is written again.
+TEST_P(Services, KeyListWrittenWholeInOneStatement) {
+    int enviados = 0;
+    setStatementObserver([&enviados](const QByteArray&, std::chrono::nanoseconds) { ++enviados; });
+    auto linhas = [] {
+        Query q;
+        q.setSql(QStringLiteral("select coalesce(to_char(numero, 'FM990.0'), '-') || '|' || "
+                                "coalesce(to_char(data, 'yyyy-mm-dd'), '-') || '|' || coalesce(caracter, '-') l "
+                                "from kaldo.clausula_in where chave = 6 order by numero, data, caracter"));
+        q.open();
+        QStringList l;
+        for (; !q.eof(); q.next())
+            l << q.fieldByName(QStringLiteral("l")).asString();
+        return l;
+    };
+    InsereClausulaIn(6, 99.0);  // a row of the old list
+    GravaClausulaIn(6, {12.5, 7, QDate(2026, 12, 15), QStringLiteral("NULL"), QStringLiteral("a\"b,c}"),
+                        QStringLiteral("x\\y")});
+    EXPECT_EQ(linhas(), (QStringList{QStringLiteral("7.0|-|-"), QStringLiteral("12.5|-|-"), QStringLiteral("-|2026-12-15|-"),
+                                     QStringLiteral("-|-|NULL"), QStringLiteral("-|-|a\"b,c}"), QStringLiteral("-|-|x\\y")}));
+
+    enviados = 0;
+    GravaClausulaIn(6, {12.5, 7, QDate(2026, 12, 15), QStringLiteral("NULL"), QStringLiteral("a\"b,c}"),
+                        QStringLiteral("x\\y")});
+    EXPECT_EQ(enviados, 0);
+    GravaClausulaIn(6, {3});
+    EXPECT_EQ(enviados, 1);
+    EXPECT_EQ(linhas(), QStringList{QStringLiteral("3.0|-|-")});
+
+    {
+        Transaction t(Database::byName(QStringLiteral("Data_Base")));
+        GravaClausulaIn(6, {4});
+        t.rollback();
+    }
+    EXPECT_EQ(linhas(), QStringList{QStringLiteral("3.0|-|-")});
+    GravaClausulaIn(6, {4});  // the rolled-back write does not count as the session's list
+    EXPECT_EQ(linhas(), QStringList{QStringLiteral("4.0|-|-")});
+    GravaClausulaIn(6, {});
+    EXPECT_TRUE(linhas().isEmpty());
+    EXPECT_THROW(GravaClausulaIn(6, {QVariant(true)}), DbError);
+    setStatementObserver({});
+}
+
 TEST_P(Services, KeyListsArePrivateToTheirConnection) {
     // A second station fills the same key at the same time.
     PGconn* other = tdb->connect();

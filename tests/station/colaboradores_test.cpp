@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -423,6 +424,77 @@ TEST_F(ColaboradoresTest, OrdemSelecionadaFindsNothingForAProductWithoutOrders) 
 }
 
 // ---------------------------------------------------------------------------- ProducaoDoTerminal
+
+// The label list is read again exactly when what it shows changed, whoever changed it
+// (here a second connection): a weight, a box gone, a box added, a product's code, other
+// parameters, a row of our own; otherwise the rows stay and the list is on its newest row.
+TEST_F(ColaboradoresTest, LabelListIsReadAgainOnlyWhenWhatItShowsChanged) {
+    station::ProducaoDoTerminal producao;
+    db::Query& lista = producao.resumo();
+    auto busca = [&producao] { producao.BuscaResumoProducao(2001, QStringLiteral("ESTACAO-SERIAL"), false, 0); };
+    busca();
+    ASSERT_GT(lista.recordCount(), 1);
+    const int caixas = lista.recordCount();
+    const QString id = lista.fieldByName(QStringLiteral("id_lote_entrada")).asString();
+    const QString peso = lista.fieldByName(QStringLiteral("peso")).asString();
+    const QString produto = lista.fieldByName(QStringLiteral("codigo_produto")).asString();
+    quint64 leituras = producao.leiturasResumo();
+
+    lista.moveTo(1);
+    busca();
+    EXPECT_EQ(producao.leiturasResumo(), leituras);
+    EXPECT_EQ(lista.recNo(), 0);
+    EXPECT_EQ(lista.recordCount(), caixas);
+
+    struct Mudanca {
+        const char* nome;
+        QString sql;
+        QString desfaz;
+        std::function<void()> confere;
+    };
+    const QString sequencial = tdb->scalar(
+        QStringLiteral("SELECT sequencial_produto FROM kaldo_pcp.lote_entrada WHERE id_lote_entrada = %1").arg(id));
+    const Mudanca mudancas[] = {
+        {"weight", QStringLiteral("UPDATE kaldo_pcp.lote_entrada SET peso = peso + 1 WHERE id_lote_entrada = %1").arg(id),
+         QStringLiteral("UPDATE kaldo_pcp.lote_entrada SET peso = peso - 1 WHERE id_lote_entrada = %1").arg(id),
+         [&] { EXPECT_DOUBLE_EQ(lista.fieldByName(QStringLiteral("peso")).asFloat(), peso.toDouble() + 1); }},
+        {"box gone", QStringLiteral("UPDATE kaldo_pcp.lote_entrada SET producao = 0 WHERE id_lote_entrada = %1").arg(id),
+         QStringLiteral("UPDATE kaldo_pcp.lote_entrada SET producao = 1 WHERE id_lote_entrada = %1").arg(id),
+         [&] { EXPECT_EQ(lista.recordCount(), caixas - 1); }},
+        {"product code", QStringLiteral("UPDATE kaldo_ven.produto SET codigo_produto = 'X' || codigo_produto WHERE sequencial_produto = %1").arg(sequencial),
+         QStringLiteral("UPDATE kaldo_ven.produto SET codigo_produto = substr(codigo_produto, 2) WHERE sequencial_produto = %1").arg(sequencial),
+         [&] { EXPECT_EQ(lista.fieldByName(QStringLiteral("codigo_produto")).asString(), QStringLiteral("X") + produto); }},
+    };
+    for (const Mudanca& m : mudancas) {
+        SCOPED_TRACE(m.nome);
+        tdb->exec(m.sql);
+        busca();
+        EXPECT_EQ(producao.leiturasResumo(), ++leituras);
+        m.confere();
+        tdb->exec(m.desfaz);
+        busca();
+        EXPECT_EQ(producao.leiturasResumo(), ++leituras);
+        EXPECT_EQ(lista.recordCount(), caixas);
+        EXPECT_EQ(lista.fieldByName(QStringLiteral("peso")).asString(), peso);
+        busca();
+        EXPECT_EQ(producao.leiturasResumo(), leituras);
+    }
+
+    // other parameters, then back
+    producao.BuscaResumoProducao(2001, QStringLiteral("ESTACAO-SERIAL"), true, 1);
+    EXPECT_EQ(producao.leiturasResumo(), ++leituras);
+    busca();
+    EXPECT_EQ(producao.leiturasResumo(), ++leituras);
+    EXPECT_EQ(lista.recordCount(), caixas);
+
+    // a box of our own ahead of its row: the next refresh reads the list without it
+    producao.antecipaCaixa(QStringLiteral("000000000778"), 3);
+    EXPECT_EQ(lista.recordCount(), caixas + 1);
+    busca();
+    EXPECT_EQ(producao.leiturasResumo(), ++leituras);
+    EXPECT_EQ(lista.recordCount(), caixas);
+    EXPECT_EQ(lista.fieldByName(QStringLiteral("id_lote_entrada")).asString(), id);
+}
 
 TEST_F(ColaboradoresTest, ProducaoDoTerminalListsItsBoxesClosesAReachedItemAndChoosesTheShelf) {
     station::ProducaoDoTerminal producao;
